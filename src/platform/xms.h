@@ -1,0 +1,60 @@
+// Extended memory as the XMS driver offered it: areas allocated in kB,
+// released by handle, and copied in and out at 32-bit offsets. Nothing
+// outside an area is ever read or written.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/machine_profile.h"
+
+namespace brixo::platform {
+
+// Error codes returned by XmsLastError.
+namespace xms_error {
+inline constexpr int kNoDriver = 1;
+inline constexpr int kZeroLength = 2;
+inline constexpr int kOddLength = 3;
+inline constexpr int kNegativeOffset = 4;
+inline constexpr int kOutOfMemory = 0xA0;
+inline constexpr int kNoHandle = 0xA1;
+inline constexpr int kBadHandle = 0xA2;
+inline constexpr int kBadSourceHandle = 0xA3;
+inline constexpr int kBadSourceOffset = 0xA4;
+inline constexpr int kBadDestHandle = 0xA5;
+inline constexpr int kBadDestOffset = 0xA6;
+inline constexpr int kBadLength = 0xA7;
+}  // namespace xms_error
+
+class Xms {
+ public:
+  explicit Xms(const MachineProfile& profile);
+
+  // (ok, largest free block kB, free handles); ok is 1 when a driver is
+  // present and a 1 kB test allocation succeeds. Not counted for faults.
+  void Query(int& ok, long& largest_kb, int& free_handles);
+
+  int Allocate(long kb);  // handle, 0 on failure
+  int Free(int handle);   // non-zero on success
+  int Put(const void* source, int handle, std::int32_t offset, std::int32_t length);
+  int Get(int handle, std::int32_t offset, void* dest, std::int32_t length);
+  int LastError() const { return last_error_; }  // 0 after a success
+
+  long calls() const { return calls_; }  // counted calls so far
+
+ private:
+  bool Counted();  // counts a call; true when it is to fail by injection
+  int Fail(int code);
+  int Succeed(int result);
+
+  const MachineProfile& profile_;
+  std::map<int, std::vector<std::uint8_t>> areas_;
+  long free_kb_;
+  int next_handle_ = 1;
+  int last_error_ = 0;
+  long calls_ = 0;
+  int injected_code_ = 0;
+};
+
+}  // namespace brixo::platform

@@ -1,0 +1,32 @@
+// Drawing of the editor's fixed screen: swatches, colour column, borders,
+// title and the control panel with its number fields and readouts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "state/editor.h"
+
+namespace brixo {
+
+// Number forms of the panel.
+std::string PlainNumber(int n);               // " 5"
+std::string PlainNumberTrailing(int n);       // " 12 "
+std::string DigitsBlank(int n);               // "63 "
+
+void DrawPanel(Editor& ed);
+void DrawColourPanel(Editor& ed);
+
+// Panel text in the normal look (255 on 254) or pressed (254 on 255).
+void DrawPanelText(Editor& ed, std::string_view text, int x, int y, bool pressed = false);
+// A label at PreviewOrigin + (dx, dy).
+void DrawLabel(Editor& ed, std::string_view text, int dx, int dy, bool pressed);
+
+// The slot readout (" n " at button 12's x2, y1).
+void DrawSlotReadout(Editor& ed);
+// The file number readout (" n  " at button 4's x2, y1).
+void DrawFileNumberReadout(Editor& ed);
+// A title in the title field (button 3's x1, y1), panel colours.
+void DrawTitleField(Editor& ed, std::string_view title);
+
+}  // namespace brixo

@@ -1,0 +1,181 @@
+// The editor's state register: every shared variable of the program, grouped
+// by the subsystem that owns it, in one object that every operation receives.
+// Operations take their inputs from here and leave their results here, so a
+// caller sets an input, calls, and reads the result right after the call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+
+namespace brixo {
+
+struct Point {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+// Inclusive corners.
+struct Rect {
+  std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// A row of the colour column table; note both x values come first.
+struct ColumnRect {
+  std::int16_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  bool operator==(const ColumnRect&) const = default;
+};
+
+// One 14-byte record per frame slot.
+struct FrameRecord {
+  std::int16_t ExtentRight = 0;
+  std::int16_t ExtentLeft = 0;
+  std::int16_t ExtentTop = 0;
+  std::int16_t ExtentBottom = 0;
+  std::int32_t BlockLastWord = 0;
+  std::int16_t InUse = 0;
+};
+
+inline constexpr int kGridCells = 9801;      // 99 x 99
+inline constexpr int kWorkGridWords = 9803;  // elements 0..9802
+inline constexpr int kSlots = 32;
+
+// The two interface colours and their fixed levels.
+inline constexpr int kPanelGrey = 254;
+inline constexpr int kPanelCyan = 255;
+inline constexpr std::array<std::uint8_t, 6> UiColourBytes = {31, 31, 32, 0, 63, 63};
+
+// Screen layout constants and the hit/draw tables.
+struct LayoutState {
+  std::int16_t CellSize = 4;
+  std::int16_t GridColumns = 99;
+  std::int16_t GridRows = 99;
+  Point SwatchOrigin{472, 15};
+  std::int16_t SwatchSize = 7;
+  Point PreviewOrigin{538, 77};
+  std::int16_t PreviewWidth = 99;
+  std::int16_t PreviewHeight = 99;
+  std::vector<Rect> CellRects = std::vector<Rect>(kWorkGridWords);
+  std::array<Rect, 256> SwatchRects{};
+  std::array<Rect, 31> ButtonRects{};
+  std::array<ColumnRect, 25> ColourColumnRects{};  // rows 1..24; row 0 unused
+};
+
+// The palette in memory and the colour being painted with.
+struct ColourState {
+  std::int16_t CurrentColour = 0;
+  std::int16_t CurrentRed = 0;
+  std::int16_t CurrentGreen = 0;
+  std::int16_t CurrentBlue = 0;
+  std::int16_t ColourComponent = 0;
+  std::int16_t MarkedSwatch = -1;
+  platform::PaletteArray PaletteBytes{};
+  std::array<std::uint8_t, 6> SavedUiEntries{};
+};
+
+// The frame being edited.
+struct GridState {
+  std::vector<std::int16_t> WorkGrid = std::vector<std::int16_t>(kWorkGridWords);
+  std::int16_t GridLinesOn = 0;
+};
+
+// The frame store in extended memory and its bookkeeping.
+struct StoreState {
+  std::int16_t CurrentFrame = 0;
+  std::int16_t InsertTarget = 1;
+  std::int16_t KeepGridAfterSave = 0;
+  std::int16_t PacLoadIndex = 0;
+  std::int16_t SkipReleaseWait = 0;
+  std::int16_t FrameCount = 0;
+  int FrameHandle = 0;
+  int GridHandle = 0;
+  std::array<FrameRecord, kSlots + 1> FrameInfo{};  // slots 1..32; 0 unused
+  std::array<std::uint8_t, 10010> BlockBuffer{};    // one preview image, block layout
+};
+
+// Animation counters.
+struct AnimState {
+  std::int16_t AnimStart = 1;
+  std::int16_t AnimEnd = 32;
+  std::int16_t AnimDelay = 8;
+  std::int16_t AnimLoops = 3;
+};
+
+// Pack, frame and palette files.
+struct FileState {
+  std::int16_t FileNumber = 0;
+  std::int16_t StepDown = 0;
+  std::int16_t FoundPacNumber = 0;
+  std::string PacTitle = std::string(17, '\0');   // fixed 17
+  std::string FileTitle = std::string(17, '\0');  // fixed 17
+  std::string PalName = "RIDAVIZ";
+  std::string FmeName;
+  std::vector<std::uint8_t> FileBlock = std::vector<std::uint8_t>(10010);
+};
+
+// The pointer record and the key and button of the pass.
+struct InputState {
+  std::int16_t MouseX = 0;
+  std::int16_t MouseY = 0;
+  std::int16_t MouseButtons = 0;
+  std::int16_t KeyCode = 0;
+  std::int16_t ButtonIndex = 0;
+};
+
+// Dialog inputs and results.
+struct DialogState {
+  std::string ConfirmQuestion;
+  std::int16_t ConfirmAnswer = 0;
+  std::string MessageLine1;
+  std::string MessageLine2;
+  std::string EntryText;
+  std::int16_t EntryX = 0;
+  std::int16_t EntryY = 0;
+  std::int16_t EntryLength = 0;
+  std::int16_t EntryForeground = 0;
+  std::int16_t EntryBackground = 0;
+  std::array<std::uint8_t, 2822> DialogSaveBuffer{};  // words 0..1410
+};
+
+// Program control.
+struct ProgramState {
+  std::int16_t QuitRequested = 0;
+  std::int16_t XmsErrorNumber = 0;
+  std::string FrameMessage;
+  std::int16_t VideoMemoryClass = 0;
+  std::int16_t VideoMemoryKB = 0;
+};
+
+struct Editor {
+  explicit Editor(platform::Kit& k) : kit(k) {}
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  platform::Kit& kit;
+  LayoutState layout;
+  ColourState colour;
+  GridState grid;
+  StoreState store;
+  AnimState anim;
+  FileState files;
+  InputState input;
+  DialogState dialog;
+  ProgramState program;
+};
+
+// Pads or cuts a text to exactly n bytes (blanks on the right).
+std::string FixedText(std::string_view text, std::size_t n);
+
+// Ends the program after an extended-memory failure or at shutdown: hands
+// the mouse back, returns to text mode, prints the title line and, when
+// XmsErrorNumber is set, the error line; exit status 0. Never returns.
+[[noreturn]] void FatalExit(Editor& ed);
+
+// Ends the program at once with an exit status, as DOS "end the program".
+[[noreturn]] void EndProgram(int status = 0);
+
+}  // namespace brixo
