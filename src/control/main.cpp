@@ -1,1 +1,174 @@
-int main() { return 0; }
+// Program entry: the command line, the choice of host (window or scripted
+// headless run), and the editor's run.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/startup.h"
+#include "platform/headless_host.h"
+#include "platform/kit.h"
+#include "platform/machine_profile.h"
+#include "platform/sdl_host.h"
+#include "state/editor.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kNoDisplay = 1;
+
+constexpr std::string_view kUsage =
+    "Usage: brixo [--scale N] [--machine LIST]\n"
+    "       brixo --headless --script FILE [--machine LIST]\n"
+    "       brixo --help | --version\n"
+    "\n"
+    "Options:\n"
+    "  --headless       run without a window, taking input from the script\n"
+    "  --script FILE    the events of a headless run, one per line\n"
+    "  --machine LIST   the emulated machine, key=value pairs separated by commas\n"
+    "                   (card, cpu, vram, xmsdriver, xms, xmsblock, buttons,\n"
+    "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
+    "  --scale N        window scale factor (default: the largest that fits)\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
+
+// What the command line asked for.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::optional<std::string> script;
+  std::string machine;
+  int scale = 0;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "brixo: %s\nTry 'brixo --help' for more information.\n",
+               message.c_str());
+  return kUsageError;
+}
+
+// Parses the arguments into *options; returns an exit status on an error.
+std::optional<int> ParseArguments(const std::vector<std::string>& args, Options* options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const bool takes_value = name == "--script" || name == "--machine" || name == "--scale";
+    if (takes_value && !value) {
+      if (i + 1 >= args.size()) return UsageError("option '" + name + "' needs a value");
+      value = args[++i];
+    }
+    if (!takes_value && value) return UsageError("option '" + name + "' takes no value");
+    if (name == "--help" || name == "-h") {
+      options->help = true;
+    } else if (name == "--version") {
+      options->version = true;
+    } else if (name == "--headless") {
+      options->headless = true;
+    } else if (name == "--script") {
+      options->script = *value;
+    } else if (name == "--machine") {
+      options->machine = *value;
+    } else if (name == "--scale") {
+      int scale = 0;
+      const char* end = value->data() + value->size();
+      const auto [ptr, ec] = std::from_chars(value->data(), end, scale);
+      if (ec != std::errc{} || ptr != end || scale < 1) {
+        return UsageError("--scale needs a whole number of at least 1, not '" + *value + "'");
+      }
+      options->scale = scale;
+    } else {
+      return UsageError("unknown argument '" + arg + "'");
+    }
+  }
+  if (options->help || options->version) return std::nullopt;
+  if (options->headless && !options->script) return UsageError("--headless needs --script FILE");
+  if (!options->headless && options->script) return UsageError("--script needs --headless");
+  return std::nullopt;
+}
+
+// The script's events, or an exit status after reporting why there are none.
+std::optional<std::vector<brixo::platform::ScriptEvent>> LoadScript(const std::string& path,
+                                                                    int* status) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in && !std::filesystem::is_directory(path, ec)) text << in.rdbuf();
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    std::fprintf(stderr, "brixo: cannot read the script '%s'\n", path.c_str());
+    *status = kUsageError;
+    return std::nullopt;
+  }
+  std::string error;
+  auto events = brixo::platform::ParseScript(text.str(), &error);
+  if (!events) {
+    std::fprintf(stderr, "brixo: %s: %s\n", path.c_str(), error.c_str());
+    *status = kUsageError;
+  }
+  return events;
+}
+
+int Run(const std::vector<std::string>& args) {
+  Options options;
+  if (const auto status = ParseArguments(args, &options)) return *status;
+  if (options.help) {
+    std::fputs(std::string(kUsage).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("brixo " BRIXO_VERSION);
+    return 0;
+  }
+
+  std::string error;
+  auto profile = brixo::platform::ParseMachineProfile(options.machine, &error);
+  if (!profile) {
+    std::fprintf(stderr, "brixo: --machine: %s\n", error.c_str());
+    return kUsageError;
+  }
+
+  std::unique_ptr<brixo::platform::Host> host;
+  if (options.headless) {
+    int status = 0;
+    auto events = LoadScript(*options.script, &status);
+    if (!events) return status;
+    host = std::make_unique<brixo::platform::HeadlessHost>(std::move(*events));
+  } else {
+    brixo::platform::WindowOptions window;
+    window.scale = options.scale;
+    host = brixo::platform::CreateSdlHost(window, &error);
+    if (!host) {
+      const std::string why = error.empty() ? "" : " (" + error + ")";
+      std::fprintf(stderr,
+                   "brixo: no display available%s; use --headless --script FILE to run "
+                   "without a window\n",
+                   why.c_str());
+      return kNoDisplay;
+    }
+  }
+
+  brixo::platform::Kit kit(*host, std::move(*profile));
+  auto editor = std::make_unique<brixo::Editor>(kit);
+  return brixo::RunEditor(*editor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const brixo::platform::ProgramExit& exit) {
+    return exit.status;
+  }
+}

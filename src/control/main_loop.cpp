@@ -1,1 +1,102 @@
-// placeholder
+// The one event loop: polls, hit-tests and dispatches to the commands.
+#include "control/main_loop.h"
+
+#include <string>
+
+#include "control/dispatch.h"
+#include "edit/colour.h"
+#include "edit/grid.h"
+#include "screen/dialogs.h"
+#include "screen/geometry.h"
+#include "screen/panel.h"
+
+namespace brixo {
+
+namespace {
+
+constexpr int kEsc = 27;
+
+// Reads at most one key: a character gives its code, an extended key minus
+// its scan code. Only Esc acts.
+void ReadKey(Editor& ed) {
+  const std::string key = ed.kit.InKey();
+  if (key.empty()) return;
+  const int code = key.size() >= 2 && key[0] == '\0'
+                       ? -static_cast<int>(static_cast<unsigned char>(key[1]))
+                       : static_cast<int>(static_cast<unsigned char>(key[0]));
+  ed.input.KeyCode = static_cast<std::int16_t>(code);
+  if (ed.input.KeyCode == kEsc) QuitCommand(ed);
+}
+
+// Left button alone: grid, swatches, colour zones, then the panel buttons;
+// the first region holding the pointer is handled.
+void LeftButtonBranch(Editor& ed) {
+  ed.kit.MouseHide();
+  const int x = ed.input.MouseX;
+  const int y = ed.input.MouseY;
+  if (OnEditGrid(ed, x, y)) {
+    PaintCell(ed);
+    return;
+  }
+  if (InSwatchPanel(ed, x, y)) {
+    // A pointer on a line shared by two swatches selects nothing.
+    if (SwatchAt(ed, x, y) >= 0) SelectSwatch(ed);
+    return;
+  }
+  if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
+    StepColourLevel(ed, zone, true);
+    return;
+  }
+  if (const int button = ButtonAt(ed, x, y, false); button >= 0) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
+    RunLeftClick(ed, button);
+  }
+}
+
+// Right button alone: erase on the grid, lower a level, or the right-click
+// entry of a button in the upper part of the panel. The swatches ignore it.
+void RightButtonBranch(Editor& ed) {
+  ed.kit.MouseHide();
+  const int x = ed.input.MouseX;
+  const int y = ed.input.MouseY;
+  if (OnEditGrid(ed, x, y)) {
+    EraseCell(ed);
+    return;
+  }
+  if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
+    StepColourLevel(ed, zone, false);
+    return;
+  }
+  if (const int button = ButtonAt(ed, x, y, true); button >= 0) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
+    RunRightClick(ed, button);
+  }
+}
+
+}  // namespace
+
+void MainLoopPass(Editor& ed) {
+  ReadMouse(ed);
+  ReadKey(ed);
+  // Each test reads the pointer record as the steps before it left it.
+  if (ed.input.MouseButtons == 1) LeftButtonBranch(ed);
+  if (ed.input.MouseButtons == 2) RightButtonBranch(ed);
+  if (ed.input.MouseButtons == 0) ed.kit.MouseShow();
+}
+
+void MainLoop(Editor& ed) {
+  do {
+    MainLoopPass(ed);
+  } while (ed.program.QuitRequested != 1);
+}
+
+void QuitCommand(Editor& ed) {
+  const ButtonHighlight h = HighlightOf(11);
+  DrawLabel(ed, h.text, h.dx, h.dy, true);
+  ed.dialog.ConfirmQuestion = "  Quit  ";
+  ConfirmDialog(ed);
+  if (ed.dialog.ConfirmAnswer == 1) ed.program.QuitRequested = 1;
+  DrawLabel(ed, h.text, h.dx, h.dy, false);
+}
+
+}  // namespace brixo

@@ -5,10 +5,13 @@
 
 namespace brixo {
 
-// One pass of the loop.
+// One pass of the loop: one pointer poll, at most one key, at most one left
+// and one right button action, and the pointer shown when no button is down.
 void MainLoopPass(Editor& ed);
-// Passes until QuitRequested.
+// Passes until QuitRequested is 1 at the end of a pass.
 void MainLoop(Editor& ed);
+// Quit (Esc or button 11): asks "  Quit  " with the label pressed; a yes sets
+// QuitRequested, and the loop ends after the current pass.
 void QuitCommand(Editor& ed);
 
 }  // namespace brixo

@@ -1,1 +1,127 @@
-// placeholder
+// Start-up, the run of the main loop, and shutdown.
+#include "control/startup.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "control/main_loop.h"
+#include "files/pac_file.h"
+#include "files/pack_commands.h"
+#include "screen/geometry.h"
+#include "screen/panel.h"
+#include "store/frame_store.h"
+#include "sysdetec/detect_machine.h"
+
+namespace brixo {
+
+namespace {
+
+// Below this many free bytes on the current drive start-up warns.
+constexpr std::uint64_t kLowDiskBytes = 2'000'000;
+
+// Every array of the register, all elements 0, as start-up creates them.
+void CreateArrays(Editor& ed) {
+  ed.layout.ColourColumnRects.fill(ColumnRect{});
+  ed.store.BlockBuffer.fill(0);
+  std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
+  std::fill(ed.layout.CellRects.begin(), ed.layout.CellRects.end(), Rect{});
+  ed.store.FrameInfo.fill(FrameRecord{});
+  ed.layout.ButtonRects.fill(Rect{});
+  ed.layout.SwatchRects.fill(Rect{});
+  std::fill(ed.files.FileBlock.begin(), ed.files.FileBlock.end(), std::uint8_t{0});
+  ed.dialog.DialogSaveBuffer.fill(0);
+}
+
+// The two refusal lines are printed over the start of the machine report.
+[[noreturn]] void RefuseSmallVideoMemory(Editor& ed) {
+  platform::Console& console = ed.kit.console();
+  console.MoveCursor(1, 1);
+  console.PrintLine("NOT ENOUGH VID MEMORY TO RUN");
+  console.PrintLine("I detect that you have " + std::to_string(ed.program.VideoMemoryKB) +
+                    "k bytes of vid memory");
+  EndProgram(0);
+}
+
+// Warns on the console when the current drive is nearly full; start-up goes
+// on at once, so the lines show only until the graphics mode replaces them.
+void WarnLowDiskSpace(Editor& ed) {
+  const std::uint64_t free_bytes = ed.kit.FreeDiskBytes();
+  if (free_bytes < kLowDiskBytes) {
+    ed.kit.console().PrintLine("[Low Drive Space]");
+    ed.kit.console().PrintLine(std::to_string(free_bytes) + " Bytes Free");
+  }
+}
+
+}  // namespace
+
+void AssignStartValues(Editor& ed) {
+  ed.anim.AnimEnd = 32;
+  ed.anim.AnimStart = 1;
+  ed.layout.CellSize = 4;
+  ed.layout.GridColumns = 99;
+  ed.anim.AnimDelay = 8;
+  ed.files.FileNumber = 0;
+  ed.grid.GridLinesOn = 0;
+  ed.anim.AnimLoops = 3;
+  ed.layout.PreviewHeight = 99;
+  ed.layout.PreviewWidth = 99;
+  ed.colour.MarkedSwatch = -1;
+  ed.store.InsertTarget = 1;
+  ed.files.PalName = "RIDAVIZ";
+  ed.layout.SwatchOrigin = Point{472, 15};
+  ed.layout.PreviewOrigin = Point{538, 77};
+  ed.layout.SwatchSize = 7;
+  ed.layout.GridRows = 99;
+  ed.files.StepDown = 0;
+}
+
+void Startup(Editor& ed) {
+  platform::Kit& kit = ed.kit;
+  CreateArrays(ed);
+  AssignStartValues(ed);
+  DetectMachine(ed);
+  if (ed.program.VideoMemoryClass < 2) RefuseSmallVideoMemory(ed);
+  kit.console().PrintLine("Running in 640 x 480 mode");
+  kit.console().PrintLine("Allocating XMS");
+  AllocateFrameStore(ed);
+  InitFrameStore(ed);
+  WarnLowDiskSpace(ed);
+  // The mode switch's result is kept as the original did and never tested.
+  [[maybe_unused]] const int mode_result = kit.SetMode640();
+  platform::PaletteArray dac{};
+  kit.PaletteGet(dac, 0, 255);
+  ed.colour.PaletteBytes = dac;
+  BuildScreenTables(ed);
+  StepPacNumber(ed);
+  DrawPanel(ed);
+  ReadPacFile(ed);
+  DrawColourPanel(ed);
+  kit.MouseEnter();
+  // From the main loop's first pass on, input that has run out ends the run.
+  kit.host().AllowEndOfInput();
+}
+
+void Shutdown(Editor& ed) {
+  FreeFrameStore(ed);
+  FatalExit(ed);
+}
+
+int RunEditor(Editor& ed) {
+  try {
+    try {
+      Startup(ed);
+      MainLoop(ed);
+      Shutdown(ed);
+    } catch (const platform::InputClosed&) {
+      // The input has ended for good (script used up, session closed): the
+      // run ends the way a confirmed Quit does.
+      Shutdown(ed);
+    }
+  } catch (const platform::ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;  // not reached: Shutdown always ends the program
+}
+
+}  // namespace brixo

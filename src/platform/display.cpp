@@ -1,1 +1,312 @@
-// placeholder
+// The emulated VGA screen and DAC, and the kit's drawing operations on them.
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "platform/font.h"
+
+namespace brixo::platform {
+namespace {
+
+// Colours are palette indices; only the low byte reaches the screen.
+std::uint8_t ToColour(int colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
+
+// One 24-colour hue wheel from blue over magenta, red, yellow, green and cyan
+// back towards blue, with the five levels `low` .. `high` of one block.
+void FillHueWheel(PaletteArray& palette, int first, const std::array<int, 5>& levels) {
+  // Per entry of the wheel: the level index of red, green and blue.
+  for (int i = 0; i < 24; ++i) {
+    const int step = i % 4;
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    switch (i / 4) {
+      case 0: r = step, g = 0, b = 4; break;
+      case 1: r = 4, g = 0, b = 4 - step; break;
+      case 2: r = 4, g = step, b = 0; break;
+      case 3: r = 4 - step, g = 4, b = 0; break;
+      case 4: r = 0, g = 4, b = step; break;
+      default: r = 0, g = 4 - step, b = 4; break;
+    }
+    const auto at = static_cast<std::size_t>(3 * (first + i));
+    palette[at] = static_cast<std::uint8_t>(levels[static_cast<std::size_t>(r)]);
+    palette[at + 1] = static_cast<std::uint8_t>(levels[static_cast<std::size_t>(g)]);
+    palette[at + 2] = static_cast<std::uint8_t>(levels[static_cast<std::size_t>(b)]);
+  }
+}
+
+PaletteArray MakeDefaultVgaPalette() {
+  PaletteArray palette{};
+  // The 16 EGA colours: bit 0 blue, bit 1 green, bit 2 red, bit 3 bright;
+  // colour 6 is brown (half green) as on every VGA.
+  for (int i = 0; i < 16; ++i) {
+    const int base = (i & 8) != 0 ? 21 : 0;
+    const auto at = static_cast<std::size_t>(3 * i);
+    palette[at] = static_cast<std::uint8_t>(base + ((i & 4) != 0 ? 42 : 0));
+    palette[at + 1] = static_cast<std::uint8_t>(base + ((i & 2) != 0 ? 42 : 0));
+    palette[at + 2] = static_cast<std::uint8_t>(base + ((i & 1) != 0 ? 42 : 0));
+  }
+  palette[3 * 6 + 1] = 21;
+  // The grey ramp, 16 steps from black to white.
+  constexpr std::array<int, 16> kGrey = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+  for (std::size_t i = 0; i < kGrey.size(); ++i) {
+    for (std::size_t c = 0; c < 3; ++c) palette[3 * (16 + i) + c] = static_cast<std::uint8_t>(kGrey[i]);
+  }
+  // Nine hue wheels: high, medium and low intensity, each at high, moderate
+  // and low saturation. Entries 248..255 stay black.
+  constexpr std::array<std::array<int, 5>, 9> kLevels = {{
+      {0, 16, 31, 47, 63},
+      {31, 39, 47, 55, 63},
+      {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},
+      {14, 17, 21, 24, 28},
+      {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},
+      {8, 10, 12, 14, 16},
+      {11, 12, 13, 15, 16},
+  }};
+  for (std::size_t block = 0; block < kLevels.size(); ++block) {
+    FillHueWheel(palette, 32 + 24 * static_cast<int>(block), kLevels[block]);
+  }
+  return palette;
+}
+
+// Clamps a palette entry number into 0..255.
+int ClampEntry(int entry) { return std::clamp(entry, 0, 255); }
+
+}  // namespace
+
+const PaletteArray& DefaultVgaPalette() {
+  static const PaletteArray palette = MakeDefaultVgaPalette();
+  return palette;
+}
+
+Display::Display() : dac_(DefaultVgaPalette()) {}
+
+int Display::SetMode640() {
+  SetGraphics(VideoMode::Mode640, 640, 480);
+  return 1;
+}
+
+int Display::SetMode320() {
+  SetGraphics(VideoMode::Mode320, 320, 200);
+  return 1;
+}
+
+int Display::SetTextMode() {
+  mode_ = VideoMode::Text;
+  width_ = 0;
+  height_ = 0;
+  pixels_.clear();
+  Touch();
+  return 1;
+}
+
+std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
+
+void Display::SetGraphics(VideoMode mode, int width, int height) {
+  mode_ = mode;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  dac_ = DefaultVgaPalette();
+  Touch();
+}
+
+void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
+  std::uint8_t& pixel = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                static_cast<std::size_t>(x)];
+  // Mode 2 XORs; every other mode replaces, as mode 1 does.
+  pixel = mode == kXor ? static_cast<std::uint8_t>(pixel ^ colour) : colour;
+}
+
+void Display::DrawPoint(int mode, int colour, int x, int y) {
+  if (!Inside(x, y)) return;
+  Plot(mode, ToColour(colour), x, y);
+  Touch();
+}
+
+int Display::GetPoint(int x, int y) const {
+  if (!Inside(x, y)) return 0;
+  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                 static_cast<std::size_t>(x)];
+}
+
+void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
+  // A line with both ends on one outer side of the screen never enters it.
+  if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= width_ && x2 >= width_) ||
+      (y1 >= height_ && y2 >= height_)) {
+    return;
+  }
+  const std::uint8_t c = ToColour(colour);
+  // Bresenham over 64-bit terms, both ends included, each pixel once.
+  long long x = x1;
+  long long y = y1;
+  const long long dx = std::llabs(static_cast<long long>(x2) - x1);
+  const long long dy = -std::llabs(static_cast<long long>(y2) - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  long long err = dx + dy;
+  bool wrote = false;
+  for (;;) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+      Plot(mode, c, static_cast<int>(x), static_cast<int>(y));
+      wrote = true;
+    }
+    if (x == x2 && y == y2) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  if (wrote) Touch();
+}
+
+bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+  const int left = std::max(x1, 0);
+  const int right = std::min(x2, width_ - 1);
+  const int top = std::max(y1, 0);
+  const int bottom = std::min(y2, height_ - 1);
+  if (left > right || top > bottom) return false;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) Plot(mode, colour, x, y);
+  }
+  return true;
+}
+
+void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const std::uint8_t c = ToColour(colour);
+  bool wrote = false;
+  if (x1 == x2 || y1 == y2) {
+    // A box one pixel wide or high is its own outline: each pixel once.
+    wrote = FillClipped(mode, c, x1, y1, x2, y2);
+  } else {
+    wrote = FillClipped(mode, c, x1, y1, x2, y1);
+    wrote = FillClipped(mode, c, x1, y2, x2, y2) || wrote;
+    if (static_cast<long long>(y2) - y1 > 1) {
+      wrote = FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1) || wrote;
+      wrote = FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1) || wrote;
+    }
+  }
+  if (wrote) Touch();
+}
+
+void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (FillClipped(mode, ToColour(colour), x1, y1, x2, y2)) Touch();
+}
+
+void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
+                       int y) {
+  const std::uint8_t fg = ToColour(foreground);
+  const std::uint8_t bg = ToColour(background);
+  bool wrote = false;
+  long long cell_x = x;
+  for (const char ch : text) {
+    const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(ch));
+    for (int row = 0; row < kCellHeight; ++row) {
+      const int py = y + row;
+      if (py < 0 || py >= height_) continue;
+      const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
+      for (int column = 0; column < kCellWidth; ++column) {
+        const long long px = cell_x + column;
+        if (px < 0 || px >= width_) continue;
+        const bool on = (bits & (0x80 >> column)) != 0;
+        Plot(mode, on ? fg : bg, static_cast<int>(px), py);
+        wrote = true;
+      }
+    }
+    cell_x += kCellWidth;
+    if (cell_x >= width_) break;
+  }
+  if (wrote) Touch();
+}
+
+int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
+  if (buffer.size() < 4) return 0;
+  const auto header = [&buffer](int width_less_one, int height_less_one) {
+    buffer[0] = static_cast<std::uint8_t>(width_less_one & 0xFF);
+    buffer[1] = static_cast<std::uint8_t>((width_less_one >> 8) & 0xFF);
+    buffer[2] = static_cast<std::uint8_t>(height_less_one & 0xFF);
+    buffer[3] = static_cast<std::uint8_t>((height_less_one >> 8) & 0xFF);
+  };
+  if (x2 < x1 || y2 < y1 || !Inside(x1, y1) || !Inside(x2, y2)) {
+    header(0, 0);
+    return 0;
+  }
+  const auto width = static_cast<std::size_t>(x2 - x1 + 1);
+  const auto height = static_cast<std::size_t>(y2 - y1 + 1);
+  if (buffer.size() - 4 < width * height) {
+    header(0, 0);
+    return 0;
+  }
+  header(x2 - x1, y2 - y1);
+  std::uint8_t* out = buffer.data() + 4;
+  for (std::size_t row = 0; row < height; ++row) {
+    const std::uint8_t* from = pixels_.data() +
+                               (static_cast<std::size_t>(y1) + row) * static_cast<std::size_t>(width_) +
+                               static_cast<std::size_t>(x1);
+    out = std::copy(from, from + width, out);
+  }
+  return 1;
+}
+
+int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buffer) {
+  if (buffer.size() < 4) return 0;
+  // The header words are read as unsigned 16-bit sizes less one.
+  const std::size_t width = (buffer[0] | (static_cast<std::size_t>(buffer[1]) << 8)) + 1;
+  const std::size_t height = (buffer[2] | (static_cast<std::size_t>(buffer[3]) << 8)) + 1;
+  const std::size_t rows = std::min(height, (buffer.size() - 4) / width);
+  const long long first_column = std::max(0LL, -static_cast<long long>(x));
+  const long long last_column =
+      std::min(static_cast<long long>(width) - 1, static_cast<long long>(width_) - 1 - x);
+  bool wrote = false;
+  for (std::size_t row = 0; row < rows; ++row) {
+    const long long py = static_cast<long long>(y) + static_cast<long long>(row);
+    if (py < 0 || py >= height_) continue;
+    const std::uint8_t* from = buffer.data() + 4 + row * width;
+    for (long long column = first_column; column <= last_column; ++column) {
+      Plot(mode, from[column], static_cast<int>(x + column), static_cast<int>(py));
+      wrote = true;
+    }
+  }
+  if (wrote) Touch();
+  return 1;
+}
+
+void Display::PaletteGet(std::span<std::uint8_t, 768> bytes, int first, int last) const {
+  first = ClampEntry(first);
+  last = ClampEntry(last);
+  for (int entry = first; entry <= last; ++entry) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::size_t at = 3 * static_cast<std::size_t>(entry) + c;
+      bytes[at] = dac_[at];
+    }
+  }
+}
+
+void Display::PaletteSet(std::span<const std::uint8_t, 768> bytes, int first, int last) {
+  first = ClampEntry(first);
+  last = ClampEntry(last);
+  if (first > last) return;
+  for (int entry = first; entry <= last; ++entry) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::size_t at = 3 * static_cast<std::size_t>(entry) + c;
+      // The DAC keeps six bits per level.
+      dac_[at] = static_cast<std::uint8_t>(bytes[at] & 63);
+    }
+  }
+  Touch();
+}
+
+}  // namespace brixo::platform

@@ -78,6 +78,12 @@ class Display {
  private:
   void SetGraphics(VideoMode mode, int width, int height);
   void Touch() { ++version_; }
+  // True when (x, y) lies in the drawing area (the whole screen of the mode).
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // Writes one pixel known to be inside, in mode kXor or set.
+  void Plot(int mode, std::uint8_t colour, int x, int y);
+  // Fills the rectangle with normalised corners, clipped; true when a pixel was written.
+  bool FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;

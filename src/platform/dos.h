@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/machine_profile.h"
 
@@ -77,8 +79,30 @@ class Dos {
   // Replaces `target` (or the file that matches it) by `from` in one step.
   bool Replace(std::string_view from, std::string_view target) const;
 
+  // Seconds a listing stays doubtful after a change of the directory: a
+  // change within the file system's timestamp step would leave the mtime as
+  // it was, so a listing read that soon after a change is not reused.
+  static constexpr long kTimestampStepSeconds = 2;
+
  private:
+  // The current directory's names, lower-cased to the names on disk (sorted,
+  // more than one where names differ only in case).
+  struct Listing {
+    bool valid = false;
+    bool trusted = false;  // read well after the directory's last change
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t mtime_sec = 0;
+    long mtime_nsec = 0;
+    std::unordered_map<std::string, std::vector<std::string>> names;
+  };
+
+  // The listing, read again when the directory is another one or has changed.
+  const Listing& CurrentListing() const;
+  void Invalidate() const { listing_.valid = false; }
+
   const MachineProfile& profile_;
+  mutable Listing listing_;
 };
 
 }  // namespace brixo::platform

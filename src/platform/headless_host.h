@@ -23,10 +23,14 @@ struct ScriptEvent {
   std::string path;    // Shot
 };
 
-// Parses a whole script. On a bad line returns nothing and puts
-// "line N: reason" in *error.
+// Parses a whole script: one event a line, blank lines and lines starting
+// with # skipped; click and rclick become a press and a release. On a bad
+// line returns nothing and puts "line N: reason" in *error.
 std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::string* error);
 
+// Hands the script's events to the polls in order: a mouse poll takes the
+// next event only when it is a mouse event (or one step of a hold), a key
+// poll only when it is a key; shots at the head run first at either poll.
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(std::vector<ScriptEvent> events);
@@ -41,8 +45,11 @@ class HeadlessHost : public Host {
   static constexpr long kStallLimit = 1'000'000;
 
  private:
+  // Writes every shot at the head of the script (a warning when it cannot).
   void RunShots(const Display& display);
-  void CheckEnd();   // throws InputClosed, or exits with status 3 on a stall
+  // Throws InputClosed once when the script is used up and ending is allowed.
+  void CheckEnd();
+  // Counts a poll that took nothing; exits with status 3 on a stall.
   void TookNothing();
 
   std::vector<ScriptEvent> events_;
@@ -50,6 +57,8 @@ class HeadlessHost : public Host {
   bool end_allowed_ = false;
   bool pointer_visible_ = false;
   long idle_polls_ = 0;
+  int hold_taken_ = 0;   // polls already taken by the hold at the head
+  bool closed_ = false;  // InputClosed has been thrown
 };
 
 }  // namespace brixo::platform

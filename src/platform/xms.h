@@ -29,6 +29,9 @@ inline constexpr int kBadLength = 0xA7;
 
 class Xms {
  public:
+  // Handles the driver can hand out at one time.
+  static constexpr int kHandleLimit = 32;
+
   explicit Xms(const MachineProfile& profile);
 
   // (ok, largest free block kB, free handles); ok is 1 when a driver is
@@ -45,6 +48,10 @@ class Xms {
 
  private:
   bool Counted();  // counts a call; true when it is to fail by injection
+  // The error code of a copy's arguments (0 when the copy may go ahead), in
+  // the driver's order of checks; the handle is the XMS side of the copy.
+  int CheckCopy(int handle, std::int32_t offset, std::int32_t length, int bad_handle,
+                int bad_offset) const;
   int Fail(int code);
   int Succeed(int result);
 

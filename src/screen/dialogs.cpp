@@ -1,1 +1,194 @@
-// placeholder
+#include "screen/dialogs.h"
+
+#include <string>
+
+#include "platform/display.h"
+
+namespace brixo {
+namespace {
+
+using platform::kSet;
+using platform::kXor;
+
+constexpr int kText = kPanelCyan;
+constexpr int kField = kPanelGrey;
+constexpr int kQuestionBackground = 0;
+constexpr int kCellWidth = platform::Display::kCellWidth;
+constexpr int kLeftAlone = 1;
+
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kFirstPrintable = 32;
+constexpr int kLastPrintable = 125;
+constexpr int kLeftArrow = -75;
+constexpr int kRightArrow = -77;
+
+// The box over the top of the preview: (PreviewOrigin + 2) to
+// (PreviewOrigin + (98, 30)), two 12-character lines 14 pixels apart.
+struct Box {
+  int x1, y1, x2, y2;
+  int line2_y;
+};
+
+Box DialogBox(const Editor& ed) {
+  const Point o = ed.layout.PreviewOrigin;
+  return Box{o.x + 2, o.y + 2, o.x + 98, o.y + 30, o.y + 16};
+}
+
+void SaveUnderBox(Editor& ed, const Box& box) {
+  ed.kit.BlockGet(box.x1, box.y1, box.x2, box.y2, ed.dialog.DialogSaveBuffer);
+}
+
+void RestoreUnderBox(Editor& ed, const Box& box) {
+  ed.kit.BlockPut(kSet, box.x1, box.y1, ed.dialog.DialogSaveBuffer);
+}
+
+bool Between(int low, int v, int high) { return low < v && v < high; }
+
+// The XOR bar under character cell p of the entry field.
+void ToggleCursor(Editor& ed, int p) {
+  const DialogState& d = ed.dialog;
+  const int x = d.EntryX + kCellWidth * p;
+  ed.kit.FillBox(kXor, d.EntryForeground, x - kCellWidth, d.EntryY + 11, x, d.EntryY + 12);
+}
+
+void DrawEntry(Editor& ed) {
+  const DialogState& d = ed.dialog;
+  ed.kit.DrawText(kSet, d.EntryForeground, d.EntryBackground, d.EntryText, d.EntryX, d.EntryY);
+}
+
+int NextKeyCode(Editor& ed) {
+  for (;;) {
+    const std::string key = ed.kit.InKey();
+    if (!key.empty()) return KeyCodeOf(key);
+  }
+}
+
+}  // namespace
+
+int KeyCodeOf(std::string_view key) {
+  if (key.empty()) return 0;
+  if (key.size() >= 2 && key[0] == '\0') return -static_cast<unsigned char>(key[1]);
+  return static_cast<unsigned char>(key[0]);
+}
+
+void ReadMouse(Editor& ed) {
+  int x = 0, y = 0, buttons = 0;
+  ed.kit.MouseStatus(x, y, buttons);
+  ed.input.MouseX = static_cast<std::int16_t>(x);
+  ed.input.MouseY = static_cast<std::int16_t>(y);
+  ed.input.MouseButtons = static_cast<std::int16_t>(buttons);
+}
+
+void ConfirmDialog(Editor& ed) {
+  platform::Kit& kit = ed.kit;
+  const Box box = DialogBox(ed);
+  const Point o = ed.layout.PreviewOrigin;
+  SaveUnderBox(ed, box);
+  kit.DrawText(kSet, kText, kField, "ARE YOU SURE", box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, "Y          N", box.x1, box.line2_y);
+  kit.DrawText(kSet, kText, kQuestionBackground, ed.dialog.ConfirmQuestion, o.x + 18, o.y + 16);
+  WaitButtonRelease(ed);
+  for (;;) {
+    ReadMouse(ed);
+    kit.MouseShow();
+    if (ed.input.MouseButtons != kLeftAlone) continue;
+    kit.MouseHide();
+    const int x = ed.input.MouseX, y = ed.input.MouseY;
+    if (!Between(o.y + 16, y, o.y + 30)) continue;
+    if (Between(o.x + 2, x, o.x + 50)) {
+      ed.dialog.ConfirmAnswer = 1;
+      break;
+    }
+    if (Between(o.x + 51, x, o.x + 99)) {
+      ed.dialog.ConfirmAnswer = 0;
+      break;
+    }
+  }
+  RestoreUnderBox(ed, box);
+}
+
+void MessageDialog(Editor& ed) {
+  platform::Kit& kit = ed.kit;
+  const Box box = DialogBox(ed);
+  const Point o = ed.layout.PreviewOrigin;
+  SaveUnderBox(ed, box);
+  const std::string blanks(12, ' ');
+  kit.DrawText(kSet, kText, kField, blanks, box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, blanks, box.x1, box.line2_y);
+  kit.DrawText(kSet, kText, kField, ed.dialog.MessageLine1, box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, ed.dialog.MessageLine2, box.x1, box.line2_y);
+  WaitButtonRelease(ed);
+  for (;;) {
+    ReadMouse(ed);
+    kit.MouseShow();
+    const int x = ed.input.MouseX, y = ed.input.MouseY;
+    if (ed.input.MouseButtons == kLeftAlone && Between(o.x + 2, x, o.x + 96) &&
+        Between(o.y + 2, y, o.y + 30)) {
+      break;
+    }
+  }
+  kit.MouseHide();
+  RestoreUnderBox(ed, box);
+}
+
+void EnterText(Editor& ed) {
+  DialogState& d = ed.dialog;
+  const int length = d.EntryLength;
+  int p = 1;
+  ed.kit.FillBox(kSet, d.EntryBackground, d.EntryX, d.EntryY, d.EntryX + kCellWidth * length - 1,
+                 d.EntryY + 13);
+  DrawEntry(ed);
+  d.EntryText = FixedText(d.EntryText, static_cast<std::size_t>(length));
+  ToggleCursor(ed, p);
+  for (;;) {
+    const int code = NextKeyCode(ed);
+    if (code == kBackspace) {
+      if (p > 1) {
+        d.EntryText[p - 2] = ' ';
+        if (p <= length) ToggleCursor(ed, p);
+        --p;
+        DrawEntry(ed);
+        if (p <= length) ToggleCursor(ed, p);
+      }
+    } else if (code == kEnter) {
+      d.EntryText.erase(d.EntryText.find_last_not_of(' ') + 1);
+      d.ConfirmAnswer = 1;
+      return;
+    } else if (code == kEsc) {
+      d.ConfirmAnswer = 0;
+      return;
+    } else if (code >= kFirstPrintable && code <= kLastPrintable) {
+      // Overtype only; once the last cell is written the field is full and
+      // shows no cursor until an arrow or Backspace moves back.
+      if (p <= length) {
+        d.EntryText[p - 1] = static_cast<char>(code);
+        ToggleCursor(ed, p);
+        ++p;
+        DrawEntry(ed);
+        if (p != length + 1) ToggleCursor(ed, p);
+      }
+    } else if (code == kRightArrow) {
+      if (p < length) {
+        ToggleCursor(ed, p);
+        ++p;
+        ToggleCursor(ed, p);
+      }
+    } else if (code == kLeftArrow) {
+      if (p > 1) {
+        if (p != length + 1) ToggleCursor(ed, p);
+        --p;
+        if (p != length + 1) ToggleCursor(ed, p);
+      }
+    }
+  }
+}
+
+void WaitButtonRelease(Editor& ed) {
+  do {
+    ReadMouse(ed);
+  } while (ed.input.MouseButtons != 0);
+}
+
+}  // namespace brixo

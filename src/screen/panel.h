@@ -14,7 +14,13 @@ std::string PlainNumber(int n);               // " 5"
 std::string PlainNumberTrailing(int n);       // " 12 "
 std::string DigitsBlank(int n);               // "63 "
 
+// Draws the swatches, the colour column and borders (DrawColourPanel), the
+// title line and every panel row with its number fields.
 void DrawPanel(Editor& ed);
+// Draws the grid and preview borders and the colour column, then moves the
+// selection mark: XORs the outline off MarkedSwatch (when >= 0) and records
+// CurrentColour in MarkedSwatch. It does not draw the new outline; the
+// caller does, before or after the call, so that one swatch keeps the mark.
 void DrawColourPanel(Editor& ed);
 
 // Panel text in the normal look (255 on 254) or pressed (254 on 255).
@@ -24,7 +30,7 @@ void DrawLabel(Editor& ed, std::string_view text, int dx, int dy, bool pressed);
 
 // The slot readout (" n " at button 12's x2, y1).
 void DrawSlotReadout(Editor& ed);
-// The file number readout (" n  " at button 4's x2, y1).
+// The file number readout (" n  " at button 4's x2, y1: two trailing blanks).
 void DrawFileNumberReadout(Editor& ed);
 // A title in the title field (button 3's x1, y1), panel colours.
 void DrawTitleField(Editor& ed, std::string_view title);

@@ -1,1 +1,187 @@
-// placeholder
+#include "store/frame_store.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "edit/grid.h"
+#include "platform/display.h"
+#include "screen/dialogs.h"
+#include "screen/panel.h"
+
+namespace brixo {
+
+namespace {
+
+// The GRCLR slot holds WorkGrid elements 0..9801, low byte first.
+constexpr std::size_t kGridWordsStored = kGridBytes / 2;
+static_assert(kGridWordsStored == kGridCells + 1);
+static_assert(kFrameBytes <= static_cast<std::int32_t>(StoreState{}.BlockBuffer.size()));
+
+using GridBytes = std::array<std::uint8_t, kGridBytes>;
+
+std::int32_t FrameOffset(const Editor& ed) {
+  return static_cast<std::int32_t>(ed.store.CurrentFrame - 1) * kFrameStride;
+}
+
+std::int32_t GridOffset(const Editor& ed) {
+  return static_cast<std::int32_t>(ed.store.CurrentFrame - 1) * kGridStride;
+}
+
+// Ends the program with the failed store step named in the report.
+[[noreturn]] void StoreFailed(Editor& ed, std::string_view message) {
+  ed.program.FrameMessage = std::string(message);
+  ed.program.XmsErrorNumber = static_cast<std::int16_t>(ed.kit.XmsLastError());
+  FatalExit(ed);
+}
+
+// WorkGrid words in the byte order of the XMS area, whatever the host's.
+void PackGrid(const std::vector<std::int16_t>& grid, GridBytes& bytes) {
+  for (std::size_t i = 0; i < kGridWordsStored; ++i) {
+    const auto word = static_cast<std::uint16_t>(grid[i]);
+    bytes[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+  }
+}
+
+void UnpackGrid(const GridBytes& bytes, std::vector<std::int16_t>& grid) {
+  for (std::size_t i = 0; i < kGridWordsStored; ++i) {
+    const auto word = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    grid[i] = static_cast<std::int16_t>(word);
+  }
+}
+
+}  // namespace
+
+void AllocateFrameStore(Editor& ed) {
+  // A failed allocation runs the normal release of both handles, which then
+  // fails on the handle that is still 0 and reports that release; the
+  // original ended this way and its report is kept.
+  ed.store.FrameHandle = ed.kit.XmsAllocate(kFrameAreaKb);
+  if (ed.store.FrameHandle == 0) {
+    ed.kit.console().PrintLine("CANT ALLOC FRAME");
+    FreeFrameStore(ed);
+    EndProgram(0);
+  }
+  ed.store.GridHandle = ed.kit.XmsAllocate(kGridAreaKb);
+  if (ed.store.GridHandle == 0) {
+    ed.kit.console().PrintLine("CANT ALLOC GRCLR");
+    FreeFrameStore(ed);
+    EndProgram(0);
+  }
+}
+
+void InitFrameStore(Editor& ed) {
+  auto& grid = ed.grid.WorkGrid;
+  for (int i = 0; i < kGridCells; ++i) grid[i] = 0;
+  for (int slot = kSlots; slot >= 1; --slot) {
+    ed.store.CurrentFrame = static_cast<std::int16_t>(slot);
+    SaveFrame(ed);
+  }
+}
+
+void SaveFrame(Editor& ed) {
+  StoreState& store = ed.store;
+  const Point origin = ed.layout.PreviewOrigin;
+  // Outside graphics mode the capture fails and leaves a 1 x 1 header; that
+  // image is stored as it is.
+  ed.kit.BlockGet(origin.x, origin.y, origin.x + ed.layout.GridColumns,
+                  origin.y + ed.layout.GridRows, store.BlockBuffer);
+  if (ed.kit.XmsPut(store.BlockBuffer.data(), store.FrameHandle, FrameOffset(ed), kFrameBytes) ==
+      0) {
+    StoreFailed(ed, "FRAME1 SAVE");
+  }
+  GridBytes bytes;
+  PackGrid(ed.grid.WorkGrid, bytes);
+  if (ed.kit.XmsPut(bytes.data(), store.GridHandle, GridOffset(ed), kGridBytes) == 0) {
+    StoreFailed(ed, "GRCLR1");
+  }
+  // The pack reader stores frames one by one and keeps its own counts.
+  if (store.PacLoadIndex != 0) return;
+
+  const auto& grid = ed.grid.WorkGrid;
+  FrameRecord& record = store.FrameInfo[static_cast<std::size_t>(store.CurrentFrame)];
+  record.InUse = 0;
+  for (int i = 0; i < kGridCells; ++i) {
+    if (grid[i] > 0) {
+      record.InUse = 1;
+      break;
+    }
+  }
+  std::int16_t count = 0;
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    if (store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++count;
+  }
+  store.FrameCount = count;
+
+  if (store.KeepGridAfterSave == 0) {
+    ClearFrame(ed);
+  } else {
+    store.KeepGridAfterSave = 0;
+  }
+}
+
+void ShowFrameImage(Editor& ed) {
+  StoreState& store = ed.store;
+  ed.kit.MouseHide();
+  if (ed.kit.XmsGet(store.FrameHandle, FrameOffset(ed), store.BlockBuffer.data(), kFrameBytes) ==
+      0) {
+    StoreFailed(ed, "FRAME1 SHOW");
+  }
+  const std::span<const std::uint8_t> image(store.BlockBuffer.data(), kFrameBytes);
+  ed.kit.BlockPut(platform::kSet, ed.layout.PreviewOrigin.x, ed.layout.PreviewOrigin.y, image);
+}
+
+void LoadGridColours(Editor& ed) {
+  GridBytes bytes;
+  if (ed.kit.XmsGet(ed.store.GridHandle, GridOffset(ed), bytes.data(), kGridBytes) == 0) {
+    StoreFailed(ed, "GRCLR1 SHOW");
+  }
+  UnpackGrid(bytes, ed.grid.WorkGrid);
+  PaintUsedCells(ed);
+}
+
+void FreeFrameStore(Editor& ed) {
+  StoreState& store = ed.store;
+  if (ed.kit.XmsFree(store.FrameHandle) == 0) StoreFailed(ed, "FRAME DEALLOC");
+  store.FrameHandle = 0;
+  if (ed.kit.XmsFree(store.GridHandle) == 0) StoreFailed(ed, "GRCLR DEALLOC");
+  store.GridHandle = 0;
+}
+
+void FrameCommand(Editor& ed, bool previous) {
+  StoreState& store = ed.store;
+  SaveFrame(ed);
+  if (previous) {
+    store.CurrentFrame =
+        static_cast<std::int16_t>(store.CurrentFrame <= 1 ? kSlots : store.CurrentFrame - 1);
+  } else {
+    store.CurrentFrame =
+        static_cast<std::int16_t>(store.CurrentFrame >= kSlots ? 1 : store.CurrentFrame + 1);
+  }
+  DrawSlotReadout(ed);
+  ShowFrameImage(ed);
+  LoadGridColours(ed);
+  ed.kit.MouseHide();
+  WaitButtonRelease(ed);
+}
+
+void InsertFrameCommand(Editor& ed) {
+  ed.dialog.ConfirmQuestion = "InsFrame";
+  ConfirmDialog(ed);
+  if (ed.dialog.ConfirmAnswer == 1) {
+    StoreState& store = ed.store;
+    store.KeepGridAfterSave = 1;
+    SaveFrame(ed);
+    store.CurrentFrame = store.InsertTarget;
+    DrawSlotReadout(ed);
+    SaveFrame(ed);
+    ShowFrameImage(ed);
+    LoadGridColours(ed);
+  }
+  ed.kit.MouseHide();
+}
+
+}  // namespace brixo

@@ -1,0 +1,58 @@
+#include "files/file_io.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screen/dialogs.h"
+
+namespace brixo {
+
+void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name) {
+  ed.dialog.MessageLine1 = FixedText(what, 12);
+  ed.dialog.MessageLine2 = FixedText(name, 12);
+  MessageDialog(ed);
+}
+
+namespace {
+
+// Reads exactly bytes.size() bytes at offset; false on an error or a short read.
+bool ReadExactly(platform::DosFile& file, std::int64_t offset, std::span<std::uint8_t> bytes) {
+  if (bytes.empty()) return true;
+  return file.ReadAt(offset, bytes) == static_cast<long>(bytes.size());
+}
+
+}  // namespace
+
+std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::size_t head_limit,
+                                       std::size_t tail_bytes) {
+  platform::DosFile file = ed.kit.dos().OpenForReading(name);
+  if (!file.is_open()) {
+    ShowFileFailure(ed, kCantOpen, name);
+    return std::nullopt;
+  }
+  FileImage image;
+  image.length = file.Length();
+  bool ok = image.length >= 0;
+  if (ok) {
+    const auto length = static_cast<std::uint64_t>(image.length);
+    image.head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, head_limit)));
+    ok = ReadExactly(file, 0, image.head);
+    if (ok && tail_bytes > 0 && length >= tail_bytes) {
+      image.tail.resize(tail_bytes);
+      if (length <= image.head.size()) {
+        std::copy(image.head.end() - static_cast<std::ptrdiff_t>(tail_bytes), image.head.end(),
+                  image.tail.begin());
+      } else {
+        ok = ReadExactly(file, image.length - static_cast<std::int64_t>(tail_bytes), image.tail);
+      }
+    }
+  }
+  file.Close();  // the bytes are in memory; a failing close of a read loses nothing
+  if (!ok) {
+    ShowFileFailure(ed, kCantRead, name);
+    return std::nullopt;
+  }
+  return image;
+}
+
+}  // namespace brixo

@@ -1,0 +1,39 @@
+// Whole-file reads for the file readers, and the message box that names a
+// file failure. A failing file operation never ends the program: the command
+// that met it says so here and stops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "state/editor.h"
+
+namespace brixo {
+
+// The failure texts of the first message line, 12 characters each.
+inline constexpr std::string_view kCantOpen = "Cant open   ";
+inline constexpr std::string_view kCantRead = "Cant read   ";
+inline constexpr std::string_view kCantWrite = "Cant write  ";
+inline constexpr std::string_view kShortFile = "Short file  ";
+inline constexpr std::string_view kBadFrames = "Bad frames  ";
+
+// Shows `what` and the file's name (cut or padded to 12) in the message box.
+void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name);
+
+// The start of a file held in memory.
+struct FileImage {
+  std::vector<std::uint8_t> head;  // the first min(length, head limit) bytes
+  std::vector<std::uint8_t> tail;  // the last `tail` bytes, when the file has them
+  std::int64_t length = 0;         // the file's whole length
+};
+
+// Opens the file, reads at most `head_limit` bytes from its start and, when
+// the file is at least `tail_bytes` long, its last `tail_bytes` bytes, and
+// closes it. On a failure the message box names it and nothing is returned.
+std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::size_t head_limit,
+                                       std::size_t tail_bytes = 0);
+
+}  // namespace brixo
