@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "files/file_names.h"
 #include "screen/dialogs.h"
+#include "screen/panel.h"
 
 namespace brixo {
 
@@ -53,6 +55,40 @@ std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::s
     return std::nullopt;
   }
   return image;
+}
+
+namespace {
+constexpr std::size_t kEntryLine = 21;
+constexpr std::int16_t kNameLength = 8;
+}  // namespace
+
+void DrawEntryLine(Editor& ed, std::string_view text) {
+  const Rect& r = ed.layout.ButtonRects[kEntryLine];
+  DrawPanelText(ed, text, r.x1, r.y1);
+}
+
+bool EnterFileName(Editor& ed, std::string_view extension) {
+  const Rect& r = ed.layout.ButtonRects[kEntryLine];
+  DialogState& d = ed.dialog;
+  d.EntryText = "Filename";
+  d.EntryX = r.x1;
+  d.EntryY = r.y1;
+  d.EntryLength = kNameLength;
+  d.EntryForeground = kPanelCyan;
+  d.EntryBackground = 0;
+  ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
+  DrawEntryLine(ed, d.EntryText + std::string(extension) + "     ");
+  EnterText(ed);
+  ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
+  return d.ConfirmAnswer != 0;
+}
+
+bool AcceptPlainName(Editor& ed, std::string_view name) {
+  if (IsPlainFileName(name)) return true;
+  ed.dialog.MessageLine1 = std::string(kNotPlain1);
+  ed.dialog.MessageLine2 = std::string(kNotPlain2);
+  MessageDialog(ed);
+  return false;
 }
 
 }  // namespace brixo

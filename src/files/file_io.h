@@ -20,6 +20,9 @@ inline constexpr std::string_view kCantWrite = "Cant write  ";
 inline constexpr std::string_view kShortFile = "Short file  ";
 inline constexpr std::string_view kBadFrames = "Bad frames  ";
 
+inline constexpr std::string_view kNotPlain1 = "Not a plain ";
+inline constexpr std::string_view kNotPlain2 = "file name   ";
+
 // Shows `what` and the file's name (cut or padded to 12) in the message box.
 void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name);
 
@@ -35,5 +38,18 @@ struct FileImage {
 // closes it. On a failure the message box names it and nothing is returned.
 std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::size_t head_limit,
                                        std::size_t tail_bytes = 0);
+
+// The name entry of the PAL, Extract and Load FME commands in the entry line
+// (button 21): "Filename" and the extension shown, then EnterText of at most 8
+// characters, then the line blanked. EntryText holds the typed name; true
+// when it was accepted with Enter.
+bool EnterFileName(Editor& ed, std::string_view extension);
+
+// Draws a text in the entry line, panel colours.
+void DrawEntryLine(Editor& ed, std::string_view text);
+
+// A typed name must name a plain file in the current directory; otherwise
+// the message box refuses it and false is returned.
+bool AcceptPlainName(Editor& ed, std::string_view name);
 
 }  // namespace brixo

@@ -1,11 +1,296 @@
 #include "files/pac_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "edit/grid.h"
+#include "files/file_names.h"
+#include "files/pac_format.h"
+#include "files/pal_file.h"
+#include "screen/panel.h"
+#include "store/frame_store.h"
+
 namespace brixo {
 
-std::int32_t BlockLastWordFor(int w, int h) { return (w + 1) * (h + 1) / 2 + 3; }
-void ApplyFilePalette(Editor&, std::span<const std::uint8_t, 768>) {}
-void MeasureFrameExtent(Editor&) {}
-bool WritePacFile(Editor&) { return false; }
-void ReadPacFile(Editor&) {}
+namespace {
+
+// Bytes 762..767 of a palette: the levels of entries 254 and 255.
+constexpr std::size_t kUiEntriesOffset = 3 * kPanelGrey;
+
+// Deletes a temporary file on the way out unless it has been kept, so no
+// failure (nor an exit that unwinds through the writer) leaves it behind.
+class TempFileGuard {
+ public:
+  TempFileGuard(const platform::Dos& dos, std::string name) : dos_(dos), name_(std::move(name)) {}
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  ~TempFileGuard() {
+    if (!kept_ && dos_.FileExists(name_)) dos_.Delete(name_);
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  const platform::Dos& dos_;
+  std::string name_;
+  bool kept_ = false;
+};
+
+// CurrentRed, CurrentGreen and CurrentBlue from the palette entry of CurrentColour.
+void TakeCurrentLevels(Editor& ed) {
+  const auto c = static_cast<std::size_t>(ed.colour.CurrentColour) * 3;
+  ed.colour.CurrentRed = ed.colour.PaletteBytes[c];
+  ed.colour.CurrentGreen = ed.colour.PaletteBytes[c + 1];
+  ed.colour.CurrentBlue = ed.colour.PaletteBytes[c + 2];
+}
+
+// XOR-fills the interior of the cell at column x, row y.
+void FlashCell(Editor& ed, int x, int y) {
+  const Rect& r = ed.layout.CellRects[static_cast<std::size_t>(y * 99 + x)];
+  ed.kit.FillBox(platform::kXor, kPanelCyan, r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
+}
+
+// Shows slot CurrentFrame in the preview square, on the grid and in WorkGrid.
+void BringSlotOnScreen(Editor& ed) {
+  ClearFrame(ed);
+  ShowFrameImage(ed);
+  LoadGridColours(ed);
+}
+
+// Writes one used slot's record at `position`; false when the write failed.
+bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& position) {
+  const int slot = ed.store.CurrentFrame;
+  DrawSlotReadout(ed);
+  BringSlotOnScreen(ed);
+  MeasureFrameExtent(ed);
+  const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
+  const std::int32_t n = std::clamp(info.BlockLastWord, 0, kLargestBlockLastWord);
+  std::vector<std::uint8_t>& block = ed.files.FileBlock;
+  block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
+  const Point o = ed.layout.PreviewOrigin;
+  ed.kit.BlockGet(o.x + info.ExtentLeft, o.y + info.ExtentTop, o.x + info.ExtentRight,
+                  o.y + info.ExtentBottom, block);
+  const PacRecordHeader header{static_cast<std::int16_t>(slot), info.ExtentTop,
+                               info.ExtentBottom,           info.ExtentLeft,
+                               info.ExtentRight,            n};
+  const auto header_bytes = EncodeRecordHeader(header);
+  if (!file.WriteAt(position, header_bytes)) return false;
+  if (!file.WriteAt(position + static_cast<std::int64_t>(kRecordHeaderBytes), block)) return false;
+  position += static_cast<std::int64_t>(kRecordHeaderBytes + block.size());
+  return true;
+}
+
+}  // namespace
+
+std::int32_t BlockLastWordFor(int w, int h) {
+  return RoundHalfEven(static_cast<std::int64_t>(w + 1) * (h + 1) + 6, 2);
+}
+
+void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes) {
+  auto& palette = ed.colour.PaletteBytes;
+  std::copy(bytes.begin(), bytes.end(), palette.begin());
+  std::copy_n(palette.begin() + kUiEntriesOffset, 6, ed.colour.SavedUiEntries.begin());
+  std::copy(UiColourBytes.begin(), UiColourBytes.end(), palette.begin() + kUiEntriesOffset);
+  ed.kit.PaletteSet(palette, 0, 255);
+}
+
+void MeasureFrameExtent(Editor& ed) {
+  const auto& grid = ed.grid.WorkGrid;
+  auto used = [&](int k) { return grid[static_cast<std::size_t>(k)] > 0; };
+  constexpr int kLast = kGridCells - 1;  // 9800
+  int top = -1;
+  for (int k = 0; k <= kLast && top < 0; ++k) {
+    if (used(k)) top = k / 99;
+  }
+  if (top < 0) return;  // no used cell: the fields keep their values
+  int bottom = top;
+  for (int k = kLast; k >= top; --k) {
+    if (used(k)) {
+      bottom = k / 99;
+      break;
+    }
+  }
+  auto column_used = [&](int c) {
+    for (int k = c; k <= kLast; k += 99) {
+      if (used(k)) return true;
+    }
+    return false;
+  };
+  int left = 0;
+  while (left < 98 && !column_used(left)) ++left;
+  int right = 98;
+  while (right > 0 && !column_used(right)) --right;
+
+  FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
+  info.ExtentTop = static_cast<std::int16_t>(top);
+  info.ExtentBottom = static_cast<std::int16_t>(bottom);
+  info.ExtentLeft = static_cast<std::int16_t>(left);
+  info.ExtentRight = static_cast<std::int16_t>(right);
+  info.BlockLastWord = BlockLastWordFor(right - left + 1, bottom - top + 1);
+
+  // Two passes of the outline; each cell is XORed an even number of times.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int x = left; x <= right; ++x) {
+      FlashCell(ed, x, top);
+      FlashCell(ed, x, bottom);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      FlashCell(ed, left, y);
+      FlashCell(ed, right, y);
+    }
+  }
+}
+
+std::string PacTempName(const std::string& pack_name) { return pack_name + ".TMP"; }
+
+bool WritePacFile(Editor& ed) {
+  const std::int16_t remembered = ed.store.CurrentFrame;
+  const std::string name = PacFileName(ed.files.FileNumber);
+  const std::string temp = PacTempName(name);
+  const platform::Dos& dos = ed.kit.dos();
+  bool ok = true;
+  {
+    // A temporary file of this name can only be left over from a run that was
+    // killed while saving; it holds nothing the user asked to keep.
+    if (dos.FileExists(temp)) dos.Delete(temp);
+    TempFileGuard guard(dos, temp);
+    platform::DosFile file = dos.CreateExclusive(temp);
+    ok = file.is_open();
+
+    std::int16_t records = 0;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+      if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++records;
+    }
+    const auto header = EncodePacHeader(ed.files.PacTitle, records);
+    ok = ok && file.WriteAt(0, header);
+
+    std::int64_t position = static_cast<std::int64_t>(kPacHeaderBytes);
+    for (int slot = 1; slot <= kSlots && ok; ++slot) {
+      if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse != 1) continue;
+      ed.store.CurrentFrame = static_cast<std::int16_t>(slot);
+      ok = WriteFrameRecord(ed, file, position);
+    }
+    if (ok) {
+      auto& palette = ed.colour.PaletteBytes;
+      std::copy(ed.colour.SavedUiEntries.begin(), ed.colour.SavedUiEntries.end(),
+                palette.begin() + kUiEntriesOffset);
+      ok = file.WriteAt(position, palette) && file.Sync();
+    }
+    if (file.is_open()) ok = file.Close() && ok;
+    ok = ok && dos.Replace(temp, name);
+    if (ok) guard.Keep();
+  }
+
+  ed.store.CurrentFrame = remembered;
+  BringSlotOnScreen(ed);
+  DrawSlotReadout(ed);
+  if (!ok) ShowFileFailure(ed, kCantWrite, name);
+  return ok;
+}
+
+std::optional<FileImage> ReadPacImage(Editor& ed) {
+  return ReadFileImage(ed, PacFileName(ed.files.FileNumber), kLargestPacBytes, kPaletteBytes);
+}
+
+void LoadPacImage(Editor& ed, const FileImage& image) {
+  const std::span<const std::uint8_t> head = image.head;
+  constexpr auto kSmallest = static_cast<std::int64_t>(kPacHeaderBytes + kPaletteBytes);
+  bool cut_short = image.length < kSmallest;
+  bool skipped = false;
+
+  std::int16_t count = 0;
+  if (head.size() >= kPacHeaderBytes) {
+    const PacHeader header = DecodePacHeader(head.first<kPacHeaderBytes>());
+    ed.files.PacTitle = FixedText(header.title, kTitleBytes);
+    count = header.frame_count;
+  }
+  DrawTitleField(ed, ed.files.PacTitle);
+  if (!cut_short && image.tail.size() == kPaletteBytes) {
+    ApplyFilePalette(ed, std::span<const std::uint8_t, kPaletteBytes>(image.tail));
+  }
+
+  // The records lie between the header and the palette at the file's end.
+  const std::size_t records_end =
+      cut_short ? kPacHeaderBytes
+                : std::min(head.size(), static_cast<std::size_t>(image.length) - kPaletteBytes);
+  const Point o = ed.layout.PreviewOrigin;
+  std::size_t position = kPacHeaderBytes;
+  for (int index = 1; index <= count; ++index) {
+    ed.store.PacLoadIndex = static_cast<std::int16_t>(index);
+    if (position + kRecordHeaderBytes > records_end) {
+      cut_short = true;  // fewer records than the count says
+      break;
+    }
+    const PacRecordHeader header =
+        DecodeRecordHeader(head.subspan(position).first<kRecordHeaderBytes>());
+    const std::int64_t block_bytes = 2 * static_cast<std::int64_t>(header.block_last_word) + 2;
+    if (block_bytes <= 0 ||
+        position + kRecordHeaderBytes + static_cast<std::size_t>(block_bytes) > records_end) {
+      cut_short = true;
+      break;
+    }
+    const auto block =
+        head.subspan(position + kRecordHeaderBytes, static_cast<std::size_t>(block_bytes));
+    position += kRecordHeaderBytes + block.size();
+    if (!IsSoundRecord(header, block)) {
+      skipped = true;
+      continue;
+    }
+
+    ed.store.CurrentFrame = header.slot;
+    FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(header.slot)];
+    info.InUse = 1;
+    info.ExtentTop = header.top;
+    info.ExtentBottom = header.bottom;
+    info.ExtentLeft = header.left;
+    info.ExtentRight = header.right;
+    info.BlockLastWord = header.block_last_word;
+    ed.files.FileBlock.assign(block.begin(), block.end());
+    ed.kit.BlockPut(platform::kSet, o.x + header.left, o.y + header.top, ed.files.FileBlock);
+    for (int x = header.left; x <= header.right; ++x) {
+      for (int y = header.top; y <= header.bottom; ++y) {
+        ed.grid.WorkGrid[static_cast<std::size_t>(99 * y + x)] =
+            static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
+      }
+    }
+    SaveFrame(ed);  // with PacLoadIndex set it only copies
+    std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
+    ed.kit.FillBox(platform::kSet, 0, o.x - 1, o.y - 1, o.x + ed.layout.GridColumns + 1,
+                   o.y + ed.layout.GridRows + 1);
+    DrawSlotReadout(ed);
+  }
+  ed.store.PacLoadIndex = 0;
+
+  // Counted from the slots read, so the count always matches the records a
+  // later save writes, whatever count the file carried.
+  std::int16_t in_use = 0;
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++in_use;
+  }
+  ed.store.FrameCount = in_use;
+
+  ed.store.CurrentFrame = 1;
+  ShowFrameImage(ed);
+  LoadGridColours(ed);
+  DrawSlotReadout(ed);
+  TakeCurrentLevels(ed);
+
+  const std::string name = PacFileName(ed.files.FileNumber);
+  if (cut_short) {
+    ShowFileFailure(ed, kShortFile, name);
+  } else if (skipped) {
+    ShowFileFailure(ed, kBadFrames, name);
+  }
+}
+
+void ReadPacFile(Editor& ed) {
+  if (ed.files.FoundPacNumber == 0) {
+    LoadStartupPalette(ed);
+    TakeCurrentLevels(ed);
+    return;
+  }
+  const std::optional<FileImage> image = ReadPacImage(ed);
+  if (image) LoadPacImage(ed, *image);
+}
 
 }  // namespace brixo

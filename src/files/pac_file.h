@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
+#include "files/file_io.h"
 #include "state/editor.h"
 
 namespace brixo {
@@ -16,10 +19,36 @@ std::int32_t BlockLastWordFor(int w, int h);
 // all 256 DAC entries set.
 void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes);
 
+// Sets the extent fields and BlockLastWord of CurrentFrame's record from the
+// used cells of WorkGrid and flashes the extent's outline on the edit grid
+// (leaving the grid as it was). Without a used cell the fields keep their values.
 void MeasureFrameExtent(Editor& ed);
-// Writes the pack to the file of FileNumber; true on success (on failure the
-// message box has said why).
+
+// The temporary file a pack is written to before it replaces the pack.
+std::string PacTempName(const std::string& pack_name);
+
+// Writes the pack to the file of FileNumber: into a temporary file beside it,
+// which then replaces the old pack in one step, so a failed save leaves the
+// old pack as it was and no temporary file behind. Frames pass through the
+// preview square; CurrentFrame is shown again afterwards. true on success (on
+// failure the message box has said why).
 bool WritePacFile(Editor& ed);
+
+// With FoundPacNumber not 0: reads the file of FileNumber into the slots
+// (which the caller has emptied), PacTitle, FrameCount and the palette, and
+// shows slot 1. With FoundPacNumber 0: the start-up palette. Both end with
+// the current colour's levels taken from the palette. A file that cannot be
+// read changes nothing (the message box says why).
 void ReadPacFile(Editor& ed);
+
+// The pack file of FileNumber held in memory (at most the largest pack's
+// bytes from its start, and its last 768 bytes), or nothing when it cannot be
+// read (the message box has said why). Lets Load read before it empties slots.
+std::optional<FileImage> ReadPacImage(Editor& ed);
+
+// The pack reader's work on a file held in memory: title, palette, frame
+// records into their slots; records that do not fit this editor are skipped,
+// and a pack cut short (or with skipped records) says so in the message box.
+void LoadPacImage(Editor& ed, const FileImage& image);
 
 }  // namespace brixo

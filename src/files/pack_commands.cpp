@@ -1,13 +1,154 @@
 #include "files/pack_commands.h"
 
+#include <string>
+
+#include "edit/grid.h"
+#include "files/file_io.h"
+#include "files/file_names.h"
+#include "files/pac_file.h"
+#include "files/pac_format.h"
+#include "screen/dialogs.h"
+#include "screen/panel.h"
+#include "store/frame_store.h"
+
 namespace brixo {
 
-void StepPacNumber(Editor&) {}
-void NextFreePacNumber(Editor&) {}
-void EditPacTitle(Editor&) {}
-void LoadCommand(Editor&) {}
-void SaveCommand(Editor&) {}
-void NewCommand(Editor&) {}
-void FileNumCommand(Editor&, bool) {}
+namespace {
+
+constexpr int kLastPacNumber = 200;
+constexpr std::size_t kTitleField = 3;
+
+bool Confirm(Editor& ed, std::string_view question) {
+  ed.dialog.ConfirmQuestion = std::string(question);
+  ConfirmDialog(ed);
+  return ed.dialog.ConfirmAnswer == 1;
+}
+
+void Message(Editor& ed, std::string_view line1, std::string_view line2) {
+  ed.dialog.MessageLine1 = std::string(line1);
+  ed.dialog.MessageLine2 = std::string(line2);
+  MessageDialog(ed);
+}
+
+bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)) == -1; }
+
+// Every slot emptied, from 1 to 32, each through the grid and the store.
+void EmptyAllSlots(Editor& ed, bool show_readout) {
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    ed.store.CurrentFrame = static_cast<std::int16_t>(slot);
+    ClearFrame(ed);
+    SaveFrame(ed);
+    if (show_readout) DrawSlotReadout(ed);
+  }
+}
+
+}  // namespace
+
+void StepPacNumber(Editor& ed) {
+  FileState& f = ed.files;
+  bool found = false;
+  for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
+    if (f.StepDown == 0) {
+      f.FileNumber = static_cast<std::int16_t>(f.FileNumber + 1);
+      if (f.FileNumber > kLastPacNumber) f.FileNumber = 1;
+    } else {
+      f.FileNumber = static_cast<std::int16_t>(f.FileNumber - 1);
+      if (f.FileNumber < 1) f.FileNumber = kLastPacNumber;
+    }
+    found = PackExists(ed);
+  }
+  if (!found) return;
+  f.FoundPacNumber = f.FileNumber;
+  const std::optional<FileImage> image = ReadFileImage(ed, PacFileName(f.FileNumber), kTitleBytes);
+  if (image) {
+    f.FileTitle = FixedText(std::string(image->head.begin(), image->head.end()), kTitleBytes);
+  }
+}
+
+bool NextFreePacNumber(Editor& ed) {
+  FileState& f = ed.files;
+  const std::int16_t start = f.FileNumber;
+  bool found = false;
+  for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
+    f.FileNumber = static_cast<std::int16_t>(f.FileNumber + 1);
+    if (f.FileNumber > kLastPacNumber) f.FileNumber = 1;
+    found = !PackExists(ed);
+  }
+  if (!found) {
+    f.FileNumber = start;
+    return false;
+  }
+  f.FoundPacNumber = f.FileNumber;
+  f.FileTitle = std::string(kTitleBytes, ' ');
+  DrawTitleField(ed, f.FileTitle);
+  DrawFileNumberReadout(ed);
+  return true;
+}
+
+void EditPacTitle(Editor& ed) {
+  const Rect& r = ed.layout.ButtonRects[kTitleField];
+  DialogState& d = ed.dialog;
+  d.EntryX = r.x1;
+  d.EntryY = r.y1;
+  d.EntryLength = static_cast<std::int16_t>(kTitleBytes);
+  d.EntryForeground = kPanelCyan;
+  d.EntryBackground = 0;
+  d.EntryText = ed.files.FileTitle;
+  EnterText(ed);
+  if (d.ConfirmAnswer == 1) {
+    ed.files.FileTitle = FixedText(d.EntryText, kTitleBytes);
+    ed.files.PacTitle = ed.files.FileTitle;
+  }
+  ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
+  DrawTitleField(ed, d.EntryText);
+}
+
+void LoadCommand(Editor& ed) {
+  const std::string name = PacFileName(ed.files.FileNumber);
+  if (!PackExists(ed)) {
+    Message(ed, "  " + name + "   ", "Doesnt Exist");
+    return;
+  }
+  if (!Confirm(ed, "  Load  ")) return;
+  // Read before the slots are emptied, so a file that cannot be read loses nothing.
+  const std::optional<FileImage> image = ReadPacImage(ed);
+  if (!image) return;
+  EmptyAllSlots(ed, false);
+  if (ed.files.FoundPacNumber == 0) ed.files.FoundPacNumber = ed.files.FileNumber;
+  LoadPacImage(ed, *image);
+}
+
+void SaveCommand(Editor& ed) {
+  if (!Confirm(ed, "SameNum?") && !NextFreePacNumber(ed)) {
+    Message(ed, "All 200 PAC ", "numbers used");
+    return;
+  }
+  EditPacTitle(ed);
+  ed.store.KeepGridAfterSave = 1;
+  SaveFrame(ed);
+  ShowFrameImage(ed);
+  LoadGridColours(ed);
+  // The writer replaces an older file in one step once the new one is complete.
+  if (Confirm(ed, PackExists(ed) ? "OvrWrite" : "  Save  ")) WritePacFile(ed);
+}
+
+void NewCommand(Editor& ed) {
+  Message(ed, "Erasing  PAC", "From  Memory");
+  WaitButtonRelease(ed);
+  if (!Confirm(ed, "New  PAC")) return;
+  ed.kit.MouseHide();
+  EmptyAllSlots(ed, true);
+  ed.store.CurrentFrame = 1;
+  DrawSlotReadout(ed);
+}
+
+void FileNumCommand(Editor& ed, bool down) {
+  ed.files.StepDown = down ? 1 : 0;
+  StepPacNumber(ed);
+  DrawTitleField(ed, ed.files.FileTitle);
+  DrawFileNumberReadout(ed);
+  if (!down) ed.kit.WaitRetrace(15);
+  WaitButtonRelease(ed);
+}
 
 }  // namespace brixo

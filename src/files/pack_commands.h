@@ -5,10 +5,20 @@
 
 namespace brixo {
 
+// Moves FileNumber (at least one step, at most 200) in the direction StepDown
+// to the next number whose pack file exists, wrapping 200 -> 1 and 1 -> 200;
+// on a find FoundPacNumber is set and the file's title read into FileTitle.
+// Without any pack file FileNumber ends at the last number tried.
 void StepPacNumber(Editor& ed);
-void NextFreePacNumber(Editor& ed);
+// Moves FileNumber upwards (wrapping) to the next number without a pack file,
+// sets FoundPacNumber, blanks FileTitle and shows both in the panel. false,
+// with nothing changed or drawn, when all 200 numbers have a file.
+bool NextFreePacNumber(Editor& ed);
+// The title entry of Save: accepted with Enter it sets FileTitle and PacTitle.
 void EditPacTitle(Editor& ed);
 
+// The commands of buttons 0, 1, 2 and 4; the main loop draws their
+// highlighted labels.
 void LoadCommand(Editor& ed);
 void SaveCommand(Editor& ed);
 void NewCommand(Editor& ed);

@@ -1,9 +1,61 @@
 #include "files/pal_file.h"
 
+#include <string>
+
+#include "files/file_io.h"
+#include "files/file_names.h"
+#include "files/pac_file.h"
+#include "files/pac_format.h"
+#include "screen/dialogs.h"
+
 namespace brixo {
 
-void ReadPalFile(Editor&) {}
-void LoadStartupPalette(Editor&) {}
-void PalCommand(Editor&) {}
+namespace {
+
+// The first 768 bytes of the file applied as the palette; false (after the
+// message box) when the file cannot be read or holds less than a palette.
+bool ApplyPaletteFile(Editor& ed, std::string_view name) {
+  const std::optional<FileImage> image = ReadFileImage(ed, name, kPaletteBytes);
+  if (!image) return false;
+  if (image->head.size() < kPaletteBytes) {
+    ShowFileFailure(ed, kShortFile, name);
+    return false;
+  }
+  ApplyFilePalette(ed, std::span<const std::uint8_t, kPaletteBytes>(image->head));
+  return true;
+}
+
+}  // namespace
+
+void ReadPalFile(Editor& ed) { ApplyPaletteFile(ed, ed.files.PalName + ".PAL"); }
+
+void LoadStartupPalette(Editor& ed) {
+  if (FileExists(ed, kStartupPaletteName) == -1 && ApplyPaletteFile(ed, kStartupPaletteName)) {
+    return;
+  }
+  const platform::PaletteArray current = ed.colour.PaletteBytes;
+  ApplyFilePalette(ed, current);
+}
+
+void PalCommand(Editor& ed) {
+  const bool accepted = EnterFileName(ed, ".PAL");
+  ed.files.PalName = ed.dialog.EntryText;
+  if (!accepted) {
+    DrawEntryLine(ed, "Request Cancelled");
+    return;
+  }
+  const std::string name = ed.files.PalName + ".PAL";
+  DrawEntryLine(ed, name + "     ");
+  if (!AcceptPlainName(ed, ed.files.PalName)) return;
+  if (FileExists(ed, name) == -1) {
+    ed.dialog.ConfirmQuestion = "Load PAL";
+    ConfirmDialog(ed);
+    if (ed.dialog.ConfirmAnswer == 1) ReadPalFile(ed);
+  } else {
+    ed.dialog.MessageLine1 = "File is not ";
+    ed.dialog.MessageLine2 = "in directory";
+    MessageDialog(ed);
+  }
+}
 
 }  // namespace brixo

@@ -23,12 +23,24 @@ void FillHueWheel(PaletteArray& palette, int first, const std::array<int, 5>& le
     int g = 0;
     int b = 0;
     switch (i / 4) {
-      case 0: r = step, g = 0, b = 4; break;
-      case 1: r = 4, g = 0, b = 4 - step; break;
-      case 2: r = 4, g = step, b = 0; break;
-      case 3: r = 4 - step, g = 4, b = 0; break;
-      case 4: r = 0, g = 4, b = step; break;
-      default: r = 0, g = 4 - step, b = 4; break;
+      case 0:
+        r = step, g = 0, b = 4;
+        break;
+      case 1:
+        r = 4, g = 0, b = 4 - step;
+        break;
+      case 2:
+        r = 4, g = step, b = 0;
+        break;
+      case 3:
+        r = 4 - step, g = 4, b = 0;
+        break;
+      case 4:
+        r = 0, g = 4, b = step;
+        break;
+      default:
+        r = 0, g = 4 - step, b = 4;
+        break;
     }
     const auto at = static_cast<std::size_t>(3 * (first + i));
     palette[at] = static_cast<std::uint8_t>(levels[static_cast<std::size_t>(r)]);
@@ -50,9 +62,11 @@ PaletteArray MakeDefaultVgaPalette() {
   }
   palette[3 * 6 + 1] = 21;
   // The grey ramp, 16 steps from black to white.
-  constexpr std::array<int, 16> kGrey = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+  constexpr std::array<int, 16> kGrey = {0,  5,  8,  11, 14, 17, 20, 24,
+                                         28, 32, 36, 40, 45, 50, 56, 63};
   for (std::size_t i = 0; i < kGrey.size(); ++i) {
-    for (std::size_t c = 0; c < 3; ++c) palette[3 * (16 + i) + c] = static_cast<std::uint8_t>(kGrey[i]);
+    for (std::size_t c = 0; c < 3; ++c)
+      palette[3 * (16 + i) + c] = static_cast<std::uint8_t>(kGrey[i]);
   }
   // Nine hue wheels: high, medium and low intensity, each at high, moderate
   // and low saturation. Entries 248..255 stay black.
@@ -139,6 +153,12 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
   if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= width_ && x2 >= width_) ||
       (y1 >= height_ && y2 >= height_)) {
     return;
+  }
+  // Always from the same end, so that a line given either way round covers
+  // the same pixels and an XOR line can be undone from either end.
+  if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
   }
   const std::uint8_t c = ToColour(colour);
   // Bresenham over 64-bit terms, both ends included, each pixel once.
@@ -253,9 +273,9 @@ int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> bu
   header(x2 - x1, y2 - y1);
   std::uint8_t* out = buffer.data() + 4;
   for (std::size_t row = 0; row < height; ++row) {
-    const std::uint8_t* from = pixels_.data() +
-                               (static_cast<std::size_t>(y1) + row) * static_cast<std::size_t>(width_) +
-                               static_cast<std::size_t>(x1);
+    const std::uint8_t* from =
+        pixels_.data() + (static_cast<std::size_t>(y1) + row) * static_cast<std::size_t>(width_) +
+        static_cast<std::size_t>(x1);
     out = std::copy(from, from + width, out);
   }
   return 1;

@@ -27,7 +27,7 @@ class Display {
  public:
   static constexpr int kMaxWidth = 640;
   static constexpr int kMaxHeight = 480;
-  static constexpr int kCellWidth = 8;   // DrawText character cell
+  static constexpr int kCellWidth = 8;  // DrawText character cell
   static constexpr int kCellHeight = 14;
 
   Display();

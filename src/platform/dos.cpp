@@ -157,8 +157,8 @@ const Dos::Listing& Dos::CurrentListing() const {
   const auto inode = static_cast<std::uint64_t>(dir.st_ino);
   const auto sec = static_cast<std::int64_t>(dir.st_mtim.tv_sec);
   const long nsec = dir.st_mtim.tv_nsec;
-  if (listing_.valid && listing_.trusted && listing_.device == device &&
-      listing_.inode == inode && listing_.mtime_sec == sec && listing_.mtime_nsec == nsec) {
+  if (listing_.valid && listing_.trusted && listing_.device == device && listing_.inode == inode &&
+      listing_.mtime_sec == sec && listing_.mtime_nsec == nsec) {
     return listing_;
   }
   Listing fresh;
@@ -173,11 +173,15 @@ const Dos::Listing& Dos::CurrentListing() const {
       if (name == "." || name == "..") continue;
       fresh.names[Lower(name)].emplace_back(name);
     }
-    for (auto& [key, names] : fresh.names) std::sort(names.begin(), names.end());
+    for (auto& [key, names] : fresh.names) {
+      if (names.size() > 1) std::sort(names.begin(), names.end());
+    }
     fresh.valid = true;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    fresh.trusted = static_cast<std::int64_t>(now.tv_sec) - sec > kTimestampStepSeconds;
+    const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - sec) * 1'000'000'000 +
+                             (static_cast<std::int64_t>(now.tv_nsec) - nsec);
+    fresh.trusted = age > (nsec == 0 ? kCoarseStepNanoseconds : kFineStepNanoseconds);
   }
   listing_ = std::move(fresh);
   return listing_;

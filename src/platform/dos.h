@@ -20,9 +20,9 @@ class Console {
  public:
   explicit Console(std::FILE* out);
   void Clear();
-  void SetColour(int colour);           // text foreground, 0..15
-  void MoveCursor(int row, int column); // from 1
-  void Print(std::string_view text);    // without a line end
+  void SetColour(int colour);            // text foreground, 0..15
+  void MoveCursor(int row, int column);  // from 1
+  void Print(std::string_view text);     // without a line end
   void PrintLine(std::string_view text);
 
  private:
@@ -79,10 +79,13 @@ class Dos {
   // Replaces `target` (or the file that matches it) by `from` in one step.
   bool Replace(std::string_view from, std::string_view target) const;
 
-  // Seconds a listing stays doubtful after a change of the directory: a
+  // How long a listing stays doubtful after a change of the directory: a
   // change within the file system's timestamp step would leave the mtime as
-  // it was, so a listing read that soon after a change is not reused.
-  static constexpr long kTimestampStepSeconds = 2;
+  // it was, so a listing read that soon after a change is not reused. File
+  // systems with whole-second stamps (nanoseconds 0) step up to 2 s; the
+  // others step by a kernel tick.
+  static constexpr std::int64_t kCoarseStepNanoseconds = 2'100'000'000;
+  static constexpr std::int64_t kFineStepNanoseconds = 50'000'000;
 
  private:
   // The current directory's names, lower-cased to the names on disk (sorted,

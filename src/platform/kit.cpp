@@ -10,9 +10,7 @@ namespace {
 
 // Screen the pointer moves over: the mode's screen, or 640 x 480 in text mode.
 int PointerWidth(const Display& display) { return display.width() > 0 ? display.width() : 640; }
-int PointerHeight(const Display& display) {
-  return display.height() > 0 ? display.height() : 480;
-}
+int PointerHeight(const Display& display) { return display.height() > 0 ? display.height() : 480; }
 
 }  // namespace
 

@@ -86,7 +86,9 @@ class Kit {
   int VideoMemorySize() const { return profile_.vram_kb; }
 
   // Extended memory (see Xms).
-  void XmsQuery(int& ok, long& largest_kb, int& free_handles) { xms_.Query(ok, largest_kb, free_handles); }
+  void XmsQuery(int& ok, long& largest_kb, int& free_handles) {
+    xms_.Query(ok, largest_kb, free_handles);
+  }
   int XmsAllocate(long kb) { return xms_.Allocate(kb); }
   int XmsFree(int handle) { return xms_.Free(handle); }
   int XmsPut(const void* source, int handle, std::int32_t offset, std::int32_t length) {

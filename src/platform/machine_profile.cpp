@@ -108,7 +108,8 @@ std::optional<MachineProfile> ParseMachineProfile(std::string_view list, std::st
       reason = ApplyItem(item.substr(0, equals), item.substr(equals + 1), profile);
     }
     if (!reason.empty()) {
-      if (error != nullptr) *error = "machine profile item \"" + std::string(item) + "\": " + reason;
+      if (error != nullptr)
+        *error = "machine profile item \"" + std::string(item) + "\": " + reason;
       return std::nullopt;
     }
     if (comma == std::string_view::npos) break;

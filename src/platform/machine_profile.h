@@ -20,8 +20,8 @@ struct MachineProfile {
   int cpu = 586;
   int vram_kb = 1024;
   bool xms_driver = true;
-  long xms_kb = 15360;                 // free extended memory
-  std::optional<long> xms_block_kb;    // largest free block; default xms_kb
+  long xms_kb = 15360;               // free extended memory
+  std::optional<long> xms_block_kb;  // largest free block; default xms_kb
   int buttons = 3;
   int mouse_type = 4;
   int mouse_major = 8;

@@ -1,10 +1,408 @@
+// The window backend. Draws through the window's own surface (SDL's software
+// framebuffer, never an OpenGL context: that costs tens of MiB and a thread
+// per core on a machine without a GPU), converting the 8-bit screen through
+// the DAC only when presenting and only where it changed.
 #include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include "platform/window_view.h"
 
 namespace brixo::platform {
 
-std::unique_ptr<Host> CreateSdlHost(const WindowOptions&, std::string* error) {
-  if (error) *error = "no window backend";
-  return nullptr;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTitle[] = "VELDRAKE Brixo 95";
+// Consecutive polls with nothing to report before a poll waits for events.
+constexpr int kIdlePolls = 3;
+// Longest single wait: bounds the delay before a stop signal is noticed.
+constexpr int kIdleWaitMs = 250;
+// Wait while a button is held, so that its action repeats at about 60 Hz.
+constexpr int kHeldWaitMs = 16;
+// Shortest time between two presents under a stream of changes.
+constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
+// Queue bounds: beyond them motion samples merge and keys are dropped.
+constexpr std::size_t kMaxMouseSamples = 65'536;
+constexpr std::size_t kMaxKeys = 256;
+
+// Set by SIGTERM and SIGINT. A signal handler can reach nothing but a
+// process-wide flag, so this is the backend's one piece of global state.
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+extern "C" void OnStopSignal(int) { g_stop_requested = 1; }
+
+// A mouse sample in window coordinates, converted when it is handed out.
+struct RawMouse {
+  int x = 0;
+  int y = 0;
+  int buttons = 0;
+};
+
+int ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+// The key read's value of a non-text key, or "" for keys the editor never sees.
+std::string SpecialKey(SDL_Keycode key) {
+  using namespace std::string_literals;
+  switch (key) {
+    case SDLK_ESCAPE: return "\x1b"s;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "\r"s;
+    case SDLK_BACKSPACE: return "\b"s;
+    case SDLK_LEFT: return "\0\x4b"s;
+    case SDLK_RIGHT: return "\0\x4d"s;
+    case SDLK_UP: return "\0\x48"s;
+    case SDLK_DOWN: return "\0\x50"s;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    return std::string{'\0', static_cast<char>(59 + (key - SDLK_F1))};
+  }
+  return {};
+}
+
+class SdlHost : public Host {
+ public:
+  explicit SdlHost(SDL_Window* window);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  MouseState PollMouse(const Display& display, const MouseState& current) override;
+  std::string PollKey(const Display& display) override;
+  void WaitRefreshes(const Display& display, int n, int hertz) override;
+  void SetPointerVisible(bool visible) override;
+  void AllowEndOfInput() override { end_allowed_ = true; }
+
+ private:
+  // Throws InputClosed once after a stop signal, when ending is allowed.
+  void CheckStop();
+  // Moves every pending SDL event into the queues.
+  void Drain();
+  void Handle(const SDL_Event& event);
+  void QueueMouse(int x, int y);
+  void QueueKey(std::string key);
+  // A poll found nothing: presents what is pending and, after a few such
+  // polls in a row, waits for the next event instead of spinning.
+  void Idle(const Display& display);
+  bool Dirty(const Display& display) const;
+  // Presents when something changed and the last present is old enough.
+  void PresentIfDue(const Display& display);
+  void Present(const Display& display);
+  MouseState ToScreen(const Display& display, const RawMouse& sample) const;
+  // Reads the window's size in coordinates and in pixels.
+  void ReadWindowSize();
+
+  SDL_Window* window_;
+  WindowView view_;
+  bool full_redraw_ = true;
+  std::uint64_t shown_version_ = 0;
+  Clock::time_point last_present_{};
+  int surface_w_ = 1, surface_h_ = 1;  // window pixels (HiDPI: more than points)
+  int window_w_ = 1, window_h_ = 1;    // window coordinates of mouse events
+
+  std::deque<RawMouse> mouse_queue_;
+  std::deque<std::string> key_queue_;
+  int buttons_ = 0;
+  int empty_polls_ = 0;
+  bool end_allowed_ = false;
+  bool closed_ = false;
+  bool pointer_visible_ = false;
+
+  // Refresh pacing: deadlines are pace_base_ + pace_ticks_ refreshes at pace_hz_.
+  Clock::time_point pace_base_{};
+  std::int64_t pace_ticks_ = 0;
+  int pace_hz_ = 0;
+
+  struct sigaction old_int_ {};
+  struct sigaction old_term_ {};
+};
+
+SdlHost::SdlHost(SDL_Window* window) : window_(window) {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns early
+  sigaction(SIGINT, &action, &old_int_);
+  sigaction(SIGTERM, &action, &old_term_);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  ReadWindowSize();
+}
+
+SdlHost::~SdlHost() {
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGTERM, &old_term_, nullptr);
+}
+
+MouseState SdlHost::PollMouse(const Display& display, const MouseState& current) {
+  CheckStop();
+  Drain();
+  PresentIfDue(display);
+  if (mouse_queue_.empty()) Idle(display);
+  if (mouse_queue_.empty()) return current;
+  empty_polls_ = 0;
+  const RawMouse sample = mouse_queue_.front();
+  mouse_queue_.pop_front();
+  return ToScreen(display, sample);
+}
+
+std::string SdlHost::PollKey(const Display& display) {
+  CheckStop();
+  Drain();
+  PresentIfDue(display);
+  if (key_queue_.empty()) Idle(display);
+  if (key_queue_.empty()) return {};
+  empty_polls_ = 0;
+  std::string key = std::move(key_queue_.front());
+  key_queue_.pop_front();
+  return key;
+}
+
+void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
+  if (n <= 0 || hertz <= 0) return;
+  Drain();
+  if (Dirty(display)) Present(display);
+  empty_polls_ = 0;
+  // After a stop signal the remaining pauses are skipped so the run ends promptly.
+  if (g_stop_requested) return;
+
+  auto deadline_at = [&](std::int64_t ticks) {
+    return pace_base_ + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::nanoseconds(ticks * 1'000'000'000 / pace_hz_));
+  };
+  const Clock::time_point now = Clock::now();
+  // A running deadline keeps a long playback's total exact; it starts afresh
+  // when the previous wait lies more than a refresh in the past.
+  if (hertz != pace_hz_ || now > deadline_at(pace_ticks_ + 1)) {
+    pace_base_ = now;
+    pace_ticks_ = 0;
+    pace_hz_ = hertz;
+  }
+  pace_ticks_ += n;
+  const Clock::time_point deadline = deadline_at(pace_ticks_);
+  while (!g_stop_requested) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) break;
+    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    if (left_ms >= 2) {
+      // Events that arrive meanwhile are queued for the polls that follow.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms - 1)) != 0) Handle(event);
+      Drain();
+    } else {
+      std::this_thread::sleep_until(deadline);
+    }
+  }
+}
+
+void SdlHost::SetPointerVisible(bool visible) {
+  if (visible == pointer_visible_) return;
+  pointer_visible_ = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlHost::CheckStop() {
+  if (!g_stop_requested || !end_allowed_ || closed_) return;
+  // Thrown once: the shutdown that follows must be able to run to its end.
+  closed_ = true;
+  throw InputClosed{};
+}
+
+void SdlHost::Drain() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      QueueMouse(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int bit = ButtonBit(event.button.button);
+      if (bit == 0) break;
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        buttons_ |= bit;
+      } else {
+        buttons_ &= ~bit;
+      }
+      QueueMouse(event.button.x, event.button.y);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      std::string key = SpecialKey(event.key.keysym.sym);
+      if (!key.empty()) QueueKey(std::move(key));
+      break;
+    }
+    case SDL_TEXTINPUT:
+      // Characters as the user's layout typed them; only printable ASCII has
+      // a key code in the editor's character set, the rest is dropped.
+      for (const char* c = event.text.text; *c != '\0'; ++c) {
+        if (*c >= 32 && *c <= 126) QueueKey(std::string(1, *c));
+      }
+      break;
+    case SDL_QUIT:
+      // Closing the window asks the editor to quit, as Esc does.
+      QueueKey("\x1b");
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReadWindowSize();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        full_redraw_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::QueueMouse(int x, int y) {
+  if (mouse_queue_.size() >= kMaxMouseSamples && mouse_queue_.back().buttons == buttons_) {
+    mouse_queue_.back().x = x;
+    mouse_queue_.back().y = y;
+    return;
+  }
+  mouse_queue_.push_back(RawMouse{x, y, buttons_});
+}
+
+void SdlHost::QueueKey(std::string key) {
+  if (key_queue_.size() < kMaxKeys) key_queue_.push_back(std::move(key));
+}
+
+void SdlHost::Idle(const Display& display) {
+  if (++empty_polls_ < kIdlePolls || g_stop_requested) return;
+  int timeout_ms = buttons_ != 0 ? kHeldWaitMs : kIdleWaitMs;
+  if (Dirty(display)) {
+    const auto due = last_present_ + kPresentInterval - Clock::now();
+    if (due <= Clock::duration::zero()) {
+      Present(display);
+    } else {
+      // Wake in time to show the pending change.
+      const auto due_ms = std::chrono::duration_cast<std::chrono::milliseconds>(due).count() + 1;
+      timeout_ms = std::min(timeout_ms, static_cast<int>(due_ms));
+    }
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
+  Drain();
+  PresentIfDue(display);
+}
+
+bool SdlHost::Dirty(const Display& display) const {
+  return full_redraw_ || display.version() != shown_version_;
+}
+
+void SdlHost::PresentIfDue(const Display& display) {
+  if (!Dirty(display)) return;
+  if (Clock::now() - last_present_ < kPresentInterval) return;
+  Present(display);
+}
+
+void SdlHost::Present(const Display& display) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  shown_version_ = display.version();
+  last_present_ = Clock::now();
+  if (surface == nullptr) return;
+  if (full_redraw_) view_.Invalidate();
+  full_redraw_ = false;
+  surface_w_ = std::max(1, surface->w);
+  surface_h_ = std::max(1, surface->h);
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const ViewTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+                          surface->format->BytesPerPixel, surface->w, surface->h};
+  const SDL_PixelFormat* format = surface->format;
+  const ViewRect changed = view_.Update(
+      display, target,
+      [format](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return SDL_MapRGB(format, r, g, b); });
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (changed.w <= 0 || changed.h <= 0) return;
+  const SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
+  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+MouseState SdlHost::ToScreen(const Display& display, const RawMouse& sample) const {
+  // Mouse events come in window coordinates; on HiDPI screens the surface
+  // has more pixels than the window has coordinates.
+  const int px = static_cast<int>(static_cast<std::int64_t>(sample.x) * surface_w_ / window_w_);
+  const int py = static_cast<int>(static_cast<std::int64_t>(sample.y) * surface_h_ / window_h_);
+  MouseState state;
+  ViewToScreen(FitView(surface_w_, surface_h_), display.width(), display.height(), px, py,
+               &state.x, &state.y);
+  state.buttons = sample.buttons;
+  return state;
+}
+
+void SdlHost::ReadWindowSize() {
+  SDL_GetWindowSize(window_, &window_w_, &window_h_);
+  surface_w_ = window_w_;
+  surface_h_ = window_h_;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  SDL_GetWindowSizeInPixels(window_, &surface_w_, &surface_h_);
+#endif
+  window_w_ = std::max(1, window_w_);
+  window_h_ = std::max(1, window_h_);
+  surface_w_ = std::max(1, surface_w_);
+  surface_h_ = std::max(1, surface_h_);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* error) {
+  auto fail = [error](const std::string& what) -> std::unique_ptr<Host> {
+    if (error) *error = what + ": " + SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  };
+  // The backend installs its own SIGINT and SIGTERM handlers.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Should SDL ever draw the window through a renderer, it is the software one.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
+  // On X11 the native shared-memory framebuffer is both the fastest and the
+  // smallest path; other drivers keep SDL's default.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
+    scale = FitScale(usable.w, usable.h);
+  }
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        640 * scale, 480 * scale,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) return fail("cannot create the window");
+  SDL_SetWindowMinimumSize(window, 320, 240);
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    SDL_DestroyWindow(window);
+    return fail("cannot draw into the window");
+  }
+  return std::make_unique<SdlHost>(window);
 }
 
 }  // namespace brixo::platform

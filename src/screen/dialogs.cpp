@@ -46,18 +46,22 @@ void RestoreUnderBox(Editor& ed, const Box& box) {
 
 bool Between(int low, int v, int high) { return low < v && v < high; }
 
-// The XOR bar under character cell p of the entry field.
+// The XOR bar under character cell p of the entry field, on the cell's rows
+// 11 and 12. It is 9 pixels wide, one column into the next cell, as the
+// original's bar was; drawing it twice at the same p removes it.
 void ToggleCursor(Editor& ed, int p) {
   const DialogState& d = ed.dialog;
   const int x = d.EntryX + kCellWidth * p;
   ed.kit.FillBox(kXor, d.EntryForeground, x - kCellWidth, d.EntryY + 11, x, d.EntryY + 12);
 }
 
+// The whole entry text in the field's colours.
 void DrawEntry(Editor& ed) {
   const DialogState& d = ed.dialog;
   ed.kit.DrawText(kSet, d.EntryForeground, d.EntryBackground, d.EntryText, d.EntryX, d.EntryY);
 }
 
+// Polls the keyboard until a key comes (the host makes an empty poll wait).
 int NextKeyCode(Editor& ed) {
   for (;;) {
     const std::string key = ed.kit.InKey();

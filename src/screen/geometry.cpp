@@ -15,36 +15,36 @@ struct ButtonOffsets {
 // neighbours or run past the screen's right edge: the hit test's order and
 // its outer bounds were built around exactly these values, so they stay.
 constexpr std::array<ButtonOffsets, 30> kButtonOffsets = {{
-    {13, -47, 45, -33},     // 0  Load
-    {61, -47, 93, -33},     // 1  Save
-    {-35, -47, -3, -33},    // 2  New
-    {-35, -32, 100, -19},   // 3  title field
-    {-35, -17, 53, 0},      // 4  File Num
-    {-35, -2, -3, 11},      // 5  Eras
-    {-35, 13, -3, 26},      // 6  FClr
-    {-35, 28, -3, 41},      // 7  Grid
-    {-35, 43, -3, 56},      // 8  Prev
-    {-35, 58, -3, 72},      // 9  AnPr
-    {-35, 73, -3, 87},      // 10 PAL
-    {-35, 88, -3, 102},     // 11 Quit
-    {-35, 103, 53, 116},    // 12 Frame
-    {-35, 118, 53, 131},    // 13 Insert
-    {-35, 133, 109, 146},   // 14 Insert Frame
-    {-35, 148, 109, 163},   // 15 Animate
-    {-19, 163, 13, 176},    // 16 animation start
-    {53, 163, 109, 176},    // 17 animation end
-    {-35, 178, 53, 191},    // 18 Delay
-    {-35, 193, 53, 206},    // 19 Loop
-    {-35, 208, 100, 221},   // 20 Extract to .FME
-    {-35, 223, 100, 235},   // 21 entry line
-    {-35, 238, 100, 251},   // 22 Load FME to Frame
-    {5, 253, 29, 266},      // 23 LSM
-    {37, 253, 61, 266},     // 24 UDM
-    {69, 253, 93, 266},     // 25 CCW
-    {5, 268, 29, 281},      // 26 RSM
-    {37, 268, 61, 281},     // 27 RLM
-    {69, 268, 85, 281},     // 28 CW
-    {93, 268, 117, 281},    // 29 D
+    {13, -47, 45, -33},    // 0  Load
+    {61, -47, 93, -33},    // 1  Save
+    {-35, -47, -3, -33},   // 2  New
+    {-35, -32, 100, -19},  // 3  title field
+    {-35, -17, 53, 0},     // 4  File Num
+    {-35, -2, -3, 11},     // 5  Eras
+    {-35, 13, -3, 26},     // 6  FClr
+    {-35, 28, -3, 41},     // 7  Grid
+    {-35, 43, -3, 56},     // 8  Prev
+    {-35, 58, -3, 72},     // 9  AnPr
+    {-35, 73, -3, 87},     // 10 PAL
+    {-35, 88, -3, 102},    // 11 Quit
+    {-35, 103, 53, 116},   // 12 Frame
+    {-35, 118, 53, 131},   // 13 Insert
+    {-35, 133, 109, 146},  // 14 Insert Frame
+    {-35, 148, 109, 163},  // 15 Animate
+    {-19, 163, 13, 176},   // 16 animation start
+    {53, 163, 109, 176},   // 17 animation end
+    {-35, 178, 53, 191},   // 18 Delay
+    {-35, 193, 53, 206},   // 19 Loop
+    {-35, 208, 100, 221},  // 20 Extract to .FME
+    {-35, 223, 100, 235},  // 21 entry line
+    {-35, 238, 100, 251},  // 22 Load FME to Frame
+    {5, 253, 29, 266},     // 23 LSM
+    {37, 253, 61, 266},    // 24 UDM
+    {69, 253, 93, 266},    // 25 CCW
+    {5, 268, 29, 281},     // 26 RSM
+    {37, 268, 61, 281},    // 27 RLM
+    {69, 268, 85, 281},    // 28 CW
+    {93, 268, 117, 281},   // 29 D
 }};
 
 // Swatch panel: 4 columns by 64 rows.
@@ -71,8 +71,8 @@ void BuildScreenTables(Editor& ed) {
   int k = 0;
   for (int r = 0; r < lay.GridRows; ++r) {
     for (int c = 0; c < lay.GridColumns; ++c) {
-      lay.CellRects[k] = Rect{S16(c * cell), S16(r * cell), S16(c * cell + cell),
-                              S16(r * cell + cell)};
+      lay.CellRects[k] =
+          Rect{S16(c * cell), S16(r * cell), S16(c * cell + cell), S16(r * cell + cell)};
       ed.grid.WorkGrid[k] = 0;
       ++k;
     }
@@ -83,8 +83,8 @@ void BuildScreenTables(Editor& ed) {
     for (int c = 0; c < kSwatchColumns; ++c) {
       const int x1 = lay.SwatchOrigin.x + size * c;
       const int y1 = lay.SwatchOrigin.y + size * r;
-      lay.SwatchRects[kSwatchColumns * r + c] = Rect{S16(x1), S16(y1), S16(x1 + size),
-                                                     S16(y1 + size)};
+      lay.SwatchRects[kSwatchColumns * r + c] =
+          Rect{S16(x1), S16(y1), S16(x1 + size), S16(y1 + size)};
     }
   }
 
@@ -100,8 +100,8 @@ void BuildScreenTables(Editor& ed) {
   const Point o = lay.PreviewOrigin;
   for (std::size_t i = 0; i < kButtonOffsets.size(); ++i) {
     const ButtonOffsets& b = kButtonOffsets[i];
-    lay.ButtonRects[i] = Rect{S16(o.x + b.dx1), S16(o.y + b.dy1), S16(o.x + b.dx2),
-                              S16(o.y + b.dy2)};
+    lay.ButtonRects[i] =
+        Rect{S16(o.x + b.dx1), S16(o.y + b.dy1), S16(o.x + b.dx2), S16(o.y + b.dy2)};
   }
 }
 

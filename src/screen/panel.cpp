@@ -17,22 +17,30 @@ constexpr int kTitleBackground = 0;
 constexpr int kRowPitch = 15;  // one panel row every 15 pixels
 constexpr int kCellHeight = platform::Display::kCellHeight;
 
-// The panel's fixed rows from the top, one every kRowPitch pixels. The title
-// field and the entry line (empty entries) are filled boxes instead of text.
+// The panel's fixed rows from the top, one every kRowPitch pixels. The rows
+// of the title field and of the entry line are filled boxes, not text.
 constexpr std::array<const char*, 22> kPanelRows = {
-    " New--Load--Save ", "",  // title field
-    "File Num         ",      //
-    "Eras",              "FClr", "Grid", "Prev", "AnPr", "PAL ", "Quit",
-    "   Frame         ",      //
-    "   Insert        ",      //
-    "  Insert Frame   ",      //
-    "     Animate     ",      //
-    "       to        ",      //
-    "   Delay         ",      //
-    "   Loop          ",      //
-    " Extract to .FME ", "",  // entry line
-    "Load FME to Frame",      //
-    "Flip LSM UDM CCW ",      //
+    " New--Load--Save ",
+    "",
+    "File Num         ",
+    "Eras",
+    "FClr",
+    "Grid",
+    "Prev",
+    "AnPr",
+    "PAL ",
+    "Quit",
+    "   Frame         ",
+    "   Insert        ",
+    "  Insert Frame   ",
+    "     Animate     ",
+    "       to        ",
+    "   Delay         ",
+    "   Loop          ",
+    " Extract to .FME ",
+    "",
+    "Load FME to Frame",
+    "Flip LSM UDM CCW ",
     "Flip RSM RLM CW D",
 };
 constexpr int kTitleRow = 1;

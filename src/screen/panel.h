@@ -9,10 +9,12 @@
 
 namespace brixo {
 
-// Number forms of the panel.
-std::string PlainNumber(int n);               // " 5"
-std::string PlainNumberTrailing(int n);       // " 12 "
-std::string DigitsBlank(int n);               // "63 "
+// A blank and the decimal digits: " 5", " 200".
+std::string PlainNumber(int n);
+// A blank, the digits and a blank, so a shorter number erases a longer: " 12 ".
+std::string PlainNumberTrailing(int n);
+// The digits and one blank, as the colour levels: "63 ".
+std::string DigitsBlank(int n);
 
 // Draws the swatches, the colour column and borders (DrawColourPanel), the
 // title line and every panel row with its number fields.

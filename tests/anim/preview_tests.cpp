@@ -183,7 +183,7 @@ TEST(PreviewScreens, RebuildTheEditorWithTheGridLinesAsTheyWere) {
   for (const Command& c : kCommands) {
     for (int lines : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + (lines ? ", lines on" : ", lines off"));
-      AnimRig rig("click 10 10\n");
+      AnimRig rig("move 10 10\nclick 10 10\n");
       rig.Store(pictures, 5);
       Edit(rig, {{0, 40}, {4000, 40}, {123, 42}});  // slot 5 with an unsaved change
       rig.ed->grid.GridLinesOn = static_cast<std::int16_t>(lines);
@@ -193,7 +193,9 @@ TEST(PreviewScreens, RebuildTheEditorWithTheGridLinesAsTheyWere) {
       const bool prev = c.run == PreviewFrame;
       SlotPicture shown = prev ? SlotPicture{5, 40, {0, 4000}} : pictures[1];
       std::vector<std::int16_t> grid(kWorkGridWords, 0);
-      for (int cell : shown.cells) grid[static_cast<std::size_t>(cell)] = shown.colour;
+      for (int cell : shown.cells) {
+        grid[static_cast<std::size_t>(cell)] = static_cast<std::int16_t>(shown.colour);
+      }
       auto square = AnimRig::Expected(&shown);
       if (prev) {
         grid[123] = 42;

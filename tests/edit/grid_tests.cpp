@@ -1,5 +1,3 @@
-#include "edit/grid.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "edit/frame_helpers.h"
+#include "edit/grid.h"
 #include "platform/display.h"
 #include "screen/geometry.h"
 #include "support/rig.h"
@@ -77,19 +76,17 @@ TEST_P(CellBoundaryTest, PaintsOnlyTheCellUnderThePointer) {
   EXPECT_EQ(changed, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boundaries, CellBoundaryTest,
-                         ::testing::Values(CellCase{1, 1, true, 0, 0},        // cell 0
-                                           CellCase{3, 3, true, 0, 0},        // last pixel of 0
-                                           CellCase{4, 8, true, 1, 2},        // index 199
-                                           CellCase{4, 4, true, 1, 1},        // a line: cell below
-                                           CellCase{395, 395, true, 98, 98},  // index 9800
-                                           CellCase{392, 1, true, 98, 0},
-                                           CellCase{0, 0, false, 0, 0},  // the border
-                                           CellCase{0, 100, false, 0, 0},
-                                           CellCase{100, 0, false, 0, 0},
-                                           CellCase{396, 10, false, 0, 0},
-                                           CellCase{10, 396, false, 0, 0},
-                                           CellCase{500, 300, false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, CellBoundaryTest,
+    ::testing::Values(CellCase{1, 1, true, 0, 0},        // cell 0
+                      CellCase{3, 3, true, 0, 0},        // last pixel of 0
+                      CellCase{4, 8, true, 1, 2},        // index 199
+                      CellCase{4, 4, true, 1, 1},        // a line: cell below
+                      CellCase{395, 395, true, 98, 98},  // index 9800
+                      CellCase{392, 1, true, 98, 0}, CellCase{0, 0, false, 0, 0},  // the border
+                      CellCase{0, 100, false, 0, 0}, CellCase{100, 0, false, 0, 0},
+                      CellCase{396, 10, false, 0, 0}, CellCase{10, 396, false, 0, 0},
+                      CellCase{500, 300, false, 0, 0}));
 
 TEST_F(GridTest, EraseWritesTheCellEvenWhenItIsAlreadyEmpty) {
   // Stale colour on screen that WorkGrid does not know about.

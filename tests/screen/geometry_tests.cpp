@@ -1,9 +1,8 @@
-#include "screen/geometry.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "screen/geometry.h"
 #include "support/rig.h"
 
 namespace brixo {
@@ -20,7 +19,8 @@ TEST_F(GeometryTest, CellRectsFollowTheGridRowMajorAndLeaveTheSpareRowsZero) {
   for (int r = 0; r < 99; ++r) {
     for (int c = 0; c < 99; ++c) {
       const Rect expected{static_cast<std::int16_t>(4 * c), static_cast<std::int16_t>(4 * r),
-                          static_cast<std::int16_t>(4 * c + 4), static_cast<std::int16_t>(4 * r + 4)};
+                          static_cast<std::int16_t>(4 * c + 4),
+                          static_cast<std::int16_t>(4 * r + 4)};
       ASSERT_EQ(ed.layout.CellRects[r * 99 + c], expected) << "row " << r << " column " << c;
     }
   }
@@ -40,8 +40,12 @@ TEST_F(GeometryTest, SwatchRectsShareEdgesFourToARow) {
     const Rect& s = ed.layout.SwatchRects[i];
     EXPECT_EQ(s.x2 - s.x1, 7);
     EXPECT_EQ(s.y2 - s.y1, 7);
-    if (i % 4 != 3) EXPECT_EQ(s.x2, ed.layout.SwatchRects[i + 1].x1) << i;
-    if (i < 252) EXPECT_EQ(s.y2, ed.layout.SwatchRects[i + 4].y1) << i;
+    if (i % 4 != 3) {
+      EXPECT_EQ(s.x2, ed.layout.SwatchRects[i + 1].x1) << i;
+    }
+    if (i < 252) {
+      EXPECT_EQ(s.y2, ed.layout.SwatchRects[i + 4].y1) << i;
+    }
   }
 }
 
@@ -89,13 +93,15 @@ struct GridCase {
 
 TEST_F(GeometryTest, EditGridTestIsStrictAndCellsComeFromDivisionByFour) {
   constexpr GridCase kCases[] = {
-      {0, 100, false, 0},   {100, 0, false, 0},   {1, 1, true, 0},      {3, 3, true, 0},
-      {4, 1, true, 1},      {1, 4, true, 99},     {395, 395, true, 9800}, {396, 10, false, 0},
-      {10, 396, false, 0},  {395, 1, true, 98},   {-1, 5, false, 0},
+      {0, 100, false, 0},  {100, 0, false, 0}, {1, 1, true, 0},        {3, 3, true, 0},
+      {4, 1, true, 1},     {1, 4, true, 99},   {395, 395, true, 9800}, {396, 10, false, 0},
+      {10, 396, false, 0}, {395, 1, true, 98}, {-1, 5, false, 0},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(OnEditGrid(ed, c.x, c.y), c.on) << c.x << ", " << c.y;
-    if (c.on) EXPECT_EQ(CellIndexAt(ed, c.x, c.y), c.cell) << c.x << ", " << c.y;
+    if (c.on) {
+      EXPECT_EQ(CellIndexAt(ed, c.x, c.y), c.cell) << c.x << ", " << c.y;
+    }
   }
 }
 
@@ -107,10 +113,10 @@ struct SwatchCase {
 
 TEST_F(GeometryTest, SwatchHitsAreStrictSoSharedLinesHitNothing) {
   constexpr SwatchCase kCases[] = {
-      {478, 20, true, 0},    {479, 20, true, -1},   {480, 20, true, 1},    {473, 16, true, 0},
-      {472, 20, false, -1},  {499, 20, true, 3},    {500, 20, false, -1},  {475, 15, false, -1},
-      {475, 22, true, -1},   {475, 23, true, 4},    {499, 462, true, 255}, {499, 463, false, -1},
-      {486, 100, true, -1},  {490, 100, true, 50},
+      {478, 20, true, 0},   {479, 20, true, -1},  {480, 20, true, 1},    {473, 16, true, 0},
+      {472, 20, false, -1}, {499, 20, true, 3},   {500, 20, false, -1},  {475, 15, false, -1},
+      {475, 22, true, -1},  {475, 23, true, 4},   {499, 462, true, 255}, {499, 463, false, -1},
+      {486, 100, true, -1}, {490, 100, true, 50},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(InSwatchPanel(ed, c.x, c.y), c.in_panel) << c.x << ", " << c.y;
@@ -124,8 +130,8 @@ struct ZoneCase {
 
 TEST_F(GeometryTest, ColourZonesSpanTwoRowsPlusFiveStrictly) {
   constexpr ZoneCase kCases[] = {
-      {446, 16, 1}, {468, 40, 1}, {445, 20, 0}, {469, 20, 0}, {446, 15, 0}, {446, 41, 0},
-      {446, 42, 0}, {446, 43, 0}, {446, 44, 2}, {446, 68, 2}, {446, 69, 0}, {446, 72, 3},
+      {446, 16, 1}, {468, 40, 1}, {445, 20, 0},  {469, 20, 0}, {446, 15, 0}, {446, 41, 0},
+      {446, 42, 0}, {446, 43, 0}, {446, 44, 2},  {446, 68, 2}, {446, 69, 0}, {446, 72, 3},
       {446, 96, 3}, {446, 97, 0}, {446, 110, 0}, {470, 30, 0},
   };
   for (const auto& c : kCases) EXPECT_EQ(ColourZoneAt(ed, c.x, c.y), c.zone) << c.x << ", " << c.y;

@@ -48,15 +48,15 @@ bool Inside(ScreenView s, int x1, int y1, int x2, int y2) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ShowsText(ScreenView screen, std::string_view text, int x, int y,
-                                     int fg, int bg) {
+::testing::AssertionResult ShowsText(ScreenView screen, std::string_view text, int x, int y, int fg,
+                                     int bg) {
   platform::Display reference;
   reference.SetMode640();
   reference.DrawText(platform::kSet, fg, bg, text, x, y);
   const int cells = static_cast<int>(text.size());
-  auto result = SameArea(screen, View(reference), x, y,
-                         x + platform::Display::kCellWidth * cells - 1,
-                         y + platform::Display::kCellHeight - 1);
+  auto result =
+      SameArea(screen, View(reference), x, y, x + platform::Display::kCellWidth * cells - 1,
+               y + platform::Display::kCellHeight - 1);
   if (!result) result << " (text \"" << text << "\" at " << x << ", " << y << ")";
   return result;
 }

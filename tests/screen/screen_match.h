@@ -32,7 +32,7 @@ ScreenView View(const IndexedImage& image);
 
 // The text's cells at (x, y) are exactly what DrawText(1, fg, bg, text, x, y)
 // draws on a blank 640 x 480 screen.
-::testing::AssertionResult ShowsText(ScreenView screen, std::string_view text, int x, int y,
-                                     int fg, int bg);
+::testing::AssertionResult ShowsText(ScreenView screen, std::string_view text, int x, int y, int fg,
+                                     int bg);
 
 }  // namespace brixo::test

@@ -1,0 +1,78 @@
+// How the emulated screen is shown in a window: where it sits (scaled,
+// letterboxed, 320 x 200 stretched to 4:3), which window pixels changed since
+// the last showing, and which screen pixel lies under a window pixel. Plain
+// memory only, so the window backend's arithmetic can be checked without one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace brixo::platform {
+
+// A rectangle of window pixels: top left corner and size.
+struct ViewRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// Where the screen goes in a window of width x height pixels: the largest
+// whole multiple of 640 x 480 that fits, or, in a smaller window, the largest
+// 4:3 rectangle; centred. Both graphics modes fill the same 4:3 rectangle.
+ViewRect FitView(int width, int height);
+
+// The largest whole factor by which 640 x 480 fits in width x height; at least 1.
+int FitScale(int width, int height);
+
+// The pixel of a screen screen_w x screen_h under window pixel (x, y) when
+// the screen fills `view`; outside the view the result lies off the screen.
+void ViewToScreen(const ViewRect& view, int screen_w, int screen_h, int x, int y, int* screen_x,
+                  int* screen_y);
+
+// The window's pixel memory as the view writes it.
+struct ViewTarget {
+  std::uint8_t* pixels = nullptr;
+  int pitch = 0;            // bytes from one row to the next
+  int bytes_per_pixel = 4;  // 1 to 4; values are stored in native byte order
+  int width = 0;
+  int height = 0;
+};
+
+// The window's pixel value of an 8-bit red, green, blue colour.
+using MapColour = std::function<std::uint32_t(std::uint8_t, std::uint8_t, std::uint8_t)>;
+
+class WindowView {
+ public:
+  // Brings the target up to date with the display and returns the window
+  // rectangle that changed (w == 0 when nothing did). The first call, a call
+  // after Invalidate, and a change of mode or target size redraw all of the
+  // target, the letterbox bars in black; a DAC change redraws the screen
+  // area; otherwise only the bounding box of the changed pixels is converted.
+  ViewRect Update(const Display& display, const ViewTarget& target, const MapColour& map);
+
+  // The next Update redraws everything (the target memory was replaced).
+  void Invalidate() { valid_ = false; }
+
+ private:
+  void Rebuild(const Display& display, const ViewTarget& target);
+  void Convert(const ViewTarget& target, int x0, int y0, int x1, int y1) const;
+  void FillBlack(const ViewTarget& target, std::uint32_t black) const;
+
+  bool valid_ = false;
+  VideoMode mode_ = VideoMode::Text;
+  int src_w_ = 0, src_h_ = 0;
+  int target_w_ = 0, target_h_ = 0, target_pitch_ = 0, target_bpp_ = 0;
+  ViewRect rect_;
+  std::vector<int> col_start_;         // first view column of each screen column, and the end
+  std::vector<int> row_start_;         // first view row of each screen row, and the end
+  std::vector<std::uint8_t> shown_;    // the screen as last shown
+  PaletteArray shown_dac_{};
+  std::array<std::uint32_t, 256> lut_{};  // window pixel value of each palette index
+};
+
+}  // namespace brixo::platform

@@ -1,0 +1,161 @@
+// The window's view of the screen: placement and letterbox, nearest-neighbour
+// scaling of both modes, redrawing only what changed, and the way back from
+// a window pixel to a screen pixel.
+#include "platform/window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/png_writer.h"
+
+namespace brixo::platform {
+namespace {
+
+TEST(WindowView, FitPlacesTheScreenByWholeFactorsElseAt4To3) {
+  struct Case {
+    int width, height;
+    ViewRect want;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},     {1280, 960, {0, 0, 1280, 960}},
+      {1400, 1000, {60, 20, 1280, 960}}, {1000, 480, {180, 0, 640, 480}},
+      {400, 400, {0, 50, 400, 300}},    {800, 300, {200, 0, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    const ViewRect got = FitView(c.width, c.height);
+    EXPECT_EQ(got.x, c.want.x) << c.width << "x" << c.height;
+    EXPECT_EQ(got.y, c.want.y) << c.width << "x" << c.height;
+    EXPECT_EQ(got.w, c.want.w) << c.width << "x" << c.height;
+    EXPECT_EQ(got.h, c.want.h) << c.width << "x" << c.height;
+  }
+  EXPECT_EQ(FitScale(1920, 1040), 2);
+  EXPECT_EQ(FitScale(2560, 1400), 2);
+  EXPECT_EQ(FitScale(3840, 2100), 4);
+  EXPECT_EQ(FitScale(600, 400), 1);
+}
+
+// A 32-bit window buffer; colours map to 0xRRGGBB.
+struct Window {
+  Window(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0xdeadbeef) {}
+  ViewTarget Target() {
+    return ViewTarget{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, 4, width, height};
+  }
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+  int width, height;
+  std::vector<std::uint32_t> pixels;
+};
+
+std::uint32_t Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+}
+
+// The window colour of a palette index as the display's DAC gives it.
+std::uint32_t Shown(const Display& display, int index) {
+  const auto& dac = display.dac();
+  const std::size_t i = static_cast<std::size_t>(index) * 3;
+  return Rgb(ExpandLevel(dac[i]), ExpandLevel(dac[i + 1]), ExpandLevel(dac[i + 2]));
+}
+
+TEST(WindowView, FirstUpdateDrawsScaledScreenAndBlackBars) {
+  Display display;
+  display.SetMode640();
+  display.DrawPoint(kSet, 4, 0, 0);
+  display.DrawPoint(kSet, 14, 639, 479);
+  Window window(1400, 1000);  // view at (60, 20), factor 2
+  WindowView view;
+  const ViewRect changed = view.Update(display, window.Target(), Rgb);
+  EXPECT_EQ(changed.w, 1400);
+  EXPECT_EQ(changed.h, 1000);
+  EXPECT_EQ(window.at(0, 0), 0u);        // letterbox
+  EXPECT_EQ(window.at(1399, 999), 0u);
+  EXPECT_EQ(window.at(59, 20), 0u);
+  for (const auto& [x, y] : {std::pair{60, 20}, {61, 21}}) {
+    EXPECT_EQ(window.at(x, y), Shown(display, 4)) << x << "," << y;
+  }
+  EXPECT_EQ(window.at(62, 20), Shown(display, 0));
+  EXPECT_EQ(window.at(1339, 979), Shown(display, 14));
+  EXPECT_EQ(window.at(1338, 978), Shown(display, 14));
+  EXPECT_EQ(window.at(1340, 979), 0u);
+}
+
+TEST(WindowView, LaterUpdatesRedrawOnlyWhatChanged) {
+  Display display;
+  display.SetMode640();
+  Window window(1280, 960);
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+  EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 0);  // nothing changed
+
+  display.DrawPoint(kSet, 4, 10, 20);
+  display.DrawPoint(kSet, 4, 30, 25);
+  window.pixels.assign(window.pixels.size(), 0x123456);  // marks what is not redrawn
+  const ViewRect changed = view.Update(display, window.Target(), Rgb);
+  EXPECT_EQ(changed.x, 20);
+  EXPECT_EQ(changed.y, 40);
+  EXPECT_EQ(changed.w, 42);  // columns 10..30, twice as wide
+  EXPECT_EQ(changed.h, 12);  // rows 20..25
+  EXPECT_EQ(window.at(20, 40), Shown(display, 4));
+  EXPECT_EQ(window.at(61, 51), Shown(display, 4));
+  EXPECT_EQ(window.at(22, 40), Shown(display, 0));  // inside the box, unchanged pixel redrawn
+  EXPECT_EQ(window.at(19, 40), 0x123456u);          // outside the box: untouched
+  EXPECT_EQ(window.at(20, 52), 0x123456u);
+
+  // A DAC change shows everywhere without a pixel change.
+  PaletteArray dac{};
+  dac[0] = 63;
+  display.PaletteSet(dac, 0, 0);
+  const ViewRect all = view.Update(display, window.Target(), Rgb);
+  EXPECT_EQ(all.w, 1280);
+  EXPECT_EQ(all.h, 960);
+  EXPECT_EQ(window.at(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(window.at(1279, 959), Rgb(255, 0, 0));
+}
+
+TEST(WindowView, Mode320IsStretchedTo4To3) {
+  Display display;
+  display.SetMode320();
+  display.DrawLine(kSet, 9, 0, 1, 319, 1);  // screen row 1
+  display.DrawPoint(kSet, 12, 319, 199);
+  Window window(640, 480);
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+  // Screen row 0 covers window rows 0..2 and row 1 rows 3..4 (480 / 200 = 2.4).
+  EXPECT_EQ(window.at(0, 2), Shown(display, 0));
+  EXPECT_EQ(window.at(0, 3), Shown(display, 9));
+  EXPECT_EQ(window.at(639, 4), Shown(display, 9));
+  EXPECT_EQ(window.at(0, 5), Shown(display, 0));
+  EXPECT_EQ(window.at(638, 479), Shown(display, 12));
+  EXPECT_EQ(window.at(637, 479), Shown(display, 0));
+
+  // Back to 640 x 480 in the same window: a full redraw of the new mode.
+  display.SetMode640();
+  EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 640);
+  EXPECT_EQ(window.at(0, 3), Shown(display, 0));
+}
+
+TEST(WindowView, WindowPixelsMapBackToScreenPixels) {
+  struct Case {
+    ViewRect view;
+    int screen_w, screen_h, x, y, want_x, want_y;
+  };
+  const Case cases[] = {
+      {{60, 20, 1280, 960}, 640, 480, 60, 20, 0, 0},
+      {{60, 20, 1280, 960}, 640, 480, 61, 21, 0, 0},
+      {{60, 20, 1280, 960}, 640, 480, 62, 22, 1, 1},
+      {{60, 20, 1280, 960}, 640, 480, 1339, 979, 639, 479},
+      {{60, 20, 1280, 960}, 640, 480, 59, 19, -1, -1},  // in the bars: off the screen
+      {{0, 0, 640, 480}, 320, 200, 0, 479, 0, 199},
+      {{0, 0, 640, 480}, 320, 200, 639, 2, 319, 0},
+      {{0, 0, 640, 480}, 320, 200, 1, 3, 0, 1},
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    ViewToScreen(c.view, c.screen_w, c.screen_h, c.x, c.y, &x, &y);
+    EXPECT_EQ(x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.want_y) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
+}  // namespace brixo::platform
