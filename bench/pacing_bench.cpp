@@ -100,8 +100,8 @@ void BM_PacedPlayback(benchmark::State& state) {
     }
     if (t.size() > 1) {
       const double total = std::chrono::duration<double, std::milli>(t.back() - t.front()).count();
-      worst_drift_ms = std::max(
-          worst_drift_ms, std::abs(total - frame_ms * static_cast<double>(t.size() - 1)));
+      worst_drift_ms =
+          std::max(worst_drift_ms, std::abs(total - frame_ms * static_cast<double>(t.size() - 1)));
     }
     if (t.size() != static_cast<std::size_t>(kFrames * kLoops)) {
       state.SkipWithError("a frame was not waited for");
@@ -110,9 +110,8 @@ void BM_PacedPlayback(benchmark::State& state) {
   }
   state.counters["frame_error_ms"] = worst_frame_ms;
   state.counters["drift_ms"] = worst_drift_ms;
-  state.SetLabel(worst_frame_ms <= kToleranceMs && worst_drift_ms <= kToleranceMs
-                     ? "within 2 ms"
-                     : "OFF PACE");
+  state.SetLabel(worst_frame_ms <= kToleranceMs && worst_drift_ms <= kToleranceMs ? "within 2 ms"
+                                                                                  : "OFF PACE");
 }
 
 BENCHMARK(BM_PacedPlayback)

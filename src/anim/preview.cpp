@@ -49,13 +49,13 @@ void PreviewFrame(Editor& ed) {
   platform::Kit& kit = ed.kit;
   kit.MouseHide();
   const Point origin = ed.layout.PreviewOrigin;
-  kit.BlockGet(origin.x, origin.y, origin.x + ed.layout.GridColumns,
-               origin.y + ed.layout.GridRows, ed.store.BlockBuffer);
+  kit.BlockGet(origin.x, origin.y, origin.x + ed.layout.GridColumns, origin.y + ed.layout.GridRows,
+               ed.store.BlockBuffer);
   kit.SetMode320();
   ForceUiColours(ed);
   SetWholeDac(ed);
-  // XOR onto the freshly cleared screen, as the original did: on black it
-  // gives exactly the captured square.
+  // Drawn in XOR, kept from the DOS program: on the freshly cleared screen
+  // it gives exactly the captured square.
   kit.BlockPut(platform::kXor, kPreviewScreenOrigin.x, kPreviewScreenOrigin.y,
                ed.store.BlockBuffer);
   ReturnToEditor(ed);

@@ -49,8 +49,7 @@ struct Options {
 };
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "brixo: %s\nTry 'brixo --help' for more information.\n",
-               message.c_str());
+  std::fprintf(stderr, "brixo: %s\nTry 'brixo --help' for more information.\n", message.c_str());
   return kUsageError;
 }
 

@@ -11,14 +11,22 @@ namespace brixo {
 void PaintCell(Editor& ed);
 void EraseCell(Editor& ed);
 
+// Sets every used cell (value > 0) to 0 and blanks its interior, then blanks
+// the preview square with a one-pixel margin.
 void ClearFrame(Editor& ed);
+// Fills the interior of every used cell with its colour; WorkGrid unchanged.
 void PaintUsedCells(Editor& ed);
+// Fills the interior of every used cell with 0; WorkGrid unchanged.
 void BlankUsedCells(Editor& ed);
+// Draws all 99 x 99 preview pixels from WorkGrid, empty cells included.
 void DrawPreviewFromGrid(Editor& ed);
+// Draws the cell lines (254) or erases them and redraws the border, per
+// GridLinesOn; shows the state on the "Grid" label; waits for the release.
 void RedrawGridLines(Editor& ed);
 
-// Panel commands.
+// Eras: asks " Erase  " and clears the frame on yes.
 void EraseCommand(Editor& ed);
+// Grid: toggles GridLinesOn and redraws the lines.
 void GridCommand(Editor& ed);
 
 }  // namespace brixo

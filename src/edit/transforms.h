@@ -11,6 +11,8 @@ enum class Transform { LSM, UDM, CCW, RSM, RLM, CW, D };
 // WorkGrid, repaints, stores the slot, and (unless SkipReleaseWait) waits for
 // the buttons to be released.
 void ApplyTransform(Editor& ed, Transform t);
+// Paints the grid and the preview from WorkGrid, stores the slot keeping the
+// frame on screen, and (unless SkipReleaseWait) waits for the release.
 void RepaintFromWorkGrid(Editor& ed);
 
 }  // namespace brixo

@@ -44,6 +44,14 @@ void TakeCurrentLevels(Editor& ed) {
   ed.colour.CurrentBlue = ed.colour.PaletteBytes[c + 2];
 }
 
+// A file without a palette leaves the palette as it is, but the panel must
+// stay readable: entries 254 and 255 take their fixed levels.
+void ForcePanelColours(Editor& ed) {
+  auto& palette = ed.colour.PaletteBytes;
+  std::copy(UiColourBytes.begin(), UiColourBytes.end(), palette.begin() + kUiEntriesOffset);
+  ed.kit.PaletteSet(palette, 0, 255);
+}
+
 // XOR-fills the interior of the cell at column x, row y.
 void FlashCell(Editor& ed, int x, int y) {
   const Rect& r = ed.layout.CellRects[static_cast<std::size_t>(y * 99 + x)];
@@ -70,9 +78,12 @@ bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& positio
   const Point o = ed.layout.PreviewOrigin;
   ed.kit.BlockGet(o.x + info.ExtentLeft, o.y + info.ExtentTop, o.x + info.ExtentRight,
                   o.y + info.ExtentBottom, block);
-  const PacRecordHeader header{static_cast<std::int16_t>(slot), info.ExtentTop,
-                               info.ExtentBottom,           info.ExtentLeft,
-                               info.ExtentRight,            n};
+  const PacRecordHeader header{static_cast<std::int16_t>(slot),
+                               info.ExtentTop,
+                               info.ExtentBottom,
+                               info.ExtentLeft,
+                               info.ExtentRight,
+                               n};
   const auto header_bytes = EncodeRecordHeader(header);
   if (!file.WriteAt(position, header_bytes)) return false;
   if (!file.WriteAt(position + static_cast<std::int64_t>(kRecordHeaderBytes), block)) return false;
@@ -207,6 +218,8 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
   DrawTitleField(ed, ed.files.PacTitle);
   if (!cut_short && image.tail.size() == kPaletteBytes) {
     ApplyFilePalette(ed, std::span<const std::uint8_t, kPaletteBytes>(image.tail));
+  } else {
+    ForcePanelColours(ed);
   }
 
   // The records lie between the header and the palette at the file's end.
@@ -284,13 +297,16 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
 }
 
 void ReadPacFile(Editor& ed) {
-  if (ed.files.FoundPacNumber == 0) {
-    LoadStartupPalette(ed);
-    TakeCurrentLevels(ed);
-    return;
+  if (ed.files.FoundPacNumber != 0) {
+    if (const std::optional<FileImage> image = ReadPacImage(ed)) {
+      LoadPacImage(ed, *image);
+      return;
+    }
+    // The pack could not be read (the message box has said so): the editor
+    // starts as without a pack, so that the panel colours are set.
   }
-  const std::optional<FileImage> image = ReadPacImage(ed);
-  if (image) LoadPacImage(ed, *image);
+  LoadStartupPalette(ed);
+  TakeCurrentLevels(ed);
 }
 
 }  // namespace brixo

@@ -37,8 +37,9 @@ bool WritePacFile(Editor& ed);
 // With FoundPacNumber not 0: reads the file of FileNumber into the slots
 // (which the caller has emptied), PacTitle, FrameCount and the palette, and
 // shows slot 1. With FoundPacNumber 0: the start-up palette. Both end with
-// the current colour's levels taken from the palette. A file that cannot be
-// read changes nothing (the message box says why).
+// the current colour's levels taken from the palette. Run at start-up: a pack
+// that cannot be read fills no slot, the message box says why, and the
+// start-up palette is taken as if there were no pack.
 void ReadPacFile(Editor& ed);
 
 // The pack file of FileNumber held in memory (at most the largest pack's

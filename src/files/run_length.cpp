@@ -24,8 +24,8 @@ void DecodeFmeColumns(Editor& ed, std::span<const std::uint8_t> file, int w, int
 
   // The coded data as far as the file holds it: the column table, then D.
   const std::span<const std::uint8_t> coded = file.subspan(
-      kFmeHeaderBytes, std::min<std::size_t>(static_cast<std::size_t>(l),
-                                             file.size() - kFmeHeaderBytes));
+      kFmeHeaderBytes,
+      std::min<std::size_t>(static_cast<std::size_t>(l), file.size() - kFmeHeaderBytes));
   const std::size_t table_bytes = 4 * static_cast<std::size_t>(w);
   if (coded.size() <= table_bytes) return;  // D is empty
   const std::span<const std::uint8_t> data = coded.subspan(table_bytes);
@@ -36,8 +36,8 @@ void DecodeFmeColumns(Editor& ed, std::span<const std::uint8_t> file, int w, int
   const std::int64_t base = static_cast<std::int16_t>(GetInt32(coded, 0) & 0xFFFF);
   auto start = [&](int e) -> std::int64_t {
     if (e > w) return 0;  // the table has no end for the last column
-    return static_cast<std::int64_t>(GetInt32(coded, 4 * static_cast<std::size_t>(e - 1))) -
-           base + 1;
+    return static_cast<std::int64_t>(GetInt32(coded, 4 * static_cast<std::size_t>(e - 1))) - base +
+           1;
   };
 
   // Kept inside the 99 x 99 frame: a column that passes more rows than H

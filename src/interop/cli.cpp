@@ -1,5 +1,12 @@
 #include "interop/cli.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interop/commands.h"
+#include "interop/options.h"
+
 namespace brixo {
 
 bool IsInteropCommand(std::string_view word) {
@@ -7,9 +14,15 @@ bool IsInteropCommand(std::string_view word) {
 }
 
 int RunInteropCommand(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 2;
+  if (argc < 2 || !IsInteropCommand(argv[1])) {
+    std::fputs("brixo: the subcommands are export, import and palette\n", stderr);
+    return interop::kExitUsage;
+  }
+  const std::string_view command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "export") return interop::RunExport(args);
+  if (command == "import") return interop::RunImport(args);
+  return interop::RunPalette(args);
 }
 
 }  // namespace brixo

@@ -52,7 +52,8 @@ std::optional<Extent> UsedExtent(const Frame& frame);
 bool IsUsed(const Frame& frame);
 
 // The last word of the stored block of a w x h extent:
-// (w + 1) * (h + 1) / 2 + 3, a half going to the even neighbour.
+// (w + 1) * (h + 1) / 2 + 3, rounded to the nearest whole, a half going to
+// the even neighbour.
 std::int32_t StoredBlockLastWord(int w, int h);
 
 // A pack: the title (17 bytes as stored), the 32 slots (slot n at index

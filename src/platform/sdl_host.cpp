@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <cstdio>
 #include <thread>
 
 #include "platform/window_view.h"
@@ -166,6 +167,7 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
 }
 
 std::string SdlHost::PollKey(const Display& display) {
+  std::fprintf(stderr, "PollKey v%llu t=%lld\n", (unsigned long long)display.version(), (long long)(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count() % 100000));
   CheckStop();
   Drain();
   PresentIfDue(display);
@@ -266,6 +268,7 @@ void SdlHost::Handle(const SDL_Event& event) {
       QueueKey("\x1b");
       break;
     case SDL_WINDOWEVENT:
+      std::fprintf(stderr, "winevent %d\n", event.window.event);
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReadWindowSize();
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -314,6 +317,7 @@ bool SdlHost::Dirty(const Display& display) const {
 }
 
 void SdlHost::PresentIfDue(const Display& display) {
+  static std::uint64_t dbg = 0; if (dbg != display.version()) std::fprintf(stderr, "pid v%llu shown %llu full %d\n", (unsigned long long)display.version(), (unsigned long long)shown_version_, (int)full_redraw_), dbg = display.version();
   if (!Dirty(display)) return;
   if (Clock::now() - last_present_ < kPresentInterval) return;
   Present(display);
@@ -337,6 +341,7 @@ void SdlHost::Present(const Display& display) {
       display, target,
       [format](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return SDL_MapRGB(format, r, g, b); });
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::fprintf(stderr, "present v%llu mode %d full %d -> %d,%d %dx%d surf %dx%d\n", (unsigned long long)display.version(), (int)display.mode(), 0, changed.x, changed.y, changed.w, changed.h, surface->w, surface->h);
   if (changed.w <= 0 || changed.h <= 0) return;
   const SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
   SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
@@ -379,10 +384,26 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#ifdef __linux__
+  // A window needs a desktop session: X11, or Wayland when one is announced.
+  // Probing the console's framebuffer or a Wayland socket that is not there
+  // would take over a text console or print the probe's own complaints.
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // Without a display SDL falls back to drivers whose windows nobody sees;
+  // they count as no display unless asked for by name.
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (error) *error = "no display found";
+    SDL_Quit();
+    return nullptr;
+  }
   // On X11 the native shared-memory framebuffer is both the fastest and the
   // smallest path; other drivers keep SDL's default.
-  const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }

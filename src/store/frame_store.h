@@ -15,15 +15,29 @@ inline constexpr std::int32_t kGridBytes = 19604;
 inline constexpr long kFrameAreaKb = 320;
 inline constexpr long kGridAreaKb = 628;
 
+// Allocates the FRAME and GRCLR areas; on a failure prints "CANT ALLOC ..."
+// and ends the program.
 void AllocateFrameStore(Editor& ed);
+// Empties WorkGrid and stores it into every slot, 32 down to 1; CurrentFrame
+// is 1 afterwards and no slot is in use.
 void InitFrameStore(Editor& ed);
+// Stores the preview square and WorkGrid into slot CurrentFrame, updates
+// InUse and FrameCount (not while PacLoadIndex is set), then clears the frame
+// unless KeepGridAfterSave was 1 (which it resets).
 void SaveFrame(Editor& ed);
+// Draws slot CurrentFrame's stored picture at PreviewOrigin; hides the pointer.
 void ShowFrameImage(Editor& ed);
+// Loads slot CurrentFrame's words into WorkGrid and paints its used cells;
+// the grid must be blank beforehand.
 void LoadGridColours(Editor& ed);
+// Releases both areas; a failed release ends the program.
 void FreeFrameStore(Editor& ed);
 
-// Frame command: next slot, or previous with `previous`.
+// Frame command: saves the slot, moves to the next slot (or the previous with
+// `previous`, wrapping within 1..32), shows it and waits for the release.
 void FrameCommand(Editor& ed, bool previous);
+// Insert Frame: on yes, copies the frame being edited into slot InsertTarget
+// and goes on editing it there.
 void InsertFrameCommand(Editor& ed);
 
 }  // namespace brixo

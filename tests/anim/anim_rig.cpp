@@ -55,8 +55,9 @@ AnimRig::AnimRig(std::string_view script, platform::MachineProfile profile) {
 void AnimRig::Store(const std::vector<SlotPicture>& pictures, int current_after) {
   for (const SlotPicture& p : pictures) {
     ed->store.CurrentFrame = static_cast<std::int16_t>(p.slot);
-    for (int cell : p.cells) ed->grid.WorkGrid[static_cast<std::size_t>(cell)] =
-        static_cast<std::int16_t>(p.colour);
+    for (int cell : p.cells) {
+      ed->grid.WorkGrid[static_cast<std::size_t>(cell)] = static_cast<std::int16_t>(p.colour);
+    }
     PaintUsedCells(*ed);
     DrawPreviewFromGrid(*ed);
     SaveFrame(*ed);

@@ -28,8 +28,8 @@ class RecordingHost : public platform::HeadlessHost {
 
 // What was on screen at one wait with n > 0.
 struct ShownFrame {
-  int slot = 0;        // CurrentFrame at the time
-  int refreshes = 0;   // n
+  int slot = 0;       // CurrentFrame at the time
+  int refreshes = 0;  // n
   int hertz = 0;
   int screen_width = 0;
   std::vector<std::uint8_t> square;   // 100 x 100 at PreviewOrigin, row by row

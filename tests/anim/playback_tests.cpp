@@ -1,6 +1,4 @@
 // Playback of a slot range in the preview square, and the Animate command.
-#include "anim/playback.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "anim/anim_rig.h"
+#include "anim/playback.h"
 #include "edit/grid.h"
 
 namespace brixo::test {

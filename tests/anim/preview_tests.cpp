@@ -1,7 +1,5 @@
 // The Prev and AnPr screens: what they show, what closes them, and the
 // editor screen they leave behind.
-#include "anim/preview.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "anim/anim_rig.h"
+#include "anim/preview.h"
 #include "edit/grid.h"
 #include "store/frame_store.h"
 #include "support/png_reader.h"

@@ -22,11 +22,16 @@ enum class Counter { kInsert, kStart, kEnd, kDelay, kLoops };
 
 std::int16_t& CounterIn(Editor& ed, Counter c) {
   switch (c) {
-    case Counter::kInsert: return ed.store.InsertTarget;
-    case Counter::kStart: return ed.anim.AnimStart;
-    case Counter::kEnd: return ed.anim.AnimEnd;
-    case Counter::kDelay: return ed.anim.AnimDelay;
-    case Counter::kLoops: return ed.anim.AnimLoops;
+    case Counter::kInsert:
+      return ed.store.InsertTarget;
+    case Counter::kStart:
+      return ed.anim.AnimStart;
+    case Counter::kEnd:
+      return ed.anim.AnimEnd;
+    case Counter::kDelay:
+      return ed.anim.AnimDelay;
+    case Counter::kLoops:
+      return ed.anim.AnimLoops;
   }
   return ed.anim.AnimLoops;
 }
@@ -139,23 +144,23 @@ void PrintTo(const HighlightCase& c, std::ostream* os) { *os << c.name; }
 class Highlight : public testing::TestWithParam<HighlightCase> {};
 
 // While a command runs its label is pressed (254 on 255); afterwards it is
-// back in the panel's normal look. The snapshot is taken at the command's
-// first poll.
+// back in the panel's normal look. The loop's own key read takes the F1, so
+// the snapshot is taken at the command's first poll.
 TEST_P(Highlight, IsPressedWhileTheCommandRuns) {
   const HighlightCase& c = GetParam();
-  StartedEditor s(std::string(c.press) + "\nshot running.png\n" + c.rest);
-  const LabelLook before = LookOf([&](int x, int y) { return s.Pixel(x, y); }, c.label_x,
-                                  c.label_y, c.chars);
+  StartedEditor s(std::string(c.press) + "\nkey F1\nshot running.png\n" + c.rest);
+  const LabelLook before =
+      LookOf([&](int x, int y) { return s.Pixel(x, y); }, c.label_x, c.label_y, c.chars);
   EXPECT_TRUE(before.normal());
   EXPECT_FALSE(s.RunToEnd());
 
   test::IndexedImage image;
   ASSERT_TRUE(test::ReadIndexedPng(s.dir().path() + "/running.png", &image));
-  const LabelLook running = LookOf([&](int x, int y) { return image.at(x, y); }, c.label_x,
-                                   c.label_y, c.chars);
+  const LabelLook running =
+      LookOf([&](int x, int y) { return image.at(x, y); }, c.label_x, c.label_y, c.chars);
   EXPECT_TRUE(running.pressed()) << running.cyan << " cyan, " << running.grey << " grey";
-  const LabelLook after = LookOf([&](int x, int y) { return s.Pixel(x, y); }, c.label_x,
-                                 c.label_y, c.chars);
+  const LabelLook after =
+      LookOf([&](int x, int y) { return s.Pixel(x, y); }, c.label_x, c.label_y, c.chars);
   EXPECT_EQ(after.cyan, before.cyan);
   EXPECT_EQ(after.grey, before.grey);
 }

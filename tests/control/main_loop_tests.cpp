@@ -17,11 +17,11 @@ using test::StartedEditor;
 constexpr std::int16_t kNoButton = 30;
 
 enum class Effect {
-  kNothing,     // no region: screen, grid, colour and ButtonIndex unchanged
-  kPaint,       // cell `value` holds the painting colour
-  kErase,       // cell `value` is 0 again
-  kSwatch,      // CurrentColour became `value`
-  kRedUp,       // the zone's level rose by one
+  kNothing,  // no region: screen, grid, colour and ButtonIndex unchanged
+  kPaint,    // cell `value` holds the painting colour
+  kErase,    // cell `value` is 0 again
+  kSwatch,   // CurrentColour became `value`
+  kRedUp,    // the zone's level rose by one
   kGreenUp,
   kRedDown,     // the zone's level fell by one, wrapping
   kButton,      // ButtonIndex became `value` (its command ran)
@@ -108,29 +108,28 @@ TEST_P(LeftClick, HitsTheFirstRegionInOrder) { CheckClick(GetParam(), "left"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, LeftClick,
-    testing::Values(
-        ClickCase{"grid_left_edge_is_outside", 0, 100, Effect::kNothing},
-        ClickCase{"grid_top_edge_is_outside", 100, 0, Effect::kNothing},
-        ClickCase{"first_cell", 1, 1, Effect::kPaint, 0},
-        ClickCase{"last_cell", 395, 395, Effect::kPaint, 9800},
-        ClickCase{"right_of_grid_hits_nothing", 396, 10, Effect::kNothing},
-        ClickCase{"line_between_swatches", 479, 20, Effect::kNothing},
-        ClickCase{"swatch_0", 478, 20, Effect::kSwatch, 0},
-        ClickCase{"swatch_1", 480, 20, Effect::kSwatch, 1},
-        ClickCase{"swatch_panel_left_edge_is_outside", 472, 20, Effect::kNothing},
-        ClickCase{"red_zone", 450, 20, Effect::kRedUp},
-        ClickCase{"red_zone_left_edge_is_outside", 445, 20, Effect::kNothing},
-        ClickCase{"red_zone_bottom_row", 468, 40, Effect::kRedUp},
-        ClickCase{"between_red_and_green", 450, 42, Effect::kNothing},
-        ClickCase{"green_zone", 450, 50, Effect::kGreenUp},
-        ClickCase{"file_num_over_eras", 510, 76, Effect::kButton, 4},
-        ClickCase{"animate_over_anim_end", 600, 240, Effect::kButton, 15},
-        ClickCase{"d_at_last_column", 637, 350, Effect::kButton, 29},
-        ClickCase{"right_panel_edge_is_outside", 638, 350, Effect::kNothing},
-        ClickCase{"left_panel_edge_is_outside", 503, 35, Effect::kNothing},
-        ClickCase{"title_field_does_nothing", 560, 50, Effect::kButtonOnly, 3},
-        ClickCase{"entry_line_does_nothing", 560, 305, Effect::kButtonOnly, 21},
-        ClickCase{"panel_gap_hits_no_button", 600, 400, Effect::kNothing}),
+    testing::Values(ClickCase{"grid_left_edge_is_outside", 0, 100, Effect::kNothing},
+                    ClickCase{"grid_top_edge_is_outside", 100, 0, Effect::kNothing},
+                    ClickCase{"first_cell", 1, 1, Effect::kPaint, 0},
+                    ClickCase{"last_cell", 395, 395, Effect::kPaint, 9800},
+                    ClickCase{"right_of_grid_hits_nothing", 396, 10, Effect::kNothing},
+                    ClickCase{"line_between_swatches", 479, 20, Effect::kNothing},
+                    ClickCase{"swatch_0", 478, 20, Effect::kSwatch, 0},
+                    ClickCase{"swatch_1", 480, 20, Effect::kSwatch, 1},
+                    ClickCase{"swatch_panel_left_edge_is_outside", 472, 20, Effect::kNothing},
+                    ClickCase{"red_zone", 450, 20, Effect::kRedUp},
+                    ClickCase{"red_zone_left_edge_is_outside", 445, 20, Effect::kNothing},
+                    ClickCase{"red_zone_bottom_row", 468, 40, Effect::kRedUp},
+                    ClickCase{"between_red_and_green", 450, 42, Effect::kNothing},
+                    ClickCase{"green_zone", 450, 50, Effect::kGreenUp},
+                    ClickCase{"file_num_over_eras", 510, 76, Effect::kButton, 4},
+                    ClickCase{"animate_over_anim_end", 600, 240, Effect::kButton, 15},
+                    ClickCase{"d_at_last_column", 637, 350, Effect::kButton, 29},
+                    ClickCase{"right_panel_edge_is_outside", 638, 350, Effect::kNothing},
+                    ClickCase{"left_panel_edge_is_outside", 503, 35, Effect::kNothing},
+                    ClickCase{"title_field_does_nothing", 560, 50, Effect::kButtonOnly, 3},
+                    ClickCase{"entry_line_does_nothing", 560, 305, Effect::kButtonOnly, 21},
+                    ClickCase{"panel_gap_hits_no_button", 600, 400, Effect::kNothing}),
     [](const testing::TestParamInfo<ClickCase>& p) { return std::string(p.param.name); });
 
 class RightClick : public testing::TestWithParam<ClickCase> {};

@@ -62,14 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TranscriptCase{"default", kPlentyOfDisk, CheckLines() + kStarting + kTitle},
         TranscriptCase{"vram_255_refused", std::string(kPlentyOfDisk) + ",vram=255",
-                       CheckLines(255) +
-                           "NOT ENOUGH VID MEMORY TO RUN\n"
-                           "I detect that you have 255k bytes of vid memory\n"},
+                       CheckLines(255) + "NOT ENOUGH VID MEMORY TO RUN\n"
+                                         "I detect that you have 255k bytes of vid memory\n"},
         TranscriptCase{"vram_256_runs", std::string(kPlentyOfDisk) + ",vram=256",
                        CheckLines(256) + kStarting + kTitle},
-        TranscriptCase{"disk_1999999_warns", "disk=1999999",
-                       CheckLines() + kStarting + "[Low Drive Space]\n1999999 Bytes Free\n" +
-                           kTitle},
+        TranscriptCase{
+            "disk_1999999_warns", "disk=1999999",
+            CheckLines() + kStarting + "[Low Drive Space]\n1999999 Bytes Free\n" + kTitle},
         TranscriptCase{"disk_2000000_quiet", "disk=2000000", CheckLines() + kStarting + kTitle},
         TranscriptCase{"disk_beyond_32_bits_quiet", "disk=68719476736",
                        CheckLines() + kStarting + kTitle},
@@ -82,9 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"cpu_286_ends_in_the_check", std::string(kPlentyOfDisk) + ",cpu=286",
                        "√ 80286 CPU detected\n"
                        "Sorry, this program requires a 80386 or better processor.\n"}),
-    [](const testing::TestParamInfo<TranscriptCase>& p) {
-      return std::string(p.param.name);
-    });
+    [](const testing::TestParamInfo<TranscriptCase>& p) { return std::string(p.param.name); });
 
 // The number of XMS calls a run makes up to the main loop.
 long CallsThroughStartup() {
@@ -110,11 +107,11 @@ TEST_P(FailedRelease, AtShutdownPrintsTheErrorLine) {
   ASSERT_GT(startup_calls, 0);
   const long failing = startup_calls + c.release;
   test::TempDir dir;
-  test::Rig rig("", Machine(std::string(kPlentyOfDisk) + ",xmsfail=" + std::to_string(failing) +
-                            ":162"));
+  test::Rig rig(
+      "", Machine(std::string(kPlentyOfDisk) + ",xmsfail=" + std::to_string(failing) + ":162"));
   EXPECT_EQ(RunWhole(rig), 0);
-  EXPECT_EQ(rig.Console(), CheckLines() + kStarting + kTitle + "XMS Error number 162 " +
-                               c.message + "   Please report\n");
+  EXPECT_EQ(rig.Console(), CheckLines() + kStarting + kTitle + "XMS Error number 162 " + c.message +
+                               "   Please report\n");
   EXPECT_EQ(rig.kit->xms().calls(), failing) << "nothing is released after the failure";
 }
 

@@ -1,6 +1,7 @@
 // Whole runs of the program: command line, headless scripts, exit statuses,
 // console transcripts and screenshots.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -70,7 +71,8 @@ TEST(Program, PaintedCellShowsOnTheGridAndInThePreview) {
 }
 
 TEST(Program, EscAnsweredYesEndsTheRun) {
-  HeadlessRun run("move 10 10\nkey Esc\nshot asking.png\nmove 580 120\nclick 560 100\nmove 100 100\n");
+  HeadlessRun run(
+      "move 10 10\nkey Esc\nshot asking.png\nmove 580 120\nclick 560 100\nmove 100 100\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kTranscript);
   const test::IndexedImage image = run.Shot("asking.png");
@@ -138,28 +140,27 @@ TEST_P(CommandLine, AnswersWithoutStartingTheEditor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
-    testing::Values(
-        CommandLineCase{"version", "--version", 0, "brixo 0.1.0\n", true},
-        CommandLineCase{"help", "--help", 0, "--headless", true},
-        CommandLineCase{"headless_needs_script", "--headless", 2, "", false},
-        CommandLineCase{"missing_script_file", "--headless --script nowhere.txt", 2, "", false},
-        CommandLineCase{"unknown_option", "--frobnicate", 2, "", false},
-        CommandLineCase{"bad_scale", "--scale 0", 2, "", false}),
-    [](const testing::TestParamInfo<CommandLineCase>& p) {
-      return std::string(p.param.name);
-    });
+    testing::Values(CommandLineCase{"version", "--version", 0, "brixo 0.1.0\n", true},
+                    CommandLineCase{"help", "--help", 0, "--headless", true},
+                    CommandLineCase{"headless_needs_script", "--headless", 2, "", false},
+                    CommandLineCase{"missing_script_file", "--headless --script nowhere.txt", 2, "",
+                                    false},
+                    CommandLineCase{"unknown_option", "--frobnicate", 2, "", false},
+                    CommandLineCase{"bad_scale", "--scale 0", 2, "", false}),
+    [](const testing::TestParamInfo<CommandLineCase>& p) { return std::string(p.param.name); });
 
 TEST(Program, WindowWithoutADisplayNamesHeadlessAndExitsWithOne) {
-  // No way to any display server for the child.
+  // No way to any display server for the child; a window that opened anyway
+  // would wait for input, so the run is bounded.
   test::TempDir dir;
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
-  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-  std::string out;
-  std::string err;
-  EXPECT_EQ(test::RunBrixo(dir.path(), "", &out, &err), 1);
-  const std::string all = out + err;
+  const std::string cmd = "cd '" + dir.path() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                          "XDG_RUNTIME_DIR='" +
+                          dir.path() + "' timeout 60 '" BRIXO_BINARY "' </dev/null >out.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  const std::string all = dir.Read("out.txt");
   EXPECT_NE(all.find("--headless"), std::string::npos) << all;
   EXPECT_EQ(all.find('\n'), all.size() - 1) << "one line: " << all;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct StepCase {
   int expected;
 };
 
+std::ostream& operator<<(std::ostream& os, const StepCase& c) {
+  return os << "zone " << c.zone << (c.up ? " up from " : " down from ") << c.start;
+}
+
 class LevelStepTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(LevelStepTest, StepsWrapAndProgramOnlyTheCurrentEntry) {
@@ -133,6 +138,10 @@ struct FixedCase {
   bool up;
 };
 
+std::ostream& operator<<(std::ostream& os, const FixedCase& c) {
+  return os << "entry " << c.colour << " zone " << c.zone << (c.up ? " up" : " down");
+}
+
 class FixedEntryTest : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedEntryTest, InterfaceEntriesKeepTheirLevels) {
@@ -177,6 +186,10 @@ struct SwatchCase {
   int hit;  // -1: on a shared line
 };
 
+std::ostream& operator<<(std::ostream& os, const SwatchCase& c) {
+  return os << "(" << c.x << ", " << c.y << ")";
+}
+
 class SwatchTest : public ::testing::TestWithParam<SwatchCase> {};
 
 TEST_P(SwatchTest, SelectsTheSwatchStrictlyInsideAndMovesTheOutline) {
@@ -216,13 +229,19 @@ struct PickCase {
   int expected;  // colour picked, or -1 for a click that names no cell
 };
 
+std::ostream& operator<<(std::ostream& os, const PickCase& c) {
+  return os << "(" << c.x << ", " << c.y << ")";
+}
+
 class PickTest : public ::testing::TestWithParam<PickCase> {};
 
 TEST_P(PickTest, TakesTheColourOfTheCellUnderTheClick) {
   const PickCase c = GetParam();
-  // A right click first: only the left button alone ends the wait.
-  const std::string script = "press 600 400 right\nrelease\npress " + std::to_string(c.x) + " " +
-                             std::to_string(c.y) + " left\nhold 3\nrelease\n";
+  // After the release that ends the FClr click (the move), a right click:
+  // only the left button alone ends the wait.
+  const std::string script = "move 520 95\npress 600 400 right\nrelease\npress " +
+                             std::to_string(c.x) + " " + std::to_string(c.y) +
+                             " left\nhold 3\nrelease\n";
   ColourRig r(script);
   test::PaintAt(r.ed(), 2, 3, 77);
   test::PaintAt(r.ed(), 98, 98, 130);

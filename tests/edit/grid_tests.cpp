@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "edit/frame_helpers.h"
@@ -38,6 +39,10 @@ struct CellCase {
   bool on_grid;
   int column, row;
 };
+
+std::ostream& operator<<(std::ostream& os, const CellCase& c) {
+  return os << "(" << c.x << ", " << c.y << ")";
+}
 
 class CellBoundaryTest : public GridTest, public ::testing::WithParamInterface<CellCase> {};
 
@@ -213,7 +218,9 @@ TEST_F(GridTest, GridLinesFollowTheFlagAndTheLabelShowsIt) {
 
 class EraseCommandTest : public GridTest {
  protected:
-  EraseCommandTest() : GridTest("click 560 100\nclick 610 100\n") {}
+  // The dialog first waits for the buttons to be up (the move), then for
+  // a click on Yes, then on No.
+  EraseCommandTest() : GridTest("move 560 100\nclick 560 100\nmove 610 100\nclick 610 100\n") {}
 };
 
 TEST_F(EraseCommandTest, AsksAndClearsOnlyOnYes) {

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExampleCase{T::RLM, "RLM", {98, 0}, {97, 0}, {98, 2}, {88, 20}},
                       ExampleCase{T::CW, "CW", {98, 0}, {98, 1}, {96, 0}, {78, 10}},
                       ExampleCase{T::D, "D", {98, 98}, {97, 98}, {98, 96}, {88, 78}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tp) { return tp.param.name; });
 
 // Where the old frame's pixel for new(x, y) comes from.
 struct MappingCase {
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Result, MappingTest,
                                                        [](int x, int y) {
                                                          return At{98 - x, 98 - y};
                                                        }}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& tp) { return tp.param.name; });
 
 struct IdentityCase {
   std::string name;
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"CWTwiceIsD", {T::CW, T::CW}, {T::D}},
                       IdentityCase{"LSMThenRLMIsCW", {T::LSM, T::RLM}, {T::CW}},
                       IdentityCase{"RLMThenLSMIsCCW", {T::RLM, T::LSM}, {T::CCW}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tp) { return tp.param.name; });
 
 TEST(Transform, ReadsThePreviewAndStoresAnEmptyResultAsNotInUse) {
   TransformRig r;

@@ -126,6 +126,13 @@ Bytes TestPalette() {
   return palette;
 }
 
+Bytes EmptyPack(std::string_view title) {
+  Bytes file = AsBytes(FixedText(title, 17));
+  Append(file, {0, 0});
+  Append(file, TestPalette());
+  return file;
+}
+
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);

@@ -66,6 +66,9 @@ void Append(Bytes& out, const Bytes& more);
 // A palette whose entry i holds levels (i % 64, (i / 4) % 64, (3 * i) % 64).
 Bytes TestPalette();
 
+// A pack file without frames: the title, count 0 and TestPalette().
+Bytes EmptyPack(std::string_view title);
+
 // While alive, a write that would make a file longer than `bytes` fails.
 class FileSizeLimit {
  public:

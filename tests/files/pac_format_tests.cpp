@@ -20,8 +20,8 @@ TEST(BlockSize, StoredBlockRoundsHalvesToEven) {
     int w, h;
     std::int32_t last_word;
   };
-  const Case cases[] = {{1, 1, 5},  {2, 1, 6},  {1, 2, 6},  {2, 2, 8},
-                        {2, 4, 10}, {4, 4, 16}, {3, 1, 7},  {99, 99, 5003}};
+  const Case cases[] = {{1, 1, 5},  {2, 1, 6},  {1, 2, 6}, {2, 2, 8},
+                        {2, 4, 10}, {4, 4, 16}, {3, 1, 7}, {99, 99, 5003}};
   for (const Case& c : cases) {
     EXPECT_EQ(BlockLastWordFor(c.w, c.h), c.last_word) << c.w << " x " << c.h;
     // The stored words always hold the block image.
@@ -30,7 +30,7 @@ TEST(BlockSize, StoredBlockRoundsHalvesToEven) {
 }
 
 TEST(BlockSize, CentringOffsetsRoundHalvesToEven) {
-  const std::pair<int, int> cases[] = {{98, 0}, {97, 1}, {96, 2}, {94, 2},
+  const std::pair<int, int> cases[] = {{98, 0},  {97, 1}, {96, 2}, {94, 2},
                                        {10, 44}, {2, 48}, {1, 49}};
   for (const auto& [size, offset] : cases) {
     EXPECT_EQ(RoundHalfEven(99 - size, 2), offset) << size;
@@ -124,8 +124,8 @@ TEST(FileNames, TypedNamesMustBePlainFileNames) {
   for (const char* good : {"A", "FILENAME", "my pic", " lead", "a.b", "x-y_z"}) {
     EXPECT_TRUE(IsPlainFileName(good)) << good;
   }
-  for (const char* bad : {"", "   ", "../UP", "a/b", "a\\b", "C:X", "*", "A?", ".", "..",
-                          "tab\there", "del\x7f"}) {
+  for (const char* bad :
+       {"", "   ", "../UP", "a/b", "a\\b", "C:X", "*", "A?", ".", "..", "tab\there", "del\x7f"}) {
     EXPECT_FALSE(IsPlainFileName(bad)) << bad;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct StepCase {
   bool previous;
   int expected;
 };
+
+std::ostream& operator<<(std::ostream& os, const StepCase& c) {
+  return os << "slot " << c.start << (c.previous ? " back" : " on");
+}
 
 class FrameStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -119,8 +124,9 @@ TEST(FrameCommand, LeavingAnEmptiedSlotTakesItOutOfUse) {
   EXPECT_EQ(r.ed().store.FrameCount, 1);
 }
 
-constexpr const char* kYes = "click 560 100\n";
-constexpr const char* kNo = "click 610 100\n";
+// The dialog first waits for the buttons to be up (the move), then for a click.
+constexpr const char* kYes = "move 560 100\nclick 560 100\n";
+constexpr const char* kNo = "move 610 100\nclick 610 100\n";
 
 // Slot 9 holds frame 9, and frame 3 is being edited in slot 3 (stored in an
 // older version).

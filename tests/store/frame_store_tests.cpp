@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,8 @@ struct SlotCase {
   std::int32_t frame_offset;
   std::int32_t grid_offset;
 };
+
+std::ostream& operator<<(std::ostream& os, const SlotCase& c) { return os << "slot " << c.slot; }
 
 class SlotOffsetTest : public ::testing::TestWithParam<SlotCase> {};
 
@@ -252,13 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   161, "FRAME1 SHOW"},
                       FailureCase{"FrameCommandLoad", [](Editor& ed) { FrameCommand(ed, false); },
                                   4, 2, "GRCLR1 SHOW"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tp) { return tp.param.name; });
 
 struct AllocationCase {
   long call;
   std::string first_line;
   std::string report;
 };
+
+std::ostream& operator<<(std::ostream& os, const AllocationCase& c) { return os << c.first_line; }
 
 class AllocationFailureTest : public ::testing::TestWithParam<AllocationCase> {};
 

@@ -1,0 +1,165 @@
+#include "interop/export_plan.h"
+
+#include <filesystem>
+
+#include "files/pac_format.h"
+#include "interop/commands.h"
+#include "interop/gif_io.h"
+#include "interop/png_io.h"
+
+#ifndef BRIXO_VERSION
+#define BRIXO_VERSION "0"
+#endif
+
+namespace brixo::interop {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRefreshesPerSecond = 60;
+
+std::vector<int> UsedSlots(const Pack& pack) {
+  std::vector<int> slots;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) slots.push_back(slot);
+  }
+  return slots;
+}
+
+const Frame& SlotFrame(const Pack& pack, int slot) {
+  return pack.slots[static_cast<std::size_t>(slot - 1)];
+}
+
+// The slots played from `first` to `last`, downwards when first > last.
+std::vector<int> PlayedSlots(int first, int last) {
+  std::vector<int> slots;
+  const int step = last >= first ? 1 : -1;
+  for (int slot = first;; slot += step) {
+    slots.push_back(slot);
+    if (slot == last) break;
+  }
+  return slots;
+}
+
+// The sheet's path as the data file names it: relative to the data file's folder.
+std::string RelativeImagePath(const std::string& sheet, const std::string& data) {
+  std::error_code ec;
+  const fs::path image = fs::absolute(sheet, ec).lexically_normal();
+  const fs::path folder = fs::absolute(data, ec).lexically_normal().parent_path();
+  const fs::path relative = image.lexically_relative(folder);
+  return relative.empty() ? image.string() : relative.generic_string();
+}
+
+bool AddPng(const IndexedImage& image, const ExportChoices& choices, std::string path,
+            std::vector<Output>& outputs, std::string* error) {
+  std::optional<std::vector<std::uint8_t>> bytes =
+      EncodeIndexedPng(image, choices.transparent, error);
+  if (!bytes) return false;
+  outputs.push_back({std::move(path), std::move(*bytes)});
+  return true;
+}
+
+bool AddSheet(const ExportSource& source, const ExportChoices& choices,
+              const std::vector<int>& slots, std::vector<Output>& outputs, std::string* error) {
+  const SheetLayout layout = LayOutSheet(static_cast<int>(slots.size()), choices.sheet_type);
+  const int cell = kFrameSide * choices.scale;
+  IndexedImage sheet;
+  sheet.width = layout.columns * cell;
+  sheet.height = layout.rows * cell;
+  sheet.palette = ImagePalette(source.pack.palette);
+  sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
+  std::vector<SheetFrame> frames;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const int x = layout.cells[i].first * cell;
+    const int y = layout.cells[i].second * cell;
+    PasteImage(FrameImage(SlotFrame(source.pack, slots[i]), kWholeFrame, choices.scale,
+                          source.pack.palette),
+               x, y, sheet);
+    frames.push_back({source.stem + " " + std::to_string(slots[i]), x, y, cell, cell,
+                      DelayMilliseconds(choices.delay)});
+  }
+  if (!AddPng(sheet, choices, *choices.sheet, outputs, error)) return false;
+  if (choices.data) {
+    const SheetMeta meta{"brixo", BRIXO_VERSION, RelativeImagePath(*choices.sheet, *choices.data),
+                         sheet.width, sheet.height, choices.scale};
+    const std::string json = SheetJson(frames, meta);
+    outputs.push_back({*choices.data, std::vector<std::uint8_t>(json.begin(), json.end())});
+  }
+  return true;
+}
+
+}  // namespace
+
+int DelayHundredths(int refreshes) {
+  return RoundHalfEven(static_cast<std::int64_t>(refreshes) * 100, kRefreshesPerSecond);
+}
+
+int DelayMilliseconds(int refreshes) {
+  return RoundHalfEven(static_cast<std::int64_t>(refreshes) * 1000, kRefreshesPerSecond);
+}
+
+std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
+                                                    const ExportChoices& choices,
+                                                    std::string* error) {
+  const std::vector<int> used = UsedSlots(source.pack);
+  const bool needs_used = choices.png_directory || choices.sheet || (choices.gif && !choices.range);
+  if (used.empty() && needs_used) {
+    *error = source.single_frame ? "the frame has no pixel above index 0, nothing to export"
+                                 : "the pack has no used slot, nothing to export";
+    return std::nullopt;
+  }
+  std::vector<Output> outputs;
+  if (choices.png_directory) {
+    for (int slot : used) {
+      const Frame& frame = SlotFrame(source.pack, slot);
+      const Extent area = choices.crop ? *UsedExtent(frame) : kWholeFrame;
+      const std::string name = source.single_frame ? source.stem : std::to_string(slot);
+      const std::string path = (fs::path(*choices.png_directory) / (name + ".png")).string();
+      if (!AddPng(FrameImage(frame, area, choices.scale, source.pack.palette), choices, path,
+                  outputs, error)) {
+        return std::nullopt;
+      }
+    }
+  }
+  if (choices.gif) {
+    Animation animation;
+    animation.width = kFrameSide * choices.scale;
+    animation.height = animation.width;
+    animation.colours = EightBitColours(source.pack.palette);
+    animation.delay_hundredths = DelayHundredths(choices.delay);
+    animation.plays = choices.loops;
+    const std::vector<int> slots =
+        choices.range ? PlayedSlots(choices.range->first, choices.range->second) : used;
+    for (int slot : slots) {
+      animation.frames.push_back(
+          FrameImage(SlotFrame(source.pack, slot), kWholeFrame, choices.scale,
+                     source.pack.palette)
+              .pixels);
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = EncodeAnimatedGif(animation, error);
+    if (!bytes) return std::nullopt;
+    outputs.push_back({*choices.gif, std::move(*bytes)});
+  }
+  if (choices.sheet && !AddSheet(source, choices, used, outputs, error)) return std::nullopt;
+  return outputs;
+}
+
+std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,
+                                       std::optional<int> transparent, std::string* error) {
+  constexpr int kSide = 16;
+  IndexedImage image;
+  image.width = kSide * scale;
+  image.height = kSide * scale;
+  image.palette = ImagePalette(palette);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.pixels.push_back(static_cast<std::uint8_t>(kSide * (y / scale) + x / scale));
+    }
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, transparent, error);
+  if (!bytes) return std::nullopt;
+  return Output{path, std::move(*bytes)};
+}
+
+}  // namespace brixo::interop

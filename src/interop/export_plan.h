@@ -1,0 +1,61 @@
+// What an export reads and writes, between the parsing of its arguments and
+// the files: the frames of the source and the files made from them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interop/pack_model.h"
+#include "interop/sheet.h"
+
+namespace brixo::interop {
+
+// The frames an export works on: a pack's slots, or a frame file's one frame
+// as slot 1.
+struct ExportSource {
+  std::string name;  // the file as resolved
+  std::string stem;  // its name without directory and extension
+  Pack pack;
+  bool single_frame = false;  // a frame file
+};
+
+// The choices of the command line, already checked.
+struct ExportChoices {
+  std::optional<std::string> png_directory;
+  bool crop = false;
+  std::optional<std::string> gif;
+  std::optional<std::pair<int, int>> range;  // first and last slot, as played
+  int loops = 0;
+  std::optional<std::string> sheet;
+  std::optional<std::string> data;
+  SheetType sheet_type = SheetType::kHorizontal;
+  int delay = 8;  // refreshes of the 60 Hz display after each frame
+  int scale = 1;
+  std::optional<int> transparent;
+};
+
+// A file to write.
+struct Output {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The files of an export, or nothing with *error set (the reason, naming no
+// file) when an image cannot be encoded or there is no frame to write.
+std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
+                                                    const ExportChoices& choices,
+                                                    std::string* error);
+
+// The palette image of a palette: 16 x 16 pixels, pixel (x, y) holding index
+// 16y + x, enlarged by `scale`, with `transparent` as for the frame images.
+std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,
+                                       std::optional<int> transparent, std::string* error);
+
+// The display's delay of `refreshes` at 60 Hz in the GIF's hundredths and in
+// milliseconds, each rounded to the nearest whole, a half to the even one.
+int DelayHundredths(int refreshes);
+int DelayMilliseconds(int refreshes);
+
+}  // namespace brixo::interop

@@ -1,0 +1,39 @@
+// Files of the command line: names resolved as the editor resolves them,
+// whole-file reads, and writes that never leave a half-written file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brixo::interop {
+
+// The file a name refers to. A bare name is matched in the current directory
+// as the editor matches its file names (the exact name first, else one that
+// differs only in case, so 3.pac finds 3.PAC); a name with a directory part is
+// used as given. Without a match the name itself is returned.
+std::string ResolveName(std::string_view name);
+
+// Whether a file (or anything else) exists under the resolved name.
+bool PathExists(const std::string& path);
+
+// The whole file, or nothing with *error set to the reason.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
+                                                       std::string* error);
+
+// Writes `bytes` as the file `path`: into a new file beside it, which then
+// takes the name in one step. Without `replace` an existing file of that name
+// is left alone and the write fails. On failure *error holds the reason and
+// no file is left behind.
+bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes,
+                        bool replace, std::string* error);
+
+// The name part of a path ("out/3.PAC" gives "3.PAC") and that name without
+// its last extension ("3").
+std::string BaseName(std::string_view path);
+std::string StemName(std::string_view path);
+
+}  // namespace brixo::interop

@@ -1,0 +1,308 @@
+#include "interop/palette_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "files/pac_format.h"
+
+namespace brixo::interop {
+
+namespace {
+
+constexpr int kEntries = 256;
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text, std::size_t at = 0) {
+  if (bytes.size() < at + text.size()) return false;
+  return std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
+// The lines of a text file, each without its line end ("\n" or "\r\n").
+std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
+  std::vector<std::string> lines(1);
+  for (std::uint8_t b : bytes) {
+    if (b == '\n') {
+      if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(static_cast<char>(b));
+    }
+  }
+  if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == text.npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// Reads the whole number at the start of `text` (after blanks) and moves past it.
+std::optional<int> TakeNumber(std::string_view& text) {
+  text = Trim(text);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end == text.data()) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+// Reads "r g b" 8-bit levels at the start of `text` into entry `index`.
+bool TakeColour(std::string_view& text, int index, Palette& palette) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::optional<int> level = TakeNumber(text);
+    if (!level || *level < 0 || *level > 255) return false;
+    palette[3 * static_cast<std::size_t>(index) + c] =
+        ToSixBit(static_cast<std::uint8_t>(*level));
+  }
+  return true;
+}
+
+std::string LineError(std::size_t line, std::string_view what) {
+  return "line " + std::to_string(line + 1) + ": " + std::string(what);
+}
+
+std::string TooMany(long count) {
+  return "it holds " + std::to_string(count) + " colours; a palette has at most 256";
+}
+
+std::optional<Palette> ReadJasc(std::span<const std::uint8_t> bytes, std::string* error) {
+  const std::vector<std::string> lines = Lines(bytes);
+  if (lines.size() < 3 || Trim(lines[1]) != "0100") {
+    *error = "a JASC-PAL file starts with the lines JASC-PAL, 0100 and the colour count";
+    return std::nullopt;
+  }
+  std::string_view count_text = lines[2];
+  const std::optional<int> count = TakeNumber(count_text);
+  if (!count || *count < 0 || !Trim(count_text).empty()) {
+    *error = LineError(2, "not a colour count");
+    return std::nullopt;
+  }
+  if (*count > kEntries) {
+    *error = TooMany(*count);
+    return std::nullopt;
+  }
+  if (lines.size() < 3 + static_cast<std::size_t>(*count)) {
+    *error = "it lists " + std::to_string(lines.size() - 3) + " colours of the " +
+             std::to_string(*count) + " its count says";
+    return std::nullopt;
+  }
+  Palette palette{};
+  for (int i = 0; i < *count; ++i) {
+    const std::size_t line = 3 + static_cast<std::size_t>(i);
+    std::string_view text = lines[line];
+    if (!TakeColour(text, i, palette)) {
+      *error = LineError(line, "not three levels 0 to 255");
+      return std::nullopt;
+    }
+  }
+  return palette;
+}
+
+std::optional<Palette> ReadGimp(std::span<const std::uint8_t> bytes, std::string* error) {
+  const std::vector<std::string> lines = Lines(bytes);
+  Palette palette{};
+  int count = 0;
+  for (std::size_t line = 1; line < lines.size(); ++line) {
+    const std::string_view text = Trim(lines[line]);
+    if (text.empty() || text.front() == '#' || text.starts_with("Name:") ||
+        text.starts_with("Columns:")) {
+      continue;
+    }
+    if (count == kEntries) {
+      long total = count;
+      for (std::size_t rest = line; rest < lines.size(); ++rest) {
+        const std::string_view more = Trim(lines[rest]);
+        if (!more.empty() && more.front() != '#') ++total;
+      }
+      *error = TooMany(total);
+      return std::nullopt;
+    }
+    std::string_view colour = text;
+    if (!TakeColour(colour, count, palette)) {
+      *error = LineError(line, "not three levels 0 to 255");
+      return std::nullopt;
+    }
+    ++count;
+  }
+  return palette;
+}
+
+std::optional<Palette> ReadRiff(std::span<const std::uint8_t> bytes, std::string* error) {
+  std::size_t position = 12;
+  while (position + 8 <= bytes.size()) {
+    const auto size = static_cast<std::uint32_t>(GetInt32(bytes, position + 4));
+    const std::size_t body = position + 8;
+    if (StartsWith(bytes, "data", position)) {
+      if (size < 4 || body + size > bytes.size()) break;
+      const int count = static_cast<std::uint16_t>(GetInt16(bytes, body + 2));
+      if (count > kEntries) {
+        *error = TooMany(count);
+        return std::nullopt;
+      }
+      if (4 + 4 * static_cast<std::size_t>(count) > size) break;
+      Palette palette{};
+      for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+          palette[3 * i + c] = ToSixBit(bytes[body + 4 + 4 * i + c]);
+        }
+      }
+      return palette;
+    }
+    if (size > bytes.size() - body) break;
+    position = body + size + (size % 2);  // chunks are padded to even sizes
+  }
+  *error = "a RIFF PAL file without a complete data chunk";
+  return std::nullopt;
+}
+
+void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// Entry `index` as "r g b" 8-bit levels; with `width`, each level padded
+// with blanks to three digits.
+std::string Levels(const Palette& palette, int index, bool width) {
+  const auto at = 3 * static_cast<std::size_t>(index);
+  std::string line;
+  for (std::size_t c = 0; c < 3; ++c) {
+    std::string level = std::to_string(ToEightBit(palette[at + c]));
+    if (width) level.insert(0, 3 - level.size(), ' ');
+    if (c > 0) line += ' ';
+    line += level;
+  }
+  return line;
+}
+
+std::string ExtensionOf(std::string_view file_name) {
+  const auto slash = file_name.find_last_of('/');
+  const std::string_view base =
+      slash == file_name.npos ? file_name : file_name.substr(slash + 1);
+  const auto dot = base.find_last_of('.');
+  if (dot == base.npos) return {};
+  std::string extension(base.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension;
+}
+
+}  // namespace
+
+std::uint8_t ToSixBit(std::uint8_t level) { return static_cast<std::uint8_t>((level * 63 + 127) / 255); }
+
+std::uint8_t ToEightBit(std::uint8_t level) {
+  const int v = level & 63;
+  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
+
+std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word) {
+  if (word == "pal") return PaletteFormat::kRaw;
+  if (word == "jasc") return PaletteFormat::kJasc;
+  if (word == "gpl") return PaletteFormat::kGimp;
+  if (word == "riff") return PaletteFormat::kRiff;
+  return std::nullopt;
+}
+
+std::optional<PaletteFormat> PaletteFormatOfExtension(std::string_view file_name) {
+  const std::string extension = ExtensionOf(file_name);
+  if (extension == "pal") return PaletteFormat::kRaw;
+  if (extension == "gpl") return PaletteFormat::kGimp;
+  return std::nullopt;
+}
+
+std::string_view PaletteFormatTitle(PaletteFormat format) {
+  switch (format) {
+    case PaletteFormat::kRaw:
+      return "raw .PAL";
+    case PaletteFormat::kJasc:
+      return "JASC-PAL";
+    case PaletteFormat::kGimp:
+      return "GIMP palette";
+    case PaletteFormat::kRiff:
+      return "RIFF PAL";
+  }
+  return "";
+}
+
+std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, std::string* error) {
+  PaletteReading reading;
+  std::optional<Palette> palette;
+  if (StartsWith(bytes, "JASC-PAL")) {
+    reading.kind = PaletteFormatTitle(PaletteFormat::kJasc);
+    palette = ReadJasc(bytes, error);
+  } else if (StartsWith(bytes, "GIMP Palette")) {
+    reading.kind = PaletteFormatTitle(PaletteFormat::kGimp);
+    palette = ReadGimp(bytes, error);
+  } else if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "PAL ", 8)) {
+    reading.kind = PaletteFormatTitle(PaletteFormat::kRiff);
+    palette = ReadRiff(bytes, error);
+  } else if (bytes.size() != kPaletteBytes && IsWellFormedPack(bytes)) {
+    reading.kind = "pack";
+    palette.emplace();
+    std::copy(bytes.end() - static_cast<std::ptrdiff_t>(kPaletteBytes), bytes.end(),
+              palette->begin());
+  } else if (bytes.size() < kPaletteBytes) {
+    *error = "not a palette: " + std::to_string(bytes.size()) +
+             " bytes, not JASC-PAL, GIMP or RIFF PAL, and shorter than a raw .PAL (768 bytes)";
+  } else {
+    const auto high = std::find_if(bytes.begin(), bytes.begin() + kPaletteBytes,
+                                   [](std::uint8_t b) { return b > 63; });
+    if (high != bytes.begin() + kPaletteBytes) {
+      *error = "not a palette: byte " + std::to_string(high - bytes.begin()) + " is " +
+               std::to_string(*high) +
+               ", above the 6-bit levels of a raw .PAL, and the file is not JASC-PAL, GIMP, "
+               "RIFF PAL or a pack";
+    } else {
+      reading.kind = PaletteFormatTitle(PaletteFormat::kRaw);
+      palette.emplace();
+      std::copy_n(bytes.begin(), kPaletteBytes, palette->begin());
+    }
+  }
+  if (!palette) return std::nullopt;
+  reading.palette = *palette;
+  return reading;
+}
+
+std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
+                                       std::string_view name) {
+  std::vector<std::uint8_t> bytes;
+  switch (format) {
+    case PaletteFormat::kRaw:
+      bytes.assign(palette.begin(), palette.end());
+      break;
+    case PaletteFormat::kJasc:
+      Append(bytes, "JASC-PAL\r\n0100\r\n256\r\n");
+      for (int i = 0; i < kEntries; ++i) Append(bytes, Levels(palette, i, false) + "\r\n");
+      break;
+    case PaletteFormat::kGimp: {
+      std::string title(name);
+      std::replace_if(title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; },
+                      ' ');
+      Append(bytes, "GIMP Palette\nName: " + title + "\n#\n");
+      for (int i = 0; i < kEntries; ++i) {
+        Append(bytes, Levels(palette, i, true) + "\tIndex " + std::to_string(i) + "\n");
+      }
+      break;
+    }
+    case PaletteFormat::kRiff: {
+      constexpr std::size_t kData = 4 + 4 * kEntries;  // version, count, entries
+      bytes.assign(12 + 8 + kData, 0);
+      std::copy_n("RIFF", 4, bytes.begin());
+      PutInt32(bytes, 4, static_cast<std::int32_t>(bytes.size() - 8));
+      std::copy_n("PAL data", 8, bytes.begin() + 8);
+      PutInt32(bytes, 16, static_cast<std::int32_t>(kData));
+      PutInt16(bytes, 20, 0x0300);
+      PutInt16(bytes, 22, kEntries);
+      for (std::size_t i = 0; i < kEntries; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) bytes[24 + 4 * i + c] = ToEightBit(palette[3 * i + c]);
+      }
+      break;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace brixo::interop

@@ -1,0 +1,50 @@
+// Palette file formats: the editor's raw 768-byte .PAL of 6-bit levels, a
+// pack's palette, JASC-PAL, GIMP .gpl and Microsoft RIFF PAL.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interop/pack_model.h"
+
+namespace brixo::interop {
+
+// The formats a palette can be written in.
+enum class PaletteFormat { kRaw, kJasc, kGimp, kRiff };
+
+// An 8-bit level as the nearest 6-bit level: (v * 63 + 127) / 255.
+std::uint8_t ToSixBit(std::uint8_t level);
+// A 6-bit level spread over 8 bits: (v << 2) | (v >> 4). Levels above 63 are
+// taken as the display takes them, by their low six bits.
+std::uint8_t ToEightBit(std::uint8_t level);
+
+// The format a --format word names: "pal" (raw), "jasc", "gpl" or "riff".
+std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word);
+// The format a file name's extension implies: .PAL the raw form, .gpl GIMP;
+// nothing for other extensions (JASC and RIFF files also end in .pal, so they
+// are chosen by name).
+std::optional<PaletteFormat> PaletteFormatOfExtension(std::string_view file_name);
+// A short name of the format for messages.
+std::string_view PaletteFormatTitle(PaletteFormat format);
+
+// A palette read from a file, with the kind the content showed.
+struct PaletteReading {
+  Palette palette{};  // 6-bit levels; entries a file does not hold are 0
+  std::string kind;   // "JASC-PAL", "GIMP palette", "RIFF PAL", "pack", "raw .PAL"
+};
+
+// Reads a palette, telling its format by its content: JASC-PAL, GIMP and RIFF
+// by their signatures, a pack by its well-formed layout, else the first 768
+// bytes as 6-bit levels. Nothing (and *error set) when the content is none of
+// these or a file holds more than 256 colours.
+std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, std::string* error);
+
+// The bytes of a palette file in `format`; `name` is the GIMP palette's name.
+std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
+                                       std::string_view name);
+
+}  // namespace brixo::interop

@@ -1,0 +1,37 @@
+// Indexed PNG images to and from bytes, through libpng.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brixo::interop {
+
+// An image of palette indices, row by row from the top, with its colour
+// table of 8-bit levels in entry order.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::array<std::uint8_t, 3>> palette;
+};
+
+// The bytes of an 8-bit indexed PNG of the image: every palette entry in
+// order, the pixels unchanged, and, when `transparent` names an index, a tRNS
+// chunk that makes that index alone see-through. Nothing (and *error set)
+// when libpng fails.
+std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& image,
+                                                          std::optional<int> transparent,
+                                                          std::string* error);
+
+// Decodes an indexed PNG of at most max_width x max_height, its indices as
+// they are (bit depths below 8 spread to one byte a pixel) and its PLTE
+// entries. Nothing (and *error set, naming why) for a file that is not a PNG,
+// not indexed, larger than allowed, or damaged.
+std::optional<IndexedImage> DecodeIndexedPng(std::span<const std::uint8_t> bytes, int max_width,
+                                             int max_height, std::string* error);
+
+}  // namespace brixo::interop
