@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
-#include <cstdio>
 #include <thread>
 
 #include "platform/window_view.h"
@@ -23,8 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kTitle[] = "VELDRAKE Brixo 95";
-// Consecutive polls with nothing to report before a poll waits for events.
-constexpr int kIdlePolls = 3;
+// Consecutive polls with nothing to report before a poll waits for events
+// (two idle passes of the main loop).
+constexpr int kIdlePolls = 4;
 // Longest single wait: bounds the delay before a stop signal is noticed.
 constexpr int kIdleWaitMs = 250;
 // Wait while a button is held, so that its action repeats at about 60 Hz.
@@ -98,8 +98,9 @@ class SdlHost : public Host {
   void Handle(const SDL_Event& event);
   void QueueMouse(int x, int y);
   void QueueKey(std::string key);
-  // A poll found nothing: presents what is pending and, after a few such
-  // polls in a row, waits for the next event instead of spinning.
+  // A poll found nothing: from the main loop on, after a few such polls in
+  // a row, presents what is pending and waits for the next event instead of
+  // spinning.
   void Idle(const Display& display);
   bool Dirty(const Display& display) const;
   // Presents when something changed and the last present is old enough.
@@ -167,7 +168,6 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
 }
 
 std::string SdlHost::PollKey(const Display& display) {
-  std::fprintf(stderr, "PollKey v%llu t=%lld\n", (unsigned long long)display.version(), (long long)(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count() % 100000));
   CheckStop();
   Drain();
   PresentIfDue(display);
@@ -268,7 +268,6 @@ void SdlHost::Handle(const SDL_Event& event) {
       QueueKey("\x1b");
       break;
     case SDL_WINDOWEVENT:
-      std::fprintf(stderr, "winevent %d\n", event.window.event);
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReadWindowSize();
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -294,7 +293,9 @@ void SdlHost::QueueKey(std::string key) {
 }
 
 void SdlHost::Idle(const Display& display) {
-  if (++empty_polls_ < kIdlePolls || g_stop_requested) return;
+  // Start-up polls a fixed number of times to discard typed-ahead keys and
+  // never waits for input, so only the polls from the main loop on may wait.
+  if (!end_allowed_ || ++empty_polls_ < kIdlePolls || g_stop_requested) return;
   int timeout_ms = buttons_ != 0 ? kHeldWaitMs : kIdleWaitMs;
   if (Dirty(display)) {
     const auto due = last_present_ + kPresentInterval - Clock::now();
@@ -317,7 +318,6 @@ bool SdlHost::Dirty(const Display& display) const {
 }
 
 void SdlHost::PresentIfDue(const Display& display) {
-  static std::uint64_t dbg = 0; if (dbg != display.version()) std::fprintf(stderr, "pid v%llu shown %llu full %d\n", (unsigned long long)display.version(), (unsigned long long)shown_version_, (int)full_redraw_), dbg = display.version();
   if (!Dirty(display)) return;
   if (Clock::now() - last_present_ < kPresentInterval) return;
   Present(display);
@@ -341,7 +341,6 @@ void SdlHost::Present(const Display& display) {
       display, target,
       [format](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return SDL_MapRGB(format, r, g, b); });
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  std::fprintf(stderr, "present v%llu mode %d full %d -> %d,%d %dx%d surf %dx%d\n", (unsigned long long)display.version(), (int)display.mode(), 0, changed.x, changed.y, changed.w, changed.h, surface->w, surface->h);
   if (changed.w <= 0 || changed.h <= 0) return;
   const SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
   SDL_UpdateWindowSurfaceRects(window_, &rect, 1);

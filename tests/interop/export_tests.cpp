@@ -193,8 +193,8 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
     ASSERT_EQ(sheet.height, c.rows * cell) << c.type;
 
     std::string error;
-    const std::string text = std::string(ReadBytes("data/sheet.json").begin(),
-                                         ReadBytes("data/sheet.json").end());
+    const std::vector<std::uint8_t> bytes = ReadBytes("data/sheet.json");
+    const std::string text(bytes.begin(), bytes.end());
     const std::optional<JsonValue> json = ParseJson(text, &error);
     ASSERT_TRUE(json) << error << "\n" << text;
     const JsonValue* frames = json->Find("frames");
@@ -263,7 +263,7 @@ TEST_F(ExportTest, PaletteBecomesAnImageOfItsIndices) {
   EXPECT_EQ(image.pixels[0], 0);
   EXPECT_EQ(image.pixels[2 * 32 + 2], 17);    // (1, 1) of the 16 x 16 grid
   EXPECT_EQ(image.pixels.back(), 255);
-  EXPECT_EQ(image.palette[255][0], interop::ToEightSafe(pack_.palette[765]));
+  EXPECT_EQ(image.palette[255][0], interop::ToEightBit(pack_.palette[765]));
 }
 
 TEST_F(ExportTest, ExistingOutputsAreKeptWithoutForce) {

@@ -1,0 +1,178 @@
+// brixo import, run in-process in a temporary directory.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "interop/fme_model.h"
+#include "interop/palette_formats.h"
+#include "interop_fixtures.h"
+#include "support/rig.h"
+
+namespace brixo::test {
+namespace {
+
+using interop::Frame;
+using interop::Pack;
+
+// An indexed PNG of the given size whose pixel (x, y) is `pixel(x, y)`.
+template <typename Pixel>
+void WriteIndexedPng(const std::string& path, int width, int height, Pixel pixel,
+                     const interop::Palette& palette) {
+  interop::IndexedImage image;
+  image.width = width;
+  image.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.pixels.push_back(pixel(x, y));
+  }
+  for (std::size_t i = 0; i < 256; ++i) {
+    image.palette.push_back({interop::ToEightBit(palette[3 * i]),
+                             interop::ToEightBit(palette[3 * i + 1]),
+                             interop::ToEightBit(palette[3 * i + 2])});
+  }
+  std::string error;
+  const auto bytes = interop::EncodeIndexedPng(image, std::nullopt, &error);
+  ASSERT_TRUE(bytes) << error;
+  WriteBytes(path, *bytes);
+}
+
+void WriteRgbPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 4;
+  image.height = 4;
+  image.format = PNG_FORMAT_RGB;
+  const std::vector<std::uint8_t> pixels(4 * 4 * 3, 100);
+  ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0);
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  Pack pack_ = SamplePack();
+};
+
+TEST_F(ImportTest, PackThroughPngsAndBackIsExact) {
+  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  ASSERT_EQ(RunCommand({"export", "3.PAC", "--png", "out"}).status, 0);
+  for (int slot : kSampleSlots) {
+    const std::string image = "out/" + std::to_string(slot) + ".png";
+    const CommandResult run =
+        RunCommand({"import", image, "--pack", "9.PAC", "--slot", std::to_string(slot)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the first image gives the new pack its palette, the rest match";
+  }
+  const std::vector<std::uint8_t> original = interop::EncodePack(pack_);
+  const std::vector<std::uint8_t> copy = ReadBytes("9.PAC");
+  ASSERT_EQ(copy.size(), original.size());
+  EXPECT_EQ(std::string(copy.begin(), copy.begin() + 17), std::string(17, ' '));
+  EXPECT_TRUE(std::equal(copy.begin() + 17, copy.end(), original.begin() + 17))
+      << "slots and palette byte for byte";
+}
+
+TEST_F(ImportTest, FrameFileIsWrittenAsTheEditorWritesIt) {
+  const Frame& frame = pack_.slots[4];
+  WriteIndexedPng("in.png", 70, 95, [&](int x, int y) { return frame.at(x, y); }, pack_.palette);
+  const CommandResult run = RunCommand({"import", "in.png", "--fme", "HERO.FME"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes("HERO.FME"), interop::EncodeFme(frame));
+}
+
+TEST_F(ImportTest, PaletteDifferenceIsReportedAndTakenOnlyWhenAsked) {
+  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  interop::Palette other = pack_.palette;
+  other[3 * 9] = static_cast<std::uint8_t>((other[3 * 9] + 1) % 64);
+  other[3 * 200 + 2] = static_cast<std::uint8_t>((other[3 * 200 + 2] + 5) % 64);
+  WriteIndexedPng("in.png", 3, 3, [](int x, int y) { return std::uint8_t(x + y); }, other);
+
+  CommandResult run = RunCommand({"import", "in.png", "--pack", "3.pac", "--slot", "7"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("in.png"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 of its 256 colours differ"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("index 9"), std::string::npos) << run.err;
+  std::string error;
+  std::optional<interop::PackReading> reading = interop::DecodePack(ReadBytes("3.PAC"), &error);
+  ASSERT_TRUE(reading) << error;
+  EXPECT_EQ(reading->pack.palette, pack_.palette);
+  EXPECT_EQ(reading->pack.slots[6].at(2, 2), 4);
+  EXPECT_EQ(reading->pack.slots[1], pack_.slots[1]) << "other slots stay";
+
+  run = RunCommand({"import", "in.png", "--pack", "3.PAC", "--slot", "8", "--palette"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  reading = interop::DecodePack(ReadBytes("3.PAC"), &error);
+  ASSERT_TRUE(reading) << error;
+  EXPECT_EQ(reading->pack.palette, other);
+  EXPECT_EQ(reading->pack.title, pack_.title);
+  EXPECT_EQ(ListDirectory("."), (std::vector<std::string>{"3.PAC", "in.png"}))
+      << "the pack is replaced in one step, no temporary file stays";
+}
+
+TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
+  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("OLD.FME", {9, 9});
+  std::vector<std::uint8_t> damaged = interop::EncodePack(pack_);
+  damaged[19] = 40;
+  WriteBytes("4.PAC", damaged);
+  WriteRgbPng("rgb.png");
+  auto index = [](int x, int y) { return std::uint8_t((x * y) % 5); };
+  WriteIndexedPng("wide.png", 100, 99, index, pack_.palette);
+  WriteIndexedPng("tall.png", 1, 100, index, pack_.palette);
+  WriteIndexedPng("fits.png", 99, 99, index, pack_.palette);
+  WriteIndexedPng("empty.png", 5, 5, [](int, int) { return std::uint8_t{0}; }, pack_.palette);
+  WriteBytes("text.png", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'});
+
+  const struct {
+    std::vector<std::string> args;
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {{"import", "rgb.png", "--fme", "A.FME"}, "rgb.png", "not an indexed PNG (it is RGB)"},
+      {{"import", "wide.png", "--fme", "A.FME"}, "wide.png", "100 x 99"},
+      {{"import", "tall.png", "--fme", "A.FME"}, "tall.png", "1 x 100"},
+      {{"import", "text.png", "--fme", "A.FME"}, "text.png", "not a PNG"},
+      {{"import", "missing.png", "--fme", "A.FME"}, "missing.png", "No such file"},
+      {{"import", "empty.png", "--fme", "A.FME"}, "empty.png", "empty frame"},
+      {{"import", "fits.png", "--fme", "old.fme"}, "OLD.FME", "exists"},
+      {{"import", "fits.png", "--pack", "3.PAC", "--slot", "5"}, "3.PAC", "slot 5 is in use"},
+      {{"import", "fits.png", "--pack", "4.PAC", "--slot", "9"}, "4.PAC", "left as it is"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult run = RunCommand(c.args);
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("A.FME"));
+  EXPECT_EQ(ReadBytes("OLD.FME"), (std::vector<std::uint8_t>{9, 9}));
+  EXPECT_EQ(ReadBytes("3.PAC"), interop::EncodePack(pack_));
+  EXPECT_EQ(ReadBytes("4.PAC"), damaged);
+
+  // With --force the used slot and the frame file are replaced.
+  ASSERT_EQ(RunCommand({"import", "fits.png", "--pack", "3.PAC", "--slot", "5", "--force"}).status,
+            0);
+  ASSERT_EQ(RunCommand({"import", "fits.png", "--fme", "old.fme", "--force"}).status, 0);
+  EXPECT_GT(ReadBytes("OLD.FME").size(), 56u) << "the matched file is the one replaced";
+  EXPECT_FALSE(std::filesystem::exists("old.fme"));
+}
+
+TEST_F(ImportTest, UsageErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"import", "a.png"},
+      {"import", "a.png", "--fme", "A.FME", "--pack", "3.PAC", "--slot", "1"},
+      {"import", "a.png", "--pack", "3.PAC"},
+      {"import", "a.png", "--pack", "3.PAC", "--slot", "33"},
+      {"import", "a.png", "--pack", "3.PAC", "--slot", "x"},
+      {"import", "a.png", "--fme", "A.FME", "--palette"},
+      {"import", "--fme", "A.FME"},
+      {"import", "a.png", "b.png", "--fme", "A.FME"},
+  };
+  for (const auto& args : cases) {
+    const CommandResult run = RunCommand(args);
+    EXPECT_EQ(run.status, 2) << args.size();
+    EXPECT_NE(run.err.find("brixo import --help"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(RunCommand({"import", "--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace brixo::test
