@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libgtest-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libgtest-dev desktop-file-utils)
 if [ "${1:-}" = "--with-test-tools" ]; then
   packages+=(clang)
 fi

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "interop/cli.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
@@ -165,6 +166,8 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // export, import and palette are tools beside the editor, not editor runs.
+  if (argc >= 2 && brixo::IsInteropCommand(argv[1])) return brixo::RunInteropCommand(argc, argv);
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const brixo::platform::ProgramExit& exit) {

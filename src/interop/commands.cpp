@@ -45,8 +45,7 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
   return entries;
 }
 
-IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale,
-                        const Palette& palette) {
+IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette) {
   IndexedImage image;
   image.width = area.width() * scale;
   image.height = area.height() * scale;
@@ -64,8 +63,7 @@ IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale,
 void PasteImage(const IndexedImage& from, int x, int y, IndexedImage& to) {
   for (int row = 0; row < from.height; ++row) {
     const auto source = from.pixels.begin() + static_cast<std::ptrdiff_t>(row) * from.width;
-    const auto target = to.pixels.begin() +
-                        static_cast<std::ptrdiff_t>(y + row) * to.width + x;
+    const auto target = to.pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * to.width + x;
     std::copy(source, source + from.width, target);
   }
 }

@@ -49,10 +49,9 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
-const OptionTable kOptions{
-    {"--png", "--gif", "--sheet", "--data", "--sheet-type", "--range", "--delay", "--loops",
-     "--scale", "--transparent", "--palette"},
-    {"--crop", "--force"}};
+const OptionTable kOptions{{"--png", "--gif", "--sheet", "--data", "--sheet-type", "--range",
+                            "--delay", "--loops", "--scale", "--transparent", "--palette"},
+                           {"--crop", "--force"}};
 
 enum class SourceKind { kPack, kFrame, kPalette };
 
@@ -248,7 +247,8 @@ int RunExport(const std::vector<std::string>& arguments) {
   if (!choices) return ReportUsage(kCommand, error);
   const std::string name = ResolveName(args->operands()[0]);
   const std::optional<SourceKind> kind = KindOf(name);
-  if (!kind) return ReportUsage(kCommand, "SOURCE is a .PAC, .FME or .PAL file, not '" + name + "'");
+  if (!kind)
+    return ReportUsage(kCommand, "SOURCE is a .PAC, .FME or .PAL file, not '" + name + "'");
   const bool force = args->Has("--force");
 
   std::optional<Palette> palette;

@@ -81,8 +81,9 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
   }
   if (!AddPng(sheet, choices, *choices.sheet, outputs, error)) return false;
   if (choices.data) {
-    const SheetMeta meta{"brixo", BRIXO_VERSION, RelativeImagePath(*choices.sheet, *choices.data),
-                         sheet.width, sheet.height, choices.scale};
+    const SheetMeta meta{
+        "brixo",     BRIXO_VERSION, RelativeImagePath(*choices.sheet, *choices.data),
+        sheet.width, sheet.height,  choices.scale};
     const std::string json = SheetJson(frames, meta);
     outputs.push_back({*choices.data, std::vector<std::uint8_t>(json.begin(), json.end())});
   }
@@ -133,8 +134,7 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
         choices.range ? PlayedSlots(choices.range->first, choices.range->second) : used;
     for (int slot : slots) {
       animation.frames.push_back(
-          FrameImage(SlotFrame(source.pack, slot), kWholeFrame, choices.scale,
-                     source.pack.palette)
+          FrameImage(SlotFrame(source.pack, slot), kWholeFrame, choices.scale, source.pack.palette)
               .pixels);
     }
     std::optional<std::vector<std::uint8_t>> bytes = EncodeAnimatedGif(animation, error);

@@ -84,8 +84,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
   return bytes;
 }
 
-bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes,
-                        bool replace, std::string* error) {
+bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,
+                        std::string* error) {
   if (!replace && PathExists(path)) {
     *error = "the file exists (--force replaces it)";
     return false;

@@ -21,15 +21,14 @@ std::string ResolveName(std::string_view name);
 bool PathExists(const std::string& path);
 
 // The whole file, or nothing with *error set to the reason.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
-                                                       std::string* error);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::string* error);
 
 // Writes `bytes` as the file `path`: into a new file beside it, which then
 // takes the name in one step. Without `replace` an existing file of that name
 // is left alone and the write fails. On failure *error holds the reason and
 // no file is left behind.
-bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes,
-                        bool replace, std::string* error);
+bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,
+                        std::string* error);
 
 // The name part of a path ("out/3.PAC" gives "3.PAC") and that name without
 // its last extension ("3").

@@ -13,7 +13,8 @@ namespace {
 // cut, and the bytes at the end of the data area that are never decoded.
 constexpr int kColumnLimit = 99;
 constexpr std::int64_t kMargin = 20;
-// Coded pictures are limited to this many columns and rows before decoding.
+// Coded pictures are limited to this many columns and rows before decoding,
+// as the editor limits them, so a coded file comes out as the editor shows it.
 constexpr int kCodedLimit = 98;
 
 // Draws the run-length coded columns of `bytes` into `frame`, as the editor's
@@ -35,8 +36,8 @@ void DecodeColumns(std::span<const std::uint8_t> bytes, int w, int h, int l, Fra
   const std::int64_t base = static_cast<std::int16_t>(GetInt32(coded, 0) & 0xFFFF);
   auto start = [&](int e) -> std::int64_t {
     if (e > w) return 0;  // the table has no end for the last column
-    return static_cast<std::int64_t>(GetInt32(coded, 4 * static_cast<std::size_t>(e - 1))) -
-           base + 1;
+    return static_cast<std::int64_t>(GetInt32(coded, 4 * static_cast<std::size_t>(e - 1))) - base +
+           1;
   };
   auto plot = [&](int e, int r, std::uint8_t index) {
     const int x = off_x + e;

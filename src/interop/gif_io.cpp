@@ -24,8 +24,8 @@ std::optional<std::vector<std::uint8_t>> EncodeAnimatedGif(const Animation& anim
   config.pGlobalPalette = colours.data();
   config.attrFlags = CGIF_ATTR_IS_ANIMATED;
   if (animation.plays == 1) config.attrFlags |= CGIF_ATTR_NO_LOOP;
-  config.numLoops = static_cast<std::uint16_t>(
-      animation.plays == 0 ? CGIF_INFINITE_LOOP : animation.plays - 1);
+  config.numLoops =
+      static_cast<std::uint16_t>(animation.plays == 0 ? CGIF_INFINITE_LOOP : animation.plays - 1);
   config.width = static_cast<std::uint16_t>(animation.width);
   config.height = static_cast<std::uint16_t>(animation.height);
   config.numGlobalPaletteEntries = 256;

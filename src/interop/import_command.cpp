@@ -80,7 +80,8 @@ int ImportIntoPack(const std::string& image_name, const IndexedImage& image,
     if (!reading->problems.empty()) {
       // Writing the pack again would drop what could not be read.
       for (const std::string& problem : reading->problems) ReportNote(kCommand, target, problem);
-      return ReportFailure(kCommand, target, "frame records cannot be read; the pack is left as it is");
+      return ReportFailure(kCommand, target,
+                           "frame records cannot be read; the pack is left as it is");
     }
     pack = std::move(reading->pack);
     if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)]) && !force) {
@@ -99,10 +100,10 @@ int ImportIntoPack(const std::string& image_name, const IndexedImage& image,
       ++differing;
     }
   }
-  const std::string palette_note =
-      std::to_string(differing) + " of its " + std::to_string(image.palette.size()) +
-      " colours differ from the pack's (the first at index " + std::to_string(first_difference) +
-      ")";
+  const std::string palette_note = std::to_string(differing) + " of its " +
+                                   std::to_string(image.palette.size()) +
+                                   " colours differ from the pack's (the first at index " +
+                                   std::to_string(first_difference) + ")";
   if (!exists) {
     pack.palette = image_palette;
   } else if (differing > 0 && take_palette) {
@@ -138,15 +139,17 @@ int RunImport(const std::vector<std::string>& arguments) {
   const bool to_pack = args->Has("--pack");
   if (to_fme == to_pack) return ReportUsage(kCommand, "give either --fme FILE or --pack FILE");
   if (to_fme && (args->Has("--slot") || args->Has("--palette"))) {
-    return ReportUsage(kCommand, "a frame file has no slots and no palette: --slot and "
-                                 "--palette go with --pack");
+    return ReportUsage(kCommand,
+                       "a frame file has no slots and no palette: --slot and "
+                       "--palette go with --pack");
   }
   std::optional<int> slot;
   if (to_pack) {
     const std::optional<std::string> text = args->Value("--slot");
     if (!text) return ReportUsage(kCommand, "--pack needs --slot N");
     slot = ParseNumber(*text, 1, kSlotCount);
-    if (!slot) return ReportUsage(kCommand, "--slot needs a slot from 1 to 32, not '" + *text + "'");
+    if (!slot)
+      return ReportUsage(kCommand, "--slot needs a slot from 1 to 32, not '" + *text + "'");
   }
 
   const std::string image_name = ResolveName(args->operands()[0]);
@@ -158,8 +161,7 @@ int RunImport(const std::vector<std::string>& arguments) {
 
   const bool force = args->Has("--force");
   if (to_fme) {
-    return ImportFrameFile(image_name, FrameOf(*image), ResolveName(*args->Value("--fme")),
-                           force);
+    return ImportFrameFile(image_name, FrameOf(*image), ResolveName(*args->Value("--fme")), force);
   }
   return ImportIntoPack(image_name, *image, ResolveName(*args->Value("--pack")), *slot,
                         args->Has("--palette"), force);

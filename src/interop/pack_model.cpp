@@ -35,8 +35,7 @@ std::int32_t StoredBlockLastWord(int w, int h) {
 std::optional<PackReading> DecodePack(std::span<const std::uint8_t> bytes, std::string* error) {
   if (bytes.size() < kPacHeaderBytes + kPaletteBytes) {
     *error = "too short for a pack (" + std::to_string(bytes.size()) +
-             " bytes; a pack has at least " + std::to_string(kPacHeaderBytes + kPaletteBytes) +
-             ")";
+             " bytes; a pack has at least " + std::to_string(kPacHeaderBytes + kPaletteBytes) + ")";
     return std::nullopt;
   }
   PackReading reading;
@@ -53,8 +52,7 @@ std::optional<PackReading> DecodePack(std::span<const std::uint8_t> bytes, std::
     const std::string where = "frame record " + std::to_string(index);
     if (position + kRecordHeaderBytes > records_end) {
       reading.problems.push_back("the frame count is " + std::to_string(header.frame_count) +
-                                 " but only " + std::to_string(index - 1) +
-                                 " records are present");
+                                 " but only " + std::to_string(index - 1) + " records are present");
       break;
     }
     const PacRecordHeader record =
@@ -106,14 +104,15 @@ std::vector<std::uint8_t> EncodePack(const Pack& pack) {
     const std::optional<Extent> extent = UsedExtent(frame);
     if (!extent) continue;
     const std::int32_t last_word = StoredBlockLastWord(extent->width(), extent->height());
-    const PacRecordHeader record{static_cast<std::int16_t>(slot),
-                                 static_cast<std::int16_t>(extent->top),
-                                 static_cast<std::int16_t>(extent->bottom),
-                                 static_cast<std::int16_t>(extent->left),
-                                 static_cast<std::int16_t>(extent->right), last_word};
+    const PacRecordHeader record{
+        static_cast<std::int16_t>(slot),           static_cast<std::int16_t>(extent->top),
+        static_cast<std::int16_t>(extent->bottom), static_cast<std::int16_t>(extent->left),
+        static_cast<std::int16_t>(extent->right),  last_word};
     const auto record_bytes = EncodeRecordHeader(record);
     bytes.insert(bytes.end(), record_bytes.begin(), record_bytes.end());
 
+    // The zero bytes after the image are the editor's own padding, kept so a
+    // pack written here matches the editor's byte for byte.
     std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(last_word) + 2, 0);
     PutInt16(block, 0, extent->width() - 1);
     PutInt16(block, 2, extent->height() - 1);

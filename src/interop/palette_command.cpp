@@ -48,13 +48,15 @@ int RunPalette(const std::vector<std::string>& arguments) {
   const std::optional<std::string> to = args->Value("--to");
   if (!to) return ReportUsage(kCommand, "give the palette to write with --to FILE");
   if (EndsWithPack(*to)) {
-    return ReportUsage(kCommand, "a pack is only a source here; 'brixo import --palette' "
-                                 "takes an image's palette into a pack");
+    return ReportUsage(kCommand,
+                       "a pack is only a source here; 'brixo import --palette' "
+                       "takes an image's palette into a pack");
   }
   std::optional<PaletteFormat> format;
   if (const auto word = args->Value("--format")) {
     format = PaletteFormatNamed(*word);
-    if (!format) return ReportUsage(kCommand, "--format is pal, jasc, gpl or riff, not '" + *word + "'");
+    if (!format)
+      return ReportUsage(kCommand, "--format is pal, jasc, gpl or riff, not '" + *word + "'");
   } else {
     format = PaletteFormatOfExtension(*to);
     if (!format) {

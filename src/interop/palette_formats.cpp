@@ -56,8 +56,7 @@ bool TakeColour(std::string_view& text, int index, Palette& palette) {
   for (std::size_t c = 0; c < 3; ++c) {
     const std::optional<int> level = TakeNumber(text);
     if (!level || *level < 0 || *level > 255) return false;
-    palette[3 * static_cast<std::size_t>(index) + c] =
-        ToSixBit(static_cast<std::uint8_t>(*level));
+    palette[3 * static_cast<std::size_t>(index) + c] = ToSixBit(static_cast<std::uint8_t>(*level));
   }
   return true;
 }
@@ -180,8 +179,7 @@ std::string Levels(const Palette& palette, int index, bool width) {
 
 std::string ExtensionOf(std::string_view file_name) {
   const auto slash = file_name.find_last_of('/');
-  const std::string_view base =
-      slash == file_name.npos ? file_name : file_name.substr(slash + 1);
+  const std::string_view base = slash == file_name.npos ? file_name : file_name.substr(slash + 1);
   const auto dot = base.find_last_of('.');
   if (dot == base.npos) return {};
   std::string extension(base.substr(dot + 1));
@@ -191,7 +189,9 @@ std::string ExtensionOf(std::string_view file_name) {
 
 }  // namespace
 
-std::uint8_t ToSixBit(std::uint8_t level) { return static_cast<std::uint8_t>((level * 63 + 127) / 255); }
+std::uint8_t ToSixBit(std::uint8_t level) {
+  return static_cast<std::uint8_t>((level * 63 + 127) / 255);
+}
 
 std::uint8_t ToEightBit(std::uint8_t level) {
   const int v = level & 63;
@@ -279,8 +279,8 @@ std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat for
       break;
     case PaletteFormat::kGimp: {
       std::string title(name);
-      std::replace_if(title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; },
-                      ' ');
+      std::replace_if(
+          title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
       Append(bytes, "GIMP Palette\nName: " + title + "\n#\n");
       for (int i = 0; i < kEntries; ++i) {
         Append(bytes, Levels(palette, i, true) + "\tIndex " + std::to_string(i) + "\n");

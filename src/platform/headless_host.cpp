@@ -53,9 +53,8 @@ bool IsPrintable(char c) { return c >= 32 && c <= 126; }
 std::optional<std::string> NamedKey(std::string_view name) {
   using namespace std::string_literals;
   static const std::pair<std::string_view, std::string> kNames[] = {
-      {"Esc", "\x1b"s},       {"Enter", "\r"s},       {"Backspace", "\b"s},
-      {"Left", "\0\x4b"s},    {"Right", "\0\x4d"s},   {"Up", "\0\x48"s},
-      {"Down", "\0\x50"s},
+      {"Esc", "\x1b"s},     {"Enter", "\r"s},  {"Backspace", "\b"s}, {"Left", "\0\x4b"s},
+      {"Right", "\0\x4d"s}, {"Up", "\0\x48"s}, {"Down", "\0\x50"s},
   };
   for (const auto& [key_name, key] : kNames) {
     if (name == key_name) return key;
@@ -118,8 +117,7 @@ std::optional<std::string> ParseLine(std::string_view line, int number,
         return std::nullopt;
       }
     }
-    return "press: unknown button \"" + std::string(words[3]) +
-           "\" (left, right, middle or both)";
+    return "press: unknown button \"" + std::string(words[3]) + "\" (left, right, middle or both)";
   } else if (name == "click" || name == "rclick") {
     if (auto bad = position(3)) return bad;
     press(name == "click" ? 1 : 2);
@@ -169,8 +167,7 @@ std::optional<std::string> ParseLine(std::string_view line, int number,
 }
 
 bool IsMouseEvent(Kind kind) {
-  return kind == Kind::Move || kind == Kind::Press || kind == Kind::Release ||
-         kind == Kind::Hold;
+  return kind == Kind::Move || kind == Kind::Press || kind == Kind::Release || kind == Kind::Hold;
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ bool WriteScreenshot(const std::string& path, const Display& display, std::strin
     if (error) *error = "the display is in text mode";
     return false;
   }
-  return WriteIndexedPng(path, display.width(), display.height(), display.pixels(),
-                         display.dac(), error);
+  return WriteIndexedPng(path, display.width(), display.height(), display.pixels(), display.dac(),
+                         error);
 }
 
 }  // namespace brixo::platform

@@ -50,10 +50,14 @@ struct RawMouse {
 
 int ButtonBit(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -61,15 +65,23 @@ int ButtonBit(Uint8 button) {
 std::string SpecialKey(SDL_Keycode key) {
   using namespace std::string_literals;
   switch (key) {
-    case SDLK_ESCAPE: return "\x1b"s;
+    case SDLK_ESCAPE:
+      return "\x1b"s;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "\r"s;
-    case SDLK_BACKSPACE: return "\b"s;
-    case SDLK_LEFT: return "\0\x4b"s;
-    case SDLK_RIGHT: return "\0\x4d"s;
-    case SDLK_UP: return "\0\x48"s;
-    case SDLK_DOWN: return "\0\x50"s;
-    default: break;
+    case SDLK_KP_ENTER:
+      return "\r"s;
+    case SDLK_BACKSPACE:
+      return "\b"s;
+    case SDLK_LEFT:
+      return "\0\x4b"s;
+    case SDLK_RIGHT:
+      return "\0\x4d"s;
+    case SDLK_UP:
+      return "\0\x48"s;
+    case SDLK_DOWN:
+      return "\0\x50"s;
+    default:
+      break;
   }
   if (key >= SDLK_F1 && key <= SDLK_F10) {
     return std::string{'\0', static_cast<char>(59 + (key - SDLK_F1))};
@@ -181,19 +193,14 @@ std::string SdlHost::PollKey(const Display& display) {
 
 void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   if (n <= 0 || hertz <= 0) return;
-  Drain();
-  if (Dirty(display)) Present(display);
-  empty_polls_ = 0;
-  // After a stop signal the remaining pauses are skipped so the run ends promptly.
-  if (g_stop_requested) return;
-
   auto deadline_at = [&](std::int64_t ticks) {
     return pace_base_ + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::nanoseconds(ticks * 1'000'000'000 / pace_hz_));
   };
-  const Clock::time_point now = Clock::now();
   // A running deadline keeps a long playback's total exact; it starts afresh
-  // when the previous wait lies more than a refresh in the past.
+  // when the previous wait lies more than a refresh in the past. The time
+  // taken to present counts towards the wait.
+  const Clock::time_point now = Clock::now();
   if (hertz != pace_hz_ || now > deadline_at(pace_ticks_ + 1)) {
     pace_base_ = now;
     pace_ticks_ = 0;
@@ -201,6 +208,11 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   }
   pace_ticks_ += n;
   const Clock::time_point deadline = deadline_at(pace_ticks_);
+
+  Drain();
+  if (Dirty(display)) Present(display);
+  empty_polls_ = 0;
+  // After a stop signal the remaining pauses are skipped so the run ends promptly.
   while (!g_stop_requested) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) break;
@@ -324,22 +336,25 @@ void SdlHost::PresentIfDue(const Display& display) {
 }
 
 void SdlHost::Present(const Display& display) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  shown_version_ = display.version();
   last_present_ = Clock::now();
-  if (surface == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    full_redraw_ = true;  // tried again at the next present
+    return;
+  }
+  shown_version_ = display.version();
   if (full_redraw_) view_.Invalidate();
   full_redraw_ = false;
   surface_w_ = std::max(1, surface->w);
   surface_h_ = std::max(1, surface->h);
 
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const ViewTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
                           surface->format->BytesPerPixel, surface->w, surface->h};
   const SDL_PixelFormat* format = surface->format;
-  const ViewRect changed = view_.Update(
-      display, target,
-      [format](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return SDL_MapRGB(format, r, g, b); });
+  const ViewRect changed =
+      view_.Update(display, target, [format](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return SDL_MapRGB(format, r, g, b);
+      });
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (changed.w <= 0 || changed.h <= 0) return;
   const SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
@@ -352,8 +367,8 @@ MouseState SdlHost::ToScreen(const Display& display, const RawMouse& sample) con
   const int px = static_cast<int>(static_cast<std::int64_t>(sample.x) * surface_w_ / window_w_);
   const int py = static_cast<int>(static_cast<std::int64_t>(sample.y) * surface_h_ / window_h_);
   MouseState state;
-  ViewToScreen(FitView(surface_w_, surface_h_), display.width(), display.height(), px, py,
-               &state.x, &state.y);
+  ViewToScreen(FitView(surface_w_, surface_h_), display.width(), display.height(), px, py, &state.x,
+               &state.y);
   state.buttons = sample.buttons;
   return state;
 }
@@ -413,9 +428,9 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
     scale = FitScale(usable.w, usable.h);
   }
-  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        640 * scale, 480 * scale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                       480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return fail("cannot create the window");
   SDL_SetWindowMinimumSize(window, 320, 240);
   if (SDL_GetWindowSurface(window) == nullptr) {

@@ -135,12 +135,11 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
   }
   if (y1 < 0) return {};
   Convert(target, x0, y0, x1, y1);
-  const ViewRect changed{rect_.x + col_start_[static_cast<std::size_t>(x0)],
-                         rect_.y + row_start_[static_cast<std::size_t>(y0)],
-                         col_start_[static_cast<std::size_t>(x1) + 1] -
-                             col_start_[static_cast<std::size_t>(x0)],
-                         row_start_[static_cast<std::size_t>(y1) + 1] -
-                             row_start_[static_cast<std::size_t>(y0)]};
+  const ViewRect changed{
+      rect_.x + col_start_[static_cast<std::size_t>(x0)],
+      rect_.y + row_start_[static_cast<std::size_t>(y0)],
+      col_start_[static_cast<std::size_t>(x1) + 1] - col_start_[static_cast<std::size_t>(x0)],
+      row_start_[static_cast<std::size_t>(y1) + 1] - row_start_[static_cast<std::size_t>(y0)]};
   return changed.w > 0 && changed.h > 0 ? changed : ViewRect{};
 }
 

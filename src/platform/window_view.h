@@ -68,9 +68,9 @@ class WindowView {
   int src_w_ = 0, src_h_ = 0;
   int target_w_ = 0, target_h_ = 0, target_pitch_ = 0, target_bpp_ = 0;
   ViewRect rect_;
-  std::vector<int> col_start_;         // first view column of each screen column, and the end
-  std::vector<int> row_start_;         // first view row of each screen row, and the end
-  std::vector<std::uint8_t> shown_;    // the screen as last shown
+  std::vector<int> col_start_;       // first view column of each screen column, and the end
+  std::vector<int> row_start_;       // first view row of each screen row, and the end
+  std::vector<std::uint8_t> shown_;  // the screen as last shown
   PaletteArray shown_dac_{};
   std::array<std::uint32_t, 256> lut_{};  // window pixel value of each palette index
 };

@@ -41,8 +41,7 @@ class ExportTest : public ::testing::Test {
 TEST_F(ExportTest, PngPerUsedSlotKeepsIndicesAndTheWholePaletteInOrder) {
   const CommandResult run = RunCommand({"export", "3.pac", "--png", "out"});  // 3.pac finds 3.PAC
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ListDirectory("out"),
-            (std::vector<std::string>{"1.png", "2.png", "32.png", "5.png"}));
+  EXPECT_EQ(ListDirectory("out"), (std::vector<std::string>{"1.png", "2.png", "32.png", "5.png"}));
   for (int slot : kSampleSlots) {
     const std::string path = "out/" + std::to_string(slot) + ".png";
     const std::vector<PngChunk> chunks = PngChunks(ReadBytes(path));
@@ -247,9 +246,9 @@ TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
   EXPECT_EQ(image.pixels[0], 17);
   EXPECT_EQ(image.palette[17][0], interop::ToEightBit(40));
 
-  ASSERT_EQ(RunCommand({"export", "HERO.FME", "--png", "out", "--force", "--palette", "3.PAC"})
-                .status,
-            0);
+  ASSERT_EQ(
+      RunCommand({"export", "HERO.FME", "--png", "out", "--force", "--palette", "3.PAC"}).status,
+      0);
   const interop::IndexedImage whole = ReadPng("out/HERO.png");
   EXPECT_EQ(whole.width, 99);
   EXPECT_EQ(whole.palette[17][1], interop::ToEightBit(pack_.palette[3 * 17 + 1]));
@@ -261,7 +260,7 @@ TEST_F(ExportTest, PaletteBecomesAnImageOfItsIndices) {
   const interop::IndexedImage image = ReadPng("GAME.png");
   ASSERT_EQ(image.width, 32);
   EXPECT_EQ(image.pixels[0], 0);
-  EXPECT_EQ(image.pixels[2 * 32 + 2], 17);    // (1, 1) of the 16 x 16 grid
+  EXPECT_EQ(image.pixels[2 * 32 + 2], 17);  // (1, 1) of the 16 x 16 grid
   EXPECT_EQ(image.pixels.back(), 255);
   EXPECT_EQ(image.palette[255][0], interop::ToEightBit(pack_.palette[765]));
 }

@@ -1,8 +1,7 @@
-#include "interop/fme_model.h"
-
 #include <gtest/gtest.h>
 
 #include "files/pac_format.h"
+#include "interop/fme_model.h"
 #include "interop_fixtures.h"
 
 namespace brixo::interop {
@@ -14,7 +13,7 @@ TEST(FmeEncoding, OneCellFileMatchesTheEditorsBytes) {
   const std::vector<std::uint8_t> bytes = EncodeFme(FrameWith({{10, 20}}, 5));
   ASSERT_EQ(bytes.size(), 64u);
   const std::vector<std::uint8_t> head = {0xFA, 0xFF, 0xFF, 0xFF, 0xEE, 0xFF, 0xFF, 0xFF,
-                                          0, 0, 0, 0, 0x20, 0, 0, 0};
+                                          0,    0,    0,    0,    0x20, 0,    0,    0};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16), head);
   EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 32), std::string(16, ' '));
   EXPECT_EQ(GetInt32(bytes, 32), 1);
@@ -67,7 +66,8 @@ TEST(FmeDecoding, FullHeightFramesKeepTheirColumns) {
   std::string error;
   EXPECT_EQ(DecodeFme(EncodeFme(frame), &error), frame);
   Frame full;
-  for (std::size_t i = 0; i < full.cells.size(); ++i) full.cells[i] = static_cast<std::uint8_t>(i % 250 + 1);
+  for (std::size_t i = 0; i < full.cells.size(); ++i)
+    full.cells[i] = static_cast<std::uint8_t>(i % 250 + 1);
   EXPECT_EQ(DecodeFme(EncodeFme(full), &error), full);
 }
 
@@ -77,7 +77,7 @@ TEST(FmeDecoding, CodedColumnsAreCentredAndDrawOnlyWhatTheyCarry) {
   PutInt32(header, 40, 1);   // coded
   PutInt32(header, 44, 35);  // L = 8 + 27
   std::vector<std::uint8_t> bytes(header.begin(), header.end());
-  const std::vector<std::uint8_t> coded = {0xE8, 0x03, 0, 0, 0xEC, 0x03, 0, 0,
+  const std::vector<std::uint8_t> coded = {0xE8, 0x03, 0,    0,    0xEC, 0x03, 0,   0,
                                            0x02, 0x0A, 0x0B, 0x81, 0x81, 0x01, 0x0C};
   bytes.insert(bytes.end(), coded.begin(), coded.end());
   bytes.insert(bytes.end(), 20, 0x01);

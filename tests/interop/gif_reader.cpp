@@ -42,7 +42,8 @@ bool DecodeLzw(const std::vector<std::uint8_t>& data, int min_code_size, std::si
   std::vector<std::vector<std::uint8_t>> table;
   auto reset = [&] {
     table.assign(static_cast<std::size_t>(clear + 2), {});
-    for (int i = 0; i < clear; ++i) table[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i)};
+    for (int i = 0; i < clear; ++i)
+      table[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i)};
   };
   reset();
   int width = min_code_size + 1;

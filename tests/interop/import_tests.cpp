@@ -72,7 +72,8 @@ TEST_F(ImportTest, PackThroughPngsAndBackIsExact) {
 
 TEST_F(ImportTest, FrameFileIsWrittenAsTheEditorWritesIt) {
   const Frame& frame = pack_.slots[4];
-  WriteIndexedPng("in.png", 70, 95, [&](int x, int y) { return frame.at(x, y); }, pack_.palette);
+  WriteIndexedPng(
+      "in.png", 70, 95, [&](int x, int y) { return frame.at(x, y); }, pack_.palette);
   const CommandResult run = RunCommand({"import", "in.png", "--fme", "HERO.FME"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBytes("HERO.FME"), interop::EncodeFme(frame));
@@ -83,7 +84,8 @@ TEST_F(ImportTest, PaletteDifferenceIsReportedAndTakenOnlyWhenAsked) {
   interop::Palette other = pack_.palette;
   other[3 * 9] = static_cast<std::uint8_t>((other[3 * 9] + 1) % 64);
   other[3 * 200 + 2] = static_cast<std::uint8_t>((other[3 * 200 + 2] + 5) % 64);
-  WriteIndexedPng("in.png", 3, 3, [](int x, int y) { return std::uint8_t(x + y); }, other);
+  WriteIndexedPng(
+      "in.png", 3, 3, [](int x, int y) { return std::uint8_t(x + y); }, other);
 
   CommandResult run = RunCommand({"import", "in.png", "--pack", "3.pac", "--slot", "7"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -118,7 +120,8 @@ TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
   WriteIndexedPng("wide.png", 100, 99, index, pack_.palette);
   WriteIndexedPng("tall.png", 1, 100, index, pack_.palette);
   WriteIndexedPng("fits.png", 99, 99, index, pack_.palette);
-  WriteIndexedPng("empty.png", 5, 5, [](int, int) { return std::uint8_t{0}; }, pack_.palette);
+  WriteIndexedPng(
+      "empty.png", 5, 5, [](int, int) { return std::uint8_t{0}; }, pack_.palette);
   WriteBytes("text.png", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'});
 
   const struct {

@@ -54,12 +54,26 @@ class Parser {
         if (at_ >= text_.size()) return Fail("a string cut short");
         const char e = text_[at_++];
         switch (e) {
-          case '"': case '\\': case '/': c = e; break;
-          case 'n': c = '\n'; break;
-          case 't': c = '\t'; break;
-          case 'r': c = '\r'; break;
-          case 'b': c = '\b'; break;
-          case 'f': c = '\f'; break;
+          case '"':
+          case '\\':
+          case '/':
+            c = e;
+            break;
+          case 'n':
+            c = '\n';
+            break;
+          case 't':
+            c = '\t';
+            break;
+          case 'r':
+            c = '\r';
+            break;
+          case 'b':
+            c = '\b';
+            break;
+          case 'f':
+            c = '\f';
+            break;
           case 'u':
             if (at_ + 4 > text_.size()) return Fail("a \\u escape cut short");
             c = static_cast<char>(std::strtol(text_.substr(at_, 4).c_str(), nullptr, 16));

@@ -1,8 +1,7 @@
-#include "interop/pack_model.h"
-
 #include <gtest/gtest.h>
 
 #include "files/pac_format.h"
+#include "interop/pack_model.h"
 #include "interop_fixtures.h"
 
 namespace brixo::interop {
@@ -25,10 +24,11 @@ TEST(PackEncoding, OneCellFrameIsLaidOutAsTheEditorWritesIt) {
   ASSERT_EQ(bytes.size(), 813u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "TEST             ");
   const std::vector<std::uint8_t> record(bytes.begin() + 17, bytes.begin() + 17 + 2 + 26);
-  EXPECT_EQ(record, Hex({0x01, 0x00,                                            // count
-                         0x03, 0x00, 0x14, 0x00, 0x14, 0x00, 0x0A, 0x00, 0x0A, 0x00,  // slot, extent
-                         0x05, 0x00, 0x00, 0x00,                                // BlockLastWord
-                         0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(record,
+            Hex({0x01, 0x00,                                                  // count
+                 0x03, 0x00, 0x14, 0x00, 0x14, 0x00, 0x0A, 0x00, 0x0A, 0x00,  // slot, extent
+                 0x05, 0x00, 0x00, 0x00,                                      // BlockLastWord
+                 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST(PackEncoding, EmptyPackIsTitleCountAndPalette) {
@@ -96,11 +96,9 @@ std::vector<std::uint8_t> PackBytes(std::int16_t count,
 
 // One record of a single-cell frame at (x, y) in `slot`.
 std::vector<std::uint8_t> CellRecord(int slot, int x, int y, std::uint8_t index) {
-  const auto header = EncodeRecordHeader({static_cast<std::int16_t>(slot),
-                                          static_cast<std::int16_t>(y),
-                                          static_cast<std::int16_t>(y),
-                                          static_cast<std::int16_t>(x),
-                                          static_cast<std::int16_t>(x), 5});
+  const auto header = EncodeRecordHeader(
+      {static_cast<std::int16_t>(slot), static_cast<std::int16_t>(y), static_cast<std::int16_t>(y),
+       static_cast<std::int16_t>(x), static_cast<std::int16_t>(x), 5});
   std::vector<std::uint8_t> record(header.begin(), header.end());
   const std::vector<std::uint8_t> block = {0, 0, 0, 0, index, 0, 0, 0, 0, 0, 0, 0};
   record.insert(record.end(), block.begin(), block.end());
@@ -110,8 +108,8 @@ std::vector<std::uint8_t> CellRecord(int slot, int x, int y, std::uint8_t index)
 TEST(PackDecoding, ReadsWhatTheEditorReadsAndNamesWhatItPassesOver) {
   std::string error;
   // A record for slot 40 is passed over; the later one for slot 2 replaces the first.
-  const auto bytes = PackBytes(4, {CellRecord(2, 1, 1, 8), CellRecord(40, 0, 0, 9),
-                                   CellRecord(2, 5, 6, 4)});
+  const auto bytes =
+      PackBytes(4, {CellRecord(2, 1, 1, 8), CellRecord(40, 0, 0, 9), CellRecord(2, 5, 6, 4)});
   const std::optional<PackReading> reading = DecodePack(bytes, &error);
   ASSERT_TRUE(reading) << error;
   EXPECT_EQ(reading->pack.title, "HAND             ");

@@ -27,7 +27,8 @@ TEST_F(PaletteCommandTest, EveryFormatToRawAndBackIsExact) {
   const struct {
     const char* format;
     const char* file;
-  } cases[] = {{"jasc", "game.jasc"}, {"gpl", "game.txt"}, {"riff", "game.riff"}, {"pal", "copy.x"}};
+  } cases[] = {
+      {"jasc", "game.jasc"}, {"gpl", "game.txt"}, {"riff", "game.riff"}, {"pal", "copy.x"}};
   for (const auto& c : cases) {
     CommandResult run = RunCommand({"palette", "game.pal", "--to", c.file, "--format", c.format});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -36,8 +37,8 @@ TEST_F(PaletteCommandTest, EveryFormatToRawAndBackIsExact) {
     run = RunCommand({"palette", c.file, "--to", "back/GAME.PAL", "--force"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes("back/GAME.PAL"), raw_) << c.format;
-    run = RunCommand(
-        {"palette", "back/GAME.PAL", "--to", "again", "--format", c.format, "--force"});
+    run =
+        RunCommand({"palette", "back/GAME.PAL", "--to", "again", "--format", c.format, "--force"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes("again"), converted) << c.format;
   }

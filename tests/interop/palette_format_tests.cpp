@@ -1,9 +1,8 @@
-#include "interop/palette_formats.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "interop/palette_formats.h"
 #include "interop_fixtures.h"
 
 namespace brixo::interop {
@@ -93,7 +92,8 @@ TEST(PaletteFormats, ReadsFilesOfOtherTools) {
        Text("GIMP Palette\nName: Lospec\nColumns: 4\n# made elsewhere\n\n  255 128 0 Orange\n"
             "0 0 255\n"),
        {63, 32, 0, 0, 0, 63}},
-      {"JASC with 2 colours and CRLF", Text("JASC-PAL\r\n0100\r\n2\r\n4 8 12\r\n255 255 255\r\n"),
+      {"JASC with 2 colours and CRLF",
+       Text("JASC-PAL\r\n0100\r\n2\r\n4 8 12\r\n255 255 255\r\n"),
        {1, 2, 3, 63, 63, 63}},
       {"RIFF with a chunk before its data", riff, {0, 1, 0, 16, 32, 63}},
   };

@@ -1,12 +1,11 @@
 // Screenshots: the file read back is an 8-bit palette PNG whose pixels are the
 // palette indices and whose PLTE holds the DAC's levels widened to 8 bits.
-#include "platform/png_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "platform/png_writer.h"
 #include "support/png_reader.h"
 #include "support/rig.h"
 
@@ -53,7 +52,8 @@ TEST(PngWriter, ScreenshotHasTheCurrentModesSize) {
     int (Display::*set_mode)();
     int width, height;
   };
-  for (const Case& c : {Case{&Display::SetMode640, 640, 480}, Case{&Display::SetMode320, 320, 200}}) {
+  for (const Case& c :
+       {Case{&Display::SetMode640, 640, 480}, Case{&Display::SetMode320, 320, 200}}) {
     (display.*c.set_mode)();
     display.DrawPoint(kSet, 200, 0, 0);
     display.DrawPoint(kSet, 17, c.width - 1, c.height - 1);

@@ -27,7 +27,9 @@ struct Expected {
 };
 
 Expected Move(int x, int y, int line = 1) { return {Kind::Move, line, x, y}; }
-Expected Press(int x, int y, int buttons, int line = 1) { return {Kind::Press, line, x, y, buttons}; }
+Expected Press(int x, int y, int buttons, int line = 1) {
+  return {Kind::Press, line, x, y, buttons};
+}
 Expected Release(int line = 1) { return {Kind::Release, line}; }
 Expected Hold(int count) { return {Kind::Hold, 1, 0, 0, 0, count}; }
 Expected Key(std::string key, int line = 1) { return {Kind::Key, line, 0, 0, 0, 0, key}; }
@@ -92,7 +94,8 @@ TEST(ScriptParse, EveryEventKind) {
 }
 
 TEST(ScriptParse, CommentsAndBlankLinesKeepLineNumbers) {
-  const auto events = test::Script("# a comment\n\nmove 1 2\n   \n  # indented\r\nclick 3 4\nkey x\n");
+  const auto events =
+      test::Script("# a comment\n\nmove 1 2\n   \n  # indented\r\nclick 3 4\nkey x\n");
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].line, 3);
   EXPECT_EQ(events[1].line, 6);
@@ -139,7 +142,9 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
 // A host over a script, with a display in 640 x 480 for the shots.
 class HostTest : public ::testing::Test {
  protected:
-  void Load(std::string_view script) { host_ = std::make_unique<HeadlessHost>(test::Script(script)); }
+  void Load(std::string_view script) {
+    host_ = std::make_unique<HeadlessHost>(test::Script(script));
+  }
   MouseState Mouse() { return state_ = host_->PollMouse(display_, state_); }
   std::string Key() { return host_->PollKey(display_); }
 

@@ -1,13 +1,12 @@
 // The window's view of the screen: placement and letterbox, nearest-neighbour
 // scaling of both modes, redrawing only what changed, and the way back from
 // a window pixel to a screen pixel.
-#include "platform/window_view.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "platform/window_view.h"
 
 namespace brixo::platform {
 namespace {
@@ -18,9 +17,9 @@ TEST(WindowView, FitPlacesTheScreenByWholeFactorsElseAt4To3) {
     ViewRect want;
   };
   const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},     {1280, 960, {0, 0, 1280, 960}},
+      {640, 480, {0, 0, 640, 480}},      {1280, 960, {0, 0, 1280, 960}},
       {1400, 1000, {60, 20, 1280, 960}}, {1000, 480, {180, 0, 640, 480}},
-      {400, 400, {0, 50, 400, 300}},    {800, 300, {200, 0, 400, 300}},
+      {400, 400, {0, 50, 400, 300}},     {800, 300, {200, 0, 400, 300}},
   };
   for (const Case& c : cases) {
     const ViewRect got = FitView(c.width, c.height);
@@ -67,7 +66,7 @@ TEST(WindowView, FirstUpdateDrawsScaledScreenAndBlackBars) {
   const ViewRect changed = view.Update(display, window.Target(), Rgb);
   EXPECT_EQ(changed.w, 1400);
   EXPECT_EQ(changed.h, 1000);
-  EXPECT_EQ(window.at(0, 0), 0u);        // letterbox
+  EXPECT_EQ(window.at(0, 0), 0u);  // letterbox
   EXPECT_EQ(window.at(1399, 999), 0u);
   EXPECT_EQ(window.at(59, 20), 0u);
   for (const auto& [x, y] : {std::pair{60, 20}, {61, 21}}) {
