@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "files/file_names.h"
 #include "files/pac_file.h"
 #include "files/pac_format.h"
 #include "reader_rig.h"
