@@ -21,10 +21,7 @@ constexpr int kEsc = 27;
 void ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
   if (key.empty()) return;
-  const int code = key.size() >= 2 && key[0] == '\0'
-                       ? -static_cast<int>(static_cast<unsigned char>(key[1]))
-                       : static_cast<int>(static_cast<unsigned char>(key[0]));
-  ed.input.KeyCode = static_cast<std::int16_t>(code);
+  ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
   if (ed.input.KeyCode == kEsc) QuitCommand(ed);
 }
 
