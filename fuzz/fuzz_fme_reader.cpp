@@ -100,10 +100,11 @@ void CheckInput(FmeTarget& t, std::span<const std::uint8_t> file,
   Require(ed.store.FrameInfo[kSlot].InUse == (any_used ? 1 : 0),
           "the slot is in use exactly when its frame has a used cell");
 
-  const StoreImage store = rig.ReadStore();
-  rig.CheckStore(store);
+  const StoreImage& store = rig.ReadStore();
+  const SlotFlags unchanged = rig.CheckStore(store);
   for (int slot = 1; slot <= kSlots; ++slot) {
-    if (slot != kSlot) Require(rig.SlotAsReference(store, slot), "other slots are untouched");
+    if (slot != kSlot)
+      Require(unchanged[static_cast<std::size_t>(slot)], "other slots are untouched");
   }
   const Grid words = store.GridWords(kSlot);
   Require(std::equal(words.begin(), words.end(), ed.grid.WorkGrid.begin()),
@@ -121,7 +122,8 @@ void CheckInput(FmeTarget& t, std::span<const std::uint8_t> file,
 }  // namespace
 }  // namespace brixo::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  brixo::fuzz::KeepPathsAbsolute(argc, argv);
   brixo::fuzz::Target();
   return 0;
 }

@@ -27,7 +27,7 @@ struct SlotModel {
   bool in_use = false;
   std::int16_t top = 0, bottom = 0, left = 0, right = 0;
   std::int32_t last_word = 0;
-  std::vector<std::int16_t> cells = std::vector<std::int16_t>(kGridCells, 0);
+  std::vector<std::int16_t> cells;  // cells 0..9800 of a slot in use
 };
 
 // The slots as the file's records describe them, each slot taking its last
@@ -40,8 +40,9 @@ std::array<SlotModel, kSlots + 1> ModelSlots(std::span<const std::uint8_t> file)
   const auto length = static_cast<std::int64_t>(file.size());
   if (file.size() < kPacHeaderBytes + kPaletteBytes) return slots;
   const int count = Le16(file, kTitleBytes);
-  const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(kLargestPacBytes),
-                                                  length - static_cast<std::int64_t>(kPaletteBytes));
+  const std::int64_t end =
+      std::min<std::int64_t>(static_cast<std::int64_t>(kLargestPacBytes),
+                             length - static_cast<std::int64_t>(kPaletteBytes));
   std::int64_t at = kPacHeaderBytes;
   for (int index = 1; index <= count; ++index) {
     if (at + static_cast<std::int64_t>(kRecordHeaderBytes) > end) break;
@@ -51,7 +52,8 @@ std::array<SlotModel, kSlots + 1> ModelSlots(std::span<const std::uint8_t> file)
     const std::int16_t left = Le16(file, p + 6), right = Le16(file, p + 8);
     const std::int32_t n = Le32(file, p + 10);
     const std::int64_t block_bytes = 2 * static_cast<std::int64_t>(n) + 2;
-    if (block_bytes <= 0 || at + static_cast<std::int64_t>(kRecordHeaderBytes) + block_bytes > end) {
+    if (block_bytes <= 0 ||
+        at + static_cast<std::int64_t>(kRecordHeaderBytes) + block_bytes > end) {
       break;
     }
     const std::span<const std::uint8_t> block =
@@ -70,8 +72,7 @@ std::array<SlotModel, kSlots + 1> ModelSlots(std::span<const std::uint8_t> file)
       continue;
     }
     SlotModel& model = slots[static_cast<std::size_t>(slot)];
-    model = SlotModel{true, top, bottom, left, right, n, {}};
-    model.cells.assign(kGridCells, 0);
+    model = SlotModel{true, top, bottom, left, right, n, Grid(kGridCells, 0)};
     for (int y = top; y <= bottom; ++y) {
       for (int x = left; x <= right; ++x) {
         model.cells[static_cast<std::size_t>(y * kFrameSide + x)] =
@@ -136,26 +137,29 @@ void CheckInput(ReaderRig& rig, std::span<const std::uint8_t> file, const std::s
   CheckPalette(ed, file, palette, saved);
 
   const auto model = ModelSlots(file);
-  const StoreImage store = rig.ReadStore();
-  rig.CheckStore(store);
+  const StoreImage& store = rig.ReadStore();
+  const SlotFlags unchanged = rig.CheckStore(store);
   for (int slot = 1; slot <= kSlots; ++slot) {
     const SlotModel& m = model[static_cast<std::size_t>(slot)];
     const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
     Require(info.InUse == (m.in_use ? 1 : 0), "exactly the slots the file fills are in use");
     if (!m.in_use) {
-      Require(rig.SlotAsReference(store, slot), "a slot the file does not fill stays empty");
+      Require(unchanged[static_cast<std::size_t>(slot)],
+              "a slot the file does not fill stays empty");
       continue;
     }
-    Require(info.ExtentTop == m.top && info.ExtentBottom == m.bottom &&
-                info.ExtentLeft == m.left && info.ExtentRight == m.right &&
-                info.BlockLastWord == m.last_word,
+    Require(info.ExtentTop == m.top && info.ExtentBottom == m.bottom && info.ExtentLeft == m.left &&
+                info.ExtentRight == m.right && info.BlockLastWord == m.last_word,
             "a slot's record is the file's");
     const Grid words = store.GridWords(slot);
     Require(std::equal(m.cells.begin(), m.cells.end(), words.begin()),
             "a slot holds the file's frame");
   }
-  const SlotModel& first = model[1];
-  Require(std::equal(first.cells.begin(), first.cells.end(), ed.grid.WorkGrid.begin()),
+  const Grid& grid = ed.grid.WorkGrid;
+  const Grid& first = model[1].cells;
+  Require(first.empty()
+              ? std::all_of(grid.begin(), grid.end(), [](std::int16_t v) { return v == 0; })
+              : std::equal(first.begin(), first.end(), grid.begin()),
           "slot 1 is the frame being edited");
   rig.CheckRoundTrip();
 }
@@ -163,7 +167,8 @@ void CheckInput(ReaderRig& rig, std::span<const std::uint8_t> file, const std::s
 }  // namespace
 }  // namespace brixo::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  brixo::fuzz::KeepPathsAbsolute(argc, argv);
   brixo::fuzz::Target();
   return 0;
 }

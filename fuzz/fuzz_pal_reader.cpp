@@ -66,18 +66,18 @@ void CheckInput(PalTarget& t, std::span<const std::uint8_t> file,
   Require(std::equal(t.base.begin(), t.base.end(), ed.grid.WorkGrid.begin()),
           "a palette file leaves the frame alone");
 
-  const StoreImage store = rig.ReadStore();
-  rig.CheckStore(store);
-  for (int slot = 1; slot <= kSlots; ++slot) {
-    Require(rig.SlotAsReference(store, slot), "a palette file leaves every slot alone");
-  }
+  const StoreImage& store = rig.ReadStore();
+  const SlotFlags unchanged = rig.CheckStore(store);
+  Require(std::all_of(unchanged.begin() + 1, unchanged.end(), [](bool u) { return u; }),
+          "a palette file leaves every slot alone");
   rig.CheckRoundTrip();
 }
 
 }  // namespace
 }  // namespace brixo::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  brixo::fuzz::KeepPathsAbsolute(argc, argv);
   brixo::fuzz::Target();
   return 0;
 }

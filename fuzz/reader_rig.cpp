@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "control/startup.h"
 #include "edit/grid.h"
@@ -20,11 +21,21 @@ constexpr int kHeight = platform::Display::kMaxHeight;
 constexpr std::size_t kFrameAreaBytes = static_cast<std::size_t>(kFrameAreaKb) * 1024;
 constexpr std::size_t kGridAreaBytes = static_cast<std::size_t>(kGridAreaKb) * 1024;
 constexpr std::size_t kSlotsEnd = static_cast<std::size_t>(kSlots);
-constexpr std::size_t kBlockPixels = 4;  // the block image's header bytes
+constexpr std::size_t kBlockPixels = 4;        // the block image's header bytes
 constexpr int kCapturedSide = kFrameSide + 1;  // the store captures 100 x 100 pixels
 
 std::size_t FrameOffset(int slot) { return static_cast<std::size_t>(slot - 1) * kFrameStride; }
 std::size_t GridOffset(int slot) { return static_cast<std::size_t>(slot - 1) * kGridStride; }
+
+// Whether two byte ranges are equal. A plain loop rather than memcmp: the
+// sanitizer's memcmp checks the whole range on every call, which would cost
+// more than the reader under test.
+bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  if (a.size() != b.size()) return false;
+  unsigned difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) difference |= a[i] ^ b[i];
+  return difference == 0;
+}
 
 bool SameLayout(const LayoutState& a, const LayoutState& b) {
   auto same_point = [](Point p, Point q) { return p.x == q.x && p.y == q.y; };
@@ -60,8 +71,7 @@ std::int16_t Le16(std::span<const std::uint8_t> bytes, std::size_t offset) {
 }
 
 std::int32_t Le32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  const std::uint32_t value = bytes[offset] | (bytes[offset + 1] << 8) |
-                              (bytes[offset + 2] << 16) |
+  const std::uint32_t value = bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) |
                               (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
   return static_cast<std::int32_t>(value);
 }
@@ -83,8 +93,8 @@ Grid StoreImage::GridWords(int slot) const {
 
 ReaderRig::ReaderRig() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/brixo-fuzz-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/brixo-fuzz-XXXXXX";
   Require(mkdtemp(pattern.data()) != nullptr, "a temporary directory can be made");
   dir_ = pattern;
   Require(chdir(dir_.c_str()) == 0, "the temporary directory can be entered");
@@ -162,7 +172,18 @@ void ReaderRig::AllowFrameDrawing() {
 void ReaderRig::TakeReference() {
   const std::span<const std::uint8_t> pixels = kit_->display().pixels();
   screen_.assign(pixels.begin(), pixels.end());
+  compared_.clear();
+  for (std::size_t i = 0; i < allowed_.size();) {
+    if (allowed_[i] != 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < allowed_.size() && allowed_[i] == 0) ++i;
+    compared_.emplace_back(start, i - start);
+  }
   store_ = ReadStore();
+  for (int slot = 1; slot <= kSlots; ++slot) CheckSlot(store_, slot);
   layout_ = std::make_unique<LayoutState>(ed_->layout);
 }
 
@@ -200,36 +221,43 @@ void ReaderRig::CheckRegister() const {
 void ReaderRig::CheckScreen() const {
   const std::span<const std::uint8_t> pixels = kit_->display().pixels();
   Require(pixels.size() == screen_.size(), "the screen keeps its size");
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (allowed_[i] == 0 && pixels[i] != screen_[i]) {
-      std::fprintf(stderr, "brixo fuzz: pixel (%zu, %zu) is %d, was %d\n", i % kWidth,
-                   i / kWidth, pixels[i], screen_[i]);
-      Require(false, "nothing is drawn outside the regions the readers draw in");
+  for (const auto& [start, length] : compared_) {
+    if (SameBytes(pixels.subspan(start, length),
+                  std::span<const std::uint8_t>(screen_).subspan(start, length))) {
+      continue;
     }
+    for (std::size_t i = start; i < start + length; ++i) {
+      if (pixels[i] == screen_[i]) continue;
+      std::fprintf(stderr, "brixo fuzz: pixel (%zu, %zu) is %d, was %d\n", i % kWidth, i / kWidth,
+                   pixels[i], screen_[i]);
+      break;
+    }
+    Require(false, "nothing is drawn outside the regions the readers draw in");
   }
 }
 
 void ReaderRig::CheckFrameShown() const {
   const Grid& grid = ed_->grid.WorkGrid;
+  const std::span<const std::uint8_t> pixels = kit_->display().pixels();
+  auto pixel = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; };
   for (int row = 0; row < kFrameSide; ++row) {
     for (int column = 0; column < kFrameSide; ++column) {
       const int value = grid[row * kFrameSide + column];
-      Require(kit_->GetPoint(kFrameX + column, kFrameY + row) == value,
-              "the preview square shows WorkGrid");
+      Require(pixel(kFrameX + column, kFrameY + row) == value, "the preview square shows WorkGrid");
       const Rect& r = ed_->layout.CellRects[static_cast<std::size_t>(row * kFrameSide + column)];
       for (int y = r.y1 + 1; y < r.y2; ++y) {
         for (int x = r.x1 + 1; x < r.x2; ++x) {
-          Require(kit_->GetPoint(x, y) == value, "the edit grid shows WorkGrid");
+          Require(pixel(x, y) == value, "the edit grid shows WorkGrid");
         }
       }
     }
   }
 }
 
-StoreImage ReaderRig::ReadStore() {
-  StoreImage image;
-  image.frames.assign(kFrameAreaBytes, 0);
-  image.grids.assign(kGridAreaBytes, 0);
+const StoreImage& ReaderRig::ReadStore() {
+  StoreImage& image = read_;
+  image.frames.resize(kFrameAreaBytes);
+  image.grids.resize(kGridAreaBytes);
   const StoreState& store = ed_->store;
   auto get = [&](int handle, std::size_t offset, std::uint8_t* dest, std::size_t length) {
     Require(kit_->XmsGet(handle, static_cast<std::int32_t>(offset), dest,
@@ -237,8 +265,7 @@ StoreImage ReaderRig::ReadStore() {
             "every part of the store can be read");
   };
   for (int slot = 1; slot <= kSlots; ++slot) {
-    get(store.FrameHandle, FrameOffset(slot), image.frames.data() + FrameOffset(slot),
-        kFrameBytes);
+    get(store.FrameHandle, FrameOffset(slot), image.frames.data() + FrameOffset(slot), kFrameBytes);
     get(store.GridHandle, GridOffset(slot), image.grids.data() + GridOffset(slot), kGridBytes);
     // The byte between two FRAME slots, with the slot's last byte (reads are even).
     const std::size_t gap = FrameOffset(slot) + kFrameBytes - 1;
@@ -252,60 +279,64 @@ StoreImage ReaderRig::ReadStore() {
   return image;
 }
 
-void ReaderRig::CheckStore(const StoreImage& image) const {
+SlotFlags ReaderRig::CheckStore(const StoreImage& image) const {
   for (int slot = 1; slot <= kSlots; ++slot) {
     const std::size_t gap = FrameOffset(slot) + kFrameBytes;
     Require(image.frames[gap] == store_.frames[gap], "the bytes between slots are unchanged");
   }
   const std::size_t frame_tail = kSlotsEnd * kFrameStride;
   const std::size_t grid_tail = kSlotsEnd * kGridStride;
-  Require(std::equal(image.frames.begin() + static_cast<std::ptrdiff_t>(frame_tail),
-                     image.frames.end(),
-                     store_.frames.begin() + static_cast<std::ptrdiff_t>(frame_tail)),
+  Require(SameBytes(std::span<const std::uint8_t>(image.frames).subspan(frame_tail),
+                    std::span<const std::uint8_t>(store_.frames).subspan(frame_tail)),
           "the FRAME area after slot 32 is unchanged");
-  Require(std::equal(image.grids.begin() + static_cast<std::ptrdiff_t>(grid_tail),
-                     image.grids.end(),
-                     store_.grids.begin() + static_cast<std::ptrdiff_t>(grid_tail)),
+  Require(SameBytes(std::span<const std::uint8_t>(image.grids).subspan(grid_tail),
+                    std::span<const std::uint8_t>(store_.grids).subspan(grid_tail)),
           "the GRCLR area after slot 32 is unchanged");
 
+  // The reference slots were found sound when the reference was taken.
+  SlotFlags unchanged{};
   for (int slot = 1; slot <= kSlots; ++slot) {
-    const std::span<const std::uint8_t> block = image.FrameSlot(slot);
-    const Grid words = image.GridWords(slot);
-    for (int i = 0; i < kGridCells; ++i) {
-      Require(words[i] >= 0 && words[i] <= 255, "stored cells hold 0..255");
-    }
-    Require(words[kGridCells] == 0, "stored element 9801 is 0");
-    // A slot stored in the editor screen holds the 100 x 100 capture of the
-    // preview square; one stored before the screen was set, a 1 x 1 header.
-    const int width = Le16(block, 0) + 1;
-    const int height = Le16(block, 2) + 1;
-    Require((width == kCapturedSide && height == kCapturedSide) || (width == 1 && height == 1),
-            "a stored picture is a whole capture of the preview square");
-    const std::size_t pixels_end = kBlockPixels + static_cast<std::size_t>(width * height);
-    for (int row = 0; row < kCapturedSide; ++row) {
-      for (int column = 0; column < kCapturedSide; ++column) {
-        const bool in_block = column < width && row < height;
-        const int pixel =
-            in_block ? block[kBlockPixels + static_cast<std::size_t>(row * width + column)] : 0;
-        if (row < kFrameSide && column < kFrameSide) {
-          Require(pixel == words[row * kFrameSide + column],
-                  "a stored picture shows the stored cells");
-        } else {
-          Require(pixel == 0, "a stored picture is blank outside the 99 x 99 frame");
-        }
+    unchanged[static_cast<std::size_t>(slot)] = SlotAsReference(image, slot);
+    if (!unchanged[static_cast<std::size_t>(slot)]) CheckSlot(image, slot);
+  }
+  return unchanged;
+}
+
+void ReaderRig::CheckSlot(const StoreImage& image, int slot) {
+  const std::span<const std::uint8_t> block = image.FrameSlot(slot);
+  const Grid words = image.GridWords(slot);
+  for (int i = 0; i < kGridCells; ++i) {
+    Require(words[i] >= 0 && words[i] <= 255, "stored cells hold 0..255");
+  }
+  Require(words[kGridCells] == 0, "stored element 9801 is 0");
+  // A slot stored in the editor screen holds the 100 x 100 capture of the
+  // preview square; one stored before the screen was set, a 1 x 1 header.
+  const int width = Le16(block, 0) + 1;
+  const int height = Le16(block, 2) + 1;
+  Require((width == kCapturedSide && height == kCapturedSide) || (width == 1 && height == 1),
+          "a stored picture is a whole capture of the preview square");
+  const std::size_t pixels_end = kBlockPixels + static_cast<std::size_t>(width * height);
+  for (int row = 0; row < kCapturedSide; ++row) {
+    for (int column = 0; column < kCapturedSide; ++column) {
+      const bool in_block = column < width && row < height;
+      const int pixel =
+          in_block ? block[kBlockPixels + static_cast<std::size_t>(row * width + column)] : 0;
+      if (row < kFrameSide && column < kFrameSide) {
+        Require(pixel == words[row * kFrameSide + column],
+                "a stored picture shows the stored cells");
+      } else {
+        Require(pixel == 0, "a stored picture is blank outside the 99 x 99 frame");
       }
     }
-    Require(std::all_of(block.begin() + static_cast<std::ptrdiff_t>(pixels_end), block.end(),
-                        [](std::uint8_t b) { return b == 0; }),
-            "a stored picture's spare bytes are 0");
   }
+  Require(std::all_of(block.begin() + static_cast<std::ptrdiff_t>(pixels_end), block.end(),
+                      [](std::uint8_t b) { return b == 0; }),
+          "a stored picture's spare bytes are 0");
 }
 
 bool ReaderRig::SlotAsReference(const StoreImage& image, int slot) const {
-  const auto frame = image.FrameSlot(slot);
-  const auto grid = image.GridSlot(slot);
-  return std::equal(frame.begin(), frame.end(), store_.FrameSlot(slot).begin()) &&
-         std::equal(grid.begin(), grid.end(), store_.GridSlot(slot).begin());
+  return SameBytes(image.FrameSlot(slot), store_.FrameSlot(slot)) &&
+         SameBytes(image.GridSlot(slot), store_.GridSlot(slot));
 }
 
 void ReaderRig::CheckRoundTrip() {
@@ -322,6 +353,41 @@ void ReaderRig::CheckRoundTrip() {
   CheckScreen();
 }
 
+void KeepPathsAbsolute(int* argc, char*** argv) {
+  // libFuzzer keeps pointers into argv for the whole run.
+  static std::vector<std::string> kept;
+  static std::vector<char*> args;
+  const std::filesystem::path start = std::filesystem::current_path();
+  auto absolute = [&](std::string_view path) {
+    return path.empty() || path.front() == '/' ? std::string(path)
+                                               : (start / std::string(path)).string();
+  };
+  kept.reserve(static_cast<std::size_t>(*argc) + 1);
+  bool has_prefix = false;
+  for (int i = 0; i < *argc; ++i) {
+    const std::string_view arg((*argv)[i]);
+    std::string changed(arg);
+    if (i > 0 && !arg.empty() && arg.front() != '-') {
+      changed = absolute(arg);
+    } else {
+      for (const std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="}) {
+        if (arg.substr(0, flag.size()) == flag) {
+          changed = std::string(flag) + absolute(arg.substr(flag.size()));
+          // A prefix ending in a separator names a directory and keeps it.
+          if (arg.back() == '/' && changed.back() != '/') changed += '/';
+          has_prefix = has_prefix || flag != "-dict=";
+        }
+      }
+    }
+    kept.push_back(changed);
+  }
+  if (!has_prefix) kept.push_back("-artifact_prefix=" + start.string() + "/");
+  for (std::string& arg : kept) args.push_back(arg.data());
+  args.push_back(nullptr);
+  *argc = static_cast<int>(kept.size());
+  *argv = args.data();
+}
+
 ReaderRig& Rig() {
   // Deliberately never destroyed: libFuzzer may end the process from any
   // thread or handler, and the editor must not be torn down under it.
@@ -333,7 +399,7 @@ Grid BaseFrame() {
   Grid grid(kWorkGridWords, 0);
   for (int row = 0; row < kFrameSide; ++row) {
     for (int column = 0; column < kFrameSide; ++column) {
-      const bool blank = (row + column) % 3 == 0 || (row * column) % 7 == 1;
+      const bool blank = (row * 7 + column * 3) % 4 != 0;
       grid[static_cast<std::size_t>(row * kFrameSide + column)] =
           blank ? std::int16_t{0} : static_cast<std::int16_t>(1 + (row * 31 + column * 17) % 253);
     }

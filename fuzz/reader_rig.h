@@ -3,11 +3,13 @@
 // where the readers draw, the frame store intact, and the editor still usable.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_host.h"
@@ -37,6 +39,8 @@ struct StoreImage {
   // The slot's stored WorkGrid elements 0..9801.
   Grid GridWords(int slot) const;
 };
+
+using SlotFlags = std::array<bool, kSlots + 1>;  // slots 1..32; 0 unused
 
 class ReaderRig {
  public:
@@ -77,17 +81,21 @@ class ReaderRig {
   void CheckScreen() const;
   // The preview square and the grid's cells show WorkGrid.
   void CheckFrameShown() const;
-  // Reads every slot back (each call must succeed).
-  StoreImage ReadStore();
+  // Reads every slot back (each call must succeed); valid until the next call.
+  const StoreImage& ReadStore();
   // Gaps and tails as in the reference; every slot's picture and cells agree.
-  void CheckStore(const StoreImage& store) const;
-  // The slot holds exactly what it held when the reference was taken.
-  bool SlotAsReference(const StoreImage& store, int slot) const;
+  // Returns, per slot 1..32, whether it holds exactly what it held when the
+  // reference was taken.
+  SlotFlags CheckStore(const StoreImage& store) const;
   // Stores the frame being edited, clears it, and brings it back from the
   // slot as the Frame command does: it must come back unchanged.
   void CheckRoundTrip();
 
  private:
+  // A slot's picture and cells agree and lie in range.
+  static void CheckSlot(const StoreImage& store, int slot);
+  bool SlotAsReference(const StoreImage& store, int slot) const;
+
   std::string dir_;
   std::FILE* console_ = nullptr;
   std::unique_ptr<FuzzHost> host_;
@@ -95,15 +103,24 @@ class ReaderRig {
   std::unique_ptr<Editor> ed_;
   std::vector<std::uint8_t> allowed_;  // 640 x 480, 1 where drawing is allowed
   std::vector<std::uint8_t> screen_;   // the reference screen
-  StoreImage store_;                   // the reference store
+  std::vector<std::pair<std::size_t, std::size_t>> compared_;  // runs outside the marks
+  StoreImage store_;                                           // the reference store
+  StoreImage read_;                                            // the last store read back
   std::unique_ptr<LayoutState> layout_;
 };
+
+// The editor runs in its own temporary directory, so paths that libFuzzer
+// gets relative to the starting directory are made absolute before the
+// first change of directory: the corpus directories and input files, the
+// dictionary and the artifact paths; without an artifact prefix the crash
+// files go to the starting directory, as usual.
+void KeepPathsAbsolute(int* argc, char*** argv);
 
 // The rig of this process, built at the first call. libFuzzer's entry points
 // take no context, so the one editor of the process lives here.
 ReaderRig& Rig();
 
-// A fixed frame that uses about half of its cells, in many colours: laid
+// A fixed frame that uses a quarter of its cells, in many colours: laid
 // under the readers so that what they must keep is visible.
 Grid BaseFrame();
 

@@ -57,6 +57,57 @@ std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::s
   return image;
 }
 
+std::string TempNameFor(std::string_view name) { return std::string(name) + ".TMP"; }
+
+TempFileGuard::~TempFileGuard() {
+  if (!kept_ && dos_.FileExists(name_)) dos_.Delete(name_);
+}
+
+namespace {
+
+// Copies the bytes of `from` after offset `start` to the same offsets of `to`.
+bool CopyTail(platform::DosFile& from, platform::DosFile& to, std::int64_t start) {
+  const std::int64_t length = from.Length();
+  if (length < 0) return false;
+  std::vector<std::uint8_t> chunk(64 * 1024);
+  for (std::int64_t at = start; at < length;) {
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(length - at, static_cast<std::int64_t>(chunk.size())));
+    const long got = from.ReadAt(at, std::span<std::uint8_t>(chunk).first(wanted));
+    if (got <= 0) return false;
+    const auto part = std::span<const std::uint8_t>(chunk).first(static_cast<std::size_t>(got));
+    if (!to.WriteAt(at, part)) return false;
+    at += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
+                      std::span<const std::uint8_t> bytes) {
+  const std::string temp = TempNameFor(name);
+  // A temporary file of this name can only be left over from a run that was
+  // killed while writing; it holds nothing the user asked to keep.
+  if (dos.FileExists(temp)) dos.Delete(temp);
+  platform::DosFile old;
+  if (dos.FileExists(name)) {
+    old = dos.OpenForReading(name);
+    // A file that has gone since the check leaves no tail to keep.
+    if (!old.is_open() && dos.FileExists(name)) return false;
+  }
+  TempFileGuard guard(dos, temp);
+  platform::DosFile file = dos.CreateExclusive(temp);
+  bool ok = file.is_open() && file.WriteAt(0, bytes);
+  if (ok && old.is_open()) ok = CopyTail(old, file, static_cast<std::int64_t>(bytes.size()));
+  old.Close();
+  ok = ok && file.Sync();
+  if (file.is_open()) ok = file.Close() && ok;
+  ok = ok && dos.Replace(temp, name);
+  if (ok) guard.Keep();
+  return ok;
+}
+
 namespace {
 constexpr std::size_t kEntryLine = 21;
 constexpr std::int16_t kNameLength = 8;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,35 @@ struct FileImage {
 // closes it. On a failure the message box names it and nothing is returned.
 std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::size_t head_limit,
                                        std::size_t tail_bytes = 0);
+
+// The temporary file that a file is written to before it replaces the file:
+// the name with ".TMP" added, a name that no command opens as a pack, frame
+// or palette.
+std::string TempNameFor(std::string_view name);
+
+// Deletes a temporary file on the way out unless it has been kept, so no
+// failure (nor an exit that unwinds through a writer) leaves it behind.
+class TempFileGuard {
+ public:
+  TempFileGuard(const platform::Dos& dos, std::string name) : dos_(dos), name_(std::move(name)) {}
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  ~TempFileGuard();
+  void Keep() { kept_ = true; }
+
+ private:
+  const platform::Dos& dos_;
+  std::string name_;
+  bool kept_ = false;
+};
+
+// Writes `bytes` over the start of the file `name` (creating it when
+// missing) and keeps what an older, longer file holds after them. The new
+// content goes to a temporary file that replaces the old one in one step
+// once complete, so a failure midway leaves the old file as it was and no
+// new file behind. true on success; the caller reports a failure.
+bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
+                      std::span<const std::uint8_t> bytes);
 
 // The name entry of the PAL, Extract and Load FME commands in the entry line
 // (button 21): "Filename" and the extension shown, then EnterText of at most 8

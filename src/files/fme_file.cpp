@@ -84,13 +84,13 @@ void WriteFmeFile(Editor& ed) {
 
   const std::string name = FmeFileName(ed);
   // An existing file is written over from its start, not shortened: its tail
-  // lies beyond what the reader reads.
-  platform::DosFile file = ed.kit.dos().Open(name, true);
-  bool ok = file.is_open();
-  ok = ok && file.WriteAt(0, EncodeFmeHeader(columns, column_height));
-  ok = ok && file.WriteAt(static_cast<std::int64_t>(kFmeHeaderBytes),
-                          std::span<const std::uint8_t>(block).subspan(4));
-  if (file.is_open()) ok = file.Close() && ok;
+  // lies beyond what the reader reads. The old file stays whole until the new
+  // content is complete, so a full disk cannot leave it half overwritten.
+  std::vector<std::uint8_t> content(kFmeHeaderBytes);
+  const auto header = EncodeFmeHeader(columns, column_height);
+  std::copy(header.begin(), header.end(), content.begin());
+  content.insert(content.end(), block.begin() + 4, block.end());
+  const bool ok = RewriteFileStart(ed.kit.dos(), name, content);
 
   TurnFrame(ed, Transform::RLM, Transform::LSM);  // and back
   if (!ok) ShowFileFailure(ed, kCantWrite, name);

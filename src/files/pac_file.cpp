@@ -18,24 +18,6 @@ namespace {
 // Bytes 762..767 of a palette: the levels of entries 254 and 255.
 constexpr std::size_t kUiEntriesOffset = 3 * kPanelGrey;
 
-// Deletes a temporary file on the way out unless it has been kept, so no
-// failure (nor an exit that unwinds through the writer) leaves it behind.
-class TempFileGuard {
- public:
-  TempFileGuard(const platform::Dos& dos, std::string name) : dos_(dos), name_(std::move(name)) {}
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  ~TempFileGuard() {
-    if (!kept_ && dos_.FileExists(name_)) dos_.Delete(name_);
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  const platform::Dos& dos_;
-  std::string name_;
-  bool kept_ = false;
-};
-
 // CurrentRed, CurrentGreen and CurrentBlue from the palette entry of CurrentColour.
 void TakeCurrentLevels(Editor& ed) {
   const auto c = static_cast<std::size_t>(ed.colour.CurrentColour) * 3;
@@ -152,7 +134,7 @@ void MeasureFrameExtent(Editor& ed) {
   }
 }
 
-std::string PacTempName(const std::string& pack_name) { return pack_name + ".TMP"; }
+std::string PacTempName(const std::string& pack_name) { return TempNameFor(pack_name); }
 
 bool WritePacFile(Editor& ed) {
   const std::int16_t remembered = ed.store.CurrentFrame;

@@ -77,12 +77,17 @@ void Console::PrintLine(std::string_view text) {
 
 // DosFile --------------------------------------------------------------------
 
-DosFile::DosFile(DosFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      hooks_(std::exchange(other.hooks_, nullptr)),
+      written_(std::exchange(other.written_, false)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    hooks_ = std::exchange(other.hooks_, nullptr);
+    written_ = std::exchange(other.written_, false);
   }
   return *this;
 }
@@ -105,6 +110,15 @@ long DosFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) {
 
 bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0 || offset < 0) return false;
+  // A kill hook may let only the first part of the write reach the file.
+  const std::size_t allowed = hooks_ != nullptr ? hooks_->WritableBytes(bytes.size()) : bytes.size();
+  const bool ok = WriteAll(offset, bytes.first(allowed));
+  if (hooks_ != nullptr) hooks_->AfterWrite(allowed);
+  return ok;
+}
+
+bool DosFile::WriteAll(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  written_ = written_ || !bytes.empty();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -122,18 +136,28 @@ std::int64_t DosFile::Length() {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-bool DosFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool DosFile::Sync() {
+  const bool ok = fd_ >= 0 && ::fsync(fd_) == 0;
+  if (ok && hooks_ != nullptr) hooks_->AfterStep();
+  return ok;
+}
 
 bool DosFile::Close() {
   if (fd_ < 0) return false;
   const int fd = std::exchange(fd_, -1);
   // A close interrupted by a signal has still released the descriptor on Linux.
-  return ::close(fd) == 0 || errno == EINTR;
+  const bool ok = ::close(fd) == 0 || errno == EINTR;
+  if (written_ && hooks_ != nullptr) hooks_->AfterStep();
+  return ok;
 }
 
 // Dos ------------------------------------------------------------------------
 
-Dos::Dos(const MachineProfile& profile) : profile_(profile) {}
+Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(profile) {}
+
+void Dos::BeforeOpen() const {
+  if (hooks_.BeforeOpen()) Invalidate();
+}
 
 std::uint64_t Dos::FreeDiskBytes() const {
   if (profile_.disk_bytes) return *profile_.disk_bytes;
@@ -201,44 +225,55 @@ std::optional<std::string> Dos::MatchName(std::string_view name) const {
   return std::nullopt;
 }
 
-bool Dos::FileExists(std::string_view name) const { return MatchName(name).has_value(); }
+bool Dos::FileExists(std::string_view name) const {
+  const auto match = MatchName(name);
+  if (match) hooks_.Found(*match);
+  return match.has_value();
+}
 
 DosFile Dos::Open(std::string_view name, bool create) const {
+  BeforeOpen();
+  if (hooks_.RefuseChange()) return DosFile();
   if (const auto match = MatchName(name)) {
-    return DosFile(::open(match->c_str(), O_RDWR | kOpenFlags));
+    return DosFile(::open(match->c_str(), O_RDWR | kOpenFlags), &hooks_);
   }
   if (!create || !PlainName(name)) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | kOpenFlags, kNewFileMode));
+  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | kOpenFlags, kNewFileMode), &hooks_);
 }
 
 DosFile Dos::OpenForReading(std::string_view name) const {
+  BeforeOpen();
   const auto match = MatchName(name);
   if (!match) return DosFile();
-  return DosFile(::open(match->c_str(), O_RDONLY | kOpenFlags));
+  return DosFile(::open(match->c_str(), O_RDONLY | kOpenFlags), &hooks_);
 }
 
 DosFile Dos::CreateExclusive(std::string_view name) const {
-  if (!PlainName(name)) return DosFile();
+  BeforeOpen();
+  if (!PlainName(name) || hooks_.RefuseChange()) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kNewFileMode));
+  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kNewFileMode),
+                 &hooks_);
 }
 
 bool Dos::Delete(std::string_view name) const {
   const auto match = MatchName(name);
-  if (!match) return false;
+  if (!match || hooks_.RefuseChange()) return false;
   Invalidate();
   return ::unlink(match->c_str()) == 0;
 }
 
 bool Dos::Replace(std::string_view from, std::string_view target) const {
-  if (!PlainName(from) || !PlainName(target)) return false;
+  if (!PlainName(from) || !PlainName(target) || hooks_.RefuseChange()) return false;
   const std::string source = MatchName(from).value_or(std::string(from));
   const std::string destination = MatchName(target).value_or(std::string(target));
   Invalidate();
-  return ::rename(source.c_str(), destination.c_str()) == 0;
+  const bool ok = ::rename(source.c_str(), destination.c_str()) == 0;
+  if (ok) hooks_.AfterStep();
+  return ok;
 }
 
 }  // namespace brixo::platform

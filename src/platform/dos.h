@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fault_hooks.h"
 #include "platform/machine_profile.h"
 
 namespace brixo::platform {
@@ -34,7 +35,8 @@ class Console {
 class DosFile {
  public:
   DosFile() = default;
-  explicit DosFile(int fd) : fd_(fd) {}
+  // `hooks` (may be null) sees every write, sync and close of the file.
+  explicit DosFile(int fd, FaultHooks* hooks = nullptr) : fd_(fd), hooks_(hooks) {}
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
   DosFile(const DosFile&) = delete;
@@ -51,7 +53,12 @@ class DosFile {
   bool Close();
 
  private:
+  // Writes every byte of `bytes` at offset; false on an error.
+  bool WriteAll(std::int64_t offset, std::span<const std::uint8_t> bytes);
+
   int fd_ = -1;
+  FaultHooks* hooks_ = nullptr;
+  bool written_ = false;  // a write has reached the file
 };
 
 class Dos {
@@ -104,8 +111,12 @@ class Dos {
   const Listing& CurrentListing() const;
   void Invalidate() const { listing_.valid = false; }
 
+  // Counts an open for the fault hooks, which may delete a file right then.
+  void BeforeOpen() const;
+
   const MachineProfile& profile_;
   mutable Listing listing_;
+  mutable FaultHooks hooks_;
 };
 
 }  // namespace brixo::platform

@@ -1,0 +1,14 @@
+// Registration of the in-process benchmark cases with Google Benchmark.
+#pragma once
+
+namespace brixo::bench {
+
+// Paint, the seven transforms, Frame, Insert Frame, a swatch pick, a level
+// step, a dialog opening and a freehand stroke.
+void RegisterCommandBenchmarks();
+
+// A full pack save and load of 32 frames, and the 200-number FileExists
+// searches in a crowded folder and in a folder of packs.
+void RegisterFileBenchmarks();
+
+}  // namespace brixo::bench
