@@ -160,7 +160,9 @@ void Freehand(benchmark::State& state) {
     rig.host().Feed(script);
     const Clock::time_point start = Clock::now();
     for (int pass = 0; pass <= kStrokeSamples; ++pass) MainLoopPass(ed);
-    samples.Add(state, (Clock::now() - start) / kStrokeSamples);
+    const Clock::duration took = Clock::now() - start;
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    samples.Keep(took / kStrokeSamples);
     painted = 0;
     for (int i = 0; i < kStrokeSamples; ++i) {
       const int cell = StrokeCell(i);

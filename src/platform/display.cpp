@@ -195,8 +195,16 @@ bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2,
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, height_ - 1);
   if (left > right || top > bottom) return false;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) Plot(mode, colour, x, y);
+  // Row by row, one expression for both modes (XOR keeps the old pixel under
+  // the mask, set clears it): the edit grid draws its cells as thousands of
+  // 3 x 3 boxes, which a call to memset per row would only slow down.
+  const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
+  const auto span = static_cast<std::size_t>(right - left + 1);
+  std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(top) * width_ + left;
+  for (int y = top; y <= bottom; ++y, row += width_) {
+    for (std::size_t x = 0; x < span; ++x) {
+      row[x] = static_cast<std::uint8_t>((row[x] & keep) ^ colour);
+    }
   }
   return true;
 }
@@ -295,10 +303,16 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     const long long py = static_cast<long long>(y) + static_cast<long long>(row);
     if (py < 0 || py >= height_) continue;
     const std::uint8_t* from = buffer.data() + 4 + row * width;
-    for (long long column = first_column; column <= last_column; ++column) {
-      Plot(mode, from[column], static_cast<int>(x + column), static_cast<int>(py));
-      wrote = true;
+    if (first_column > last_column) continue;
+    if (mode == kXor) {
+      for (long long column = first_column; column <= last_column; ++column) {
+        Plot(mode, from[column], static_cast<int>(x + column), static_cast<int>(py));
+      }
+    } else {
+      std::copy(from + first_column, from + last_column + 1,
+                pixels_.data() + static_cast<std::size_t>(py) * width_ + (x + first_column));
     }
+    wrote = true;
   }
   if (wrote) Touch();
   return 1;

@@ -1,0 +1,225 @@
+// One editor window driven from outside: idle cost, click to screen, a
+// freehand stroke, peak memory, and the end on a signal inside a dialog.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "process_bench.h"
+#include "table.h"
+
+namespace brixo::bench {
+
+namespace {
+
+constexpr long kBudgetRssKb = 12 * 1024;
+constexpr double kBudgetClickMs = 0.3;
+constexpr int kStrokeSamples = 1000;
+
+// Screen layout of the editor the probe aims at: the swatch panel (4 x 64
+// swatches of 7 pixels from (472, 15)), the edit grid (cells of 4 pixels
+// from (0, 0)) and the yes/no box over the top of the preview at (538, 77).
+constexpr int kSwatchX = 472, kSwatchY = 15, kSwatchSize = 7;
+constexpr int kPreviewX = 538, kPreviewY = 77;
+
+int SwatchMidX(int swatch) { return kSwatchX + kSwatchSize * (swatch % 4) + 3; }
+int SwatchMidY(int swatch) { return kSwatchY + kSwatchSize * (swatch / 4) + 3; }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Root rectangle of screen rectangle (x1, y1)-(x2, y2), inclusive.
+std::vector<std::uint32_t> GrabScreen(const XProbe& x, const EditorWindow& w, int x1, int y1,
+                                      int x2, int y2) {
+  return x.Grab(w.view_x + x1 * w.scale, w.view_y + y1 * w.scale, (x2 - x1 + 1) * w.scale,
+                (y2 - y1 + 1) * w.scale);
+}
+
+void Click(const XProbe& x, const EditorWindow& w, int sx, int sy) {
+  x.MoveTo(w.RootX(sx), w.RootY(sy));
+  x.Button(1, true);
+  x.Button(1, false);
+  x.Sync();
+}
+
+// Idle CPU over the given seconds, as a row.
+void IdleRow(const Child& child, int seconds, const std::string& where) {
+  const long before = child.CpuTicks();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const long ticks = child.CpuTicks() - before;
+  PrintRow({"idle CPU, " + std::to_string(seconds) + " s " + where,
+            std::to_string(ticks) + " ticks (utime+stime)", "0 ticks", Verdict(ticks == 0)});
+}
+
+// Clicks swatches one after another; each time from the press to the first
+// changed pixel of the swatch's mark read back from the server.
+void ClickRows(const XProbe& x, const EditorWindow& w, int trials) {
+  std::vector<double> ms;
+  int missed = 0;
+  for (int i = 0; i < trials; ++i) {
+    const int swatch = i % 2 == 0 ? 40 + (i % 16) : 200 - (i % 16);
+    const int sx = SwatchMidX(swatch), sy = SwatchMidY(swatch);
+    x.MoveTo(w.RootX(sx), w.RootY(sy));
+    x.Sync();
+    Pause(40);  // the motion handled and the editor waiting again
+    const int x1 = sx - 4, y1 = sy - 4, x2 = sx + 4, y2 = sy + 4;
+    const std::vector<std::uint32_t> before = GrabScreen(x, w, x1, y1, x2, y2);
+    const Clock::time_point pressed = Clock::now();
+    x.Button(1, true);
+    bool changed = false;
+    while (Clock::now() - pressed < std::chrono::seconds(1)) {
+      if (GrabScreen(x, w, x1, y1, x2, y2) != before) {
+        changed = true;
+        break;
+      }
+    }
+    const Clock::time_point seen = Clock::now();
+    x.Button(1, false);
+    x.Sync();
+    if (changed) {
+      ms.push_back(Ms(seen - pressed));
+    } else {
+      ++missed;
+    }
+    Pause(40);
+  }
+  const double median = Median(ms);
+  std::string measured = FormatMs(median) + " median of " + std::to_string(ms.size());
+  if (missed > 0) measured += ", " + std::to_string(missed) + " never changed";
+  PrintRow({"click on a swatch to first changed pixel (XTest, XGetImage)", measured,
+            "< " + FormatMs(kBudgetClickMs), Verdict(missed == 0 && median < kBudgetClickMs)});
+}
+
+// The cell of stroke sample i, back and forth along rows 10 on.
+int StrokeCell(int i) {
+  const int row = 10 + i / 99;
+  const int step = i % 99;
+  return row * 99 + (row % 2 == 0 ? step : 98 - step);
+}
+
+// A press, 999 motions over neighbouring cells and a release, sent as fast
+// as XTest takes them; then every sample's cell must show the colour.
+void StrokeRow(const XProbe& x, const EditorWindow& w) {
+  const int swatch = 44;
+  Click(x, w, SwatchMidX(swatch), SwatchMidY(swatch));
+  Pause(100);
+  const std::uint32_t colour =
+      GrabScreen(x, w, SwatchMidX(swatch), SwatchMidY(swatch), SwatchMidX(swatch),
+                 SwatchMidY(swatch))[0];
+  auto cell_x = [](int cell) { return 4 * (cell % 99) + 2; };
+  auto cell_y = [](int cell) { return 4 * (cell / 99) + 2; };
+  x.MoveTo(w.RootX(cell_x(StrokeCell(0))), w.RootY(cell_y(StrokeCell(0))));
+  x.Button(1, true);
+  for (int i = 1; i < kStrokeSamples; ++i) {
+    x.MoveTo(w.RootX(cell_x(StrokeCell(i))), w.RootY(cell_y(StrokeCell(i))));
+  }
+  x.Button(1, false);
+  x.Sync();
+  Pause(500);
+  const std::vector<std::uint32_t> grid = GrabScreen(x, w, 0, 0, 395, 395);
+  const int stride = 396 * w.scale;
+  int painted = 0;
+  for (int i = 0; i < kStrokeSamples; ++i) {
+    const int cell = StrokeCell(i);
+    const int px = cell_x(cell) * w.scale + w.scale / 2;
+    const int py = cell_y(cell) * w.scale + w.scale / 2;
+    if (grid[static_cast<std::size_t>(py * stride + px)] == colour) ++painted;
+  }
+  PrintRow({"freehand in the window: 1,000 XTest motions, button held",
+            std::to_string(painted) + "/" + std::to_string(kStrokeSamples) + " cells painted",
+            "every sample", Verdict(painted == kStrokeSamples)});
+}
+
+// Opens the Quit box with Esc; true when the box came up.
+bool OpenDialog(const XProbe& x, const EditorWindow& w) {
+  const std::vector<std::uint32_t> before =
+      GrabScreen(x, w, kPreviewX + 2, kPreviewY + 2, kPreviewX + 98, kPreviewY + 30);
+  x.MoveTo(w.RootX(300), w.RootY(300));
+  x.Key("Escape");
+  x.Sync();
+  for (int i = 0; i < 50; ++i) {
+    Pause(10);
+    if (GrabScreen(x, w, kPreviewX + 2, kPreviewY + 2, kPreviewX + 98, kPreviewY + 30) != before) {
+      Pause(100);  // the box drawn and the editor waiting for the answer
+      return true;
+    }
+  }
+  return false;
+}
+
+void RssRow(const Child& child, const std::string& label) {
+  const long hwm = child.StatusKb("VmHWM");
+  const long shmem = child.StatusKb("RssShmem");
+  char measured[96];
+  std::snprintf(measured, sizeof measured, "%.1f MiB (of it %.1f MiB shared window memory)",
+                static_cast<double>(hwm) / 1024.0, static_cast<double>(shmem) / 1024.0);
+  PrintRow({"peak RSS (VmHWM) in a window, " + label, measured, "< 12 MiB",
+            Verdict(hwm > 0 && hwm < kBudgetRssKb)});
+}
+
+}  // namespace
+
+EditorWindow FitWindow(const WindowBox& box) {
+  EditorWindow w;
+  w.box = box;
+  w.scale = std::max(1, std::min(box.width / 640, box.height / 480));
+  w.view_x = box.x + (box.width - 640 * w.scale) / 2;
+  w.view_y = box.y + (box.height - 480 * w.scale) / 2;
+  return w;
+}
+
+bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point deadline) {
+  // The Quit button, drawn in the panel colours by start-up.
+  while (Clock::now() < deadline) {
+    for (const std::uint32_t pixel : GrabScreen(x, w, kPreviewX - 33, kPreviewY + 90,
+                                                kPreviewX - 26, kPreviewY + 97)) {
+      if (pixel != 0) return true;
+    }
+    Pause(1);
+  }
+  return false;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
+                      const std::vector<std::string>& extra_args, const std::string& rss_label) {
+  const bool full = extra_args.empty();
+  std::vector<std::string> argv{options.brixo};
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  x.Flush();
+  Child child(argv, folder);
+  const auto mapped = x.WaitForMap(kWindowTitle, Clock::now() + std::chrono::seconds(10));
+  if (!mapped) {
+    PrintRow({"window session " + rss_label, "-", "-", "FAILED: no window"});
+    return;
+  }
+  const EditorWindow w = FitWindow(mapped->first);
+  if (!WaitForPicture(x, w, Clock::now() + std::chrono::seconds(5))) {
+    PrintRow({"window session " + rss_label, "-", "-", "FAILED: nothing drawn"});
+    return;
+  }
+  const std::string label = rss_label + " (" + std::to_string(w.box.width) + " x " +
+                            std::to_string(w.box.height) + " window)";
+  Pause(1000);
+  if (full) IdleRow(child, options.idle_seconds, "in the main loop");
+  ClickRows(x, w, full ? options.clicks : 10);
+  if (full) StrokeRow(x, w);
+  if (!OpenDialog(x, w)) {
+    PrintRow({"window session " + rss_label, "-", "-", "FAILED: the Quit box did not open"});
+    return;
+  }
+  if (full) IdleRow(child, options.idle_seconds, "in an open dialog");
+  RssRow(child, label);
+  ::kill(child.pid(), SIGINT);
+  const Clock::time_point sent = Clock::now();
+  const auto status = child.WaitExit(sent + std::chrono::seconds(5));
+  if (full) {
+    const bool clean = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    PrintRow({"SIGINT to exit, in a dialog, after the session",
+              status ? FormatMs(Ms(child.ended() - sent)) : "still running after 5 s", "< 100 ms",
+              clean ? Verdict(Ms(child.ended() - sent) < 100) : "FAILED: unclean exit"});
+  }
+}
+
+}  // namespace brixo::bench

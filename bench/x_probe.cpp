@@ -1,0 +1,135 @@
+#include "x_probe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace brixo::bench {
+
+namespace {
+
+// The window's title as WM_NAME or, failing that, _NET_WM_NAME.
+std::string TitleOf(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    std::string title(name);
+    XFree(name);
+    return title;
+  }
+  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_name, 0, 256, False, utf8, &type, &format, &items,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+  }
+  return title;
+}
+
+// A window error (the window went away between the event and the query)
+// must not end the probe.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XProbe::XProbe() {
+  display_ = XOpenDisplay(nullptr);
+  if (display_ == nullptr) return;
+  XSetErrorHandler(IgnoreErrors);
+  root_ = DefaultRootWindow(display_);
+  XSelectInput(display_, root_, SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+XProbe::~XProbe() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+int XProbe::screen_width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+int XProbe::screen_height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+void XProbe::Flush() {
+  XSync(display_, False);
+  XEvent event;
+  while (XPending(display_) > 0) XNextEvent(display_, &event);
+}
+
+std::optional<std::pair<WindowBox, Clock::time_point>> XProbe::WaitForMap(
+    const std::string& title, Clock::time_point deadline) {
+  const int fd = ConnectionNumber(display_);
+  while (true) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != MapNotify) continue;
+      const Clock::time_point seen = Clock::now();
+      if (TitleOf(display_, event.xmap.window) == title) {
+        return std::make_pair(Locate(event.xmap.window), seen);
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+  }
+}
+
+WindowBox XProbe::Locate(unsigned long window) const {
+  WindowBox box;
+  box.id = window;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return box;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, root_, 0, 0, &box.x, &box.y, &child);
+  box.width = attributes.width;
+  box.height = attributes.height;
+  return box;
+}
+
+std::vector<std::uint32_t> XProbe::Grab(int x, int y, int width, int height) const {
+  std::vector<std::uint32_t> pixels;
+  XImage* image =
+      XGetImage(display_, root_, x, y, static_cast<unsigned>(width),
+                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+void XProbe::MoveTo(int x, int y) const {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XFlush(display_);
+}
+
+void XProbe::Button(int button, bool down) const {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+  XFlush(display_);
+}
+
+void XProbe::Key(const char* keysym_name) const {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XFlush(display_);
+}
+
+void XProbe::Sync() const { XSync(display_, False); }
+
+}  // namespace brixo::bench

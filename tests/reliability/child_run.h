@@ -1,0 +1,48 @@
+// Runs the editor as a child process with a bound on its time and, when
+// asked, a file size limit or a read-only view of its directory. Safe to
+// call from several threads at once: nothing here changes the test
+// process's current directory or limits.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brixo::test {
+
+struct ChildSpec {
+  std::string dir;                // the child's current directory
+  std::vector<std::string> args;  // after the program's name
+  double timeout_seconds = 60;
+  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored so that a write past it
+  // fails with EFBIG instead of ending the process.
+  std::optional<unsigned long long> file_size_limit;
+  // The directory is bind-mounted read-only over itself in a mount
+  // namespace of the child's own (see ReadOnlyDirAvailable).
+  bool read_only_dir = false;
+};
+
+struct ChildResult {
+  bool exited = false;     // ended by exit, with `status`
+  int status = -1;
+  int signal = 0;          // ended by this signal (0: not by a signal)
+  bool timed_out = false;  // killed after the timeout
+  bool no_read_only = false;  // the read-only view could not be made
+  std::string out;
+  std::string err;
+
+  // A one-line account for a failure message.
+  std::string Describe() const;
+};
+
+// Runs the program (build/brixo of this build, or `program`) with spec.
+ChildResult RunChild(const ChildSpec& spec, const std::string& program = "");
+
+// Whether a child can get a truly read-only view of a directory here (a
+// mount namespace and a read-only bind mount, tried once per process).
+bool ReadOnlyDirAvailable();
+
+// Lines of `text`, the last one without its line end.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace brixo::test

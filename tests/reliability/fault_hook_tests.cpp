@@ -1,0 +1,136 @@
+// The DOS services' fault hooks that the whole-run checks rely on: where
+// killwrite kills, which file vanish removes, what rodir refuses, and how
+// the machine profile takes them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/machine_profile.h"
+#include "support/rig.h"
+
+namespace brixo::platform {
+namespace {
+
+MachineProfile Profile(const std::string& list) {
+  std::string error;
+  const auto profile = ParseMachineProfile(list, &error);
+  EXPECT_TRUE(profile.has_value()) << error;
+  return profile.value_or(MachineProfile{});
+}
+
+// A save in small: 3 bytes then 7 bytes into a temporary file, its sync,
+// its close and its replace of the file "A".
+void SaveInSmall(const Dos& dos) {
+  const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  DosFile file = dos.CreateExclusive("A.TMP");
+  file.WriteAt(0, std::span(bytes).first(3));
+  file.WriteAt(3, std::span(bytes).subspan(3));
+  file.Sync();
+  file.Close();
+  dos.Replace("A.TMP", "A");
+}
+
+TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
+  // Forked where it stands, so the child writes into this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string all(reinterpret_cast<const char*>("\1\2\3\4\5\6\7\10\11\12"), 10);
+  struct Case {
+    int units;
+    std::string temporary;  // content of A.TMP afterwards ("-" when missing)
+    std::string replaced;   // content of A afterwards ("-" when missing)
+  };
+  const Case cases[] = {
+      {0, "", "-"},          // at the first write, before any byte
+      {2, all.substr(0, 2), "-"},   // inside the first write
+      {3, all.substr(0, 3), "-"},   // right after it
+      {7, all.substr(0, 7), "-"},   // inside the second
+      {10, all, "-"},               // after the last byte: before the sync
+      {11, all, "-"},               // after the sync
+      {12, all, "-"},               // after the close
+      {13, "-", all},               // after the replace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    test::TempDir dir;
+    const MachineProfile profile = Profile("killwrite=" + std::to_string(c.units));
+    EXPECT_EXIT(
+        {
+          const Dos dos(profile);
+          SaveInSmall(dos);
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(access("A.TMP", F_OK) == 0 ? dir.Read("A.TMP") : "-", c.temporary);
+    EXPECT_EQ(access("A", F_OK) == 0 ? dir.Read("A") : "-", c.replaced);
+  }
+  // Beyond the last unit nothing happens.
+  test::TempDir dir;
+  const MachineProfile profile = Profile("killwrite=14");
+  EXPECT_EXIT(
+      {
+        const Dos dos(profile);
+        SaveInSmall(dos);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir.Read("A"), all);
+}
+
+TEST(FaultHooks, VanishDeletesTheLastFileFoundRightBeforeTheNthOpen) {
+  test::TempDir dir;
+  dir.Write("first.fme", "1");
+  dir.Write("SECOND.PAL", "2");
+  const MachineProfile profile = Profile("vanish=2");
+  const Dos dos(profile);
+  ASSERT_TRUE(dos.FileExists("FIRST.FME"));
+  EXPECT_TRUE(dos.OpenForReading("FIRST.FME").is_open());  // open 1
+  ASSERT_TRUE(dos.FileExists("second.pal"));
+  EXPECT_FALSE(dos.OpenForReading("second.pal").is_open());  // open 2: gone just before
+  EXPECT_FALSE(dos.FileExists("second.pal"));
+  EXPECT_TRUE(dos.FileExists("first.fme"));
+  EXPECT_TRUE(dos.OpenForReading("first.fme").is_open());  // open 3: no more faults
+}
+
+TEST(FaultHooks, ReadOnlyFolderRefusesEveryChangeButReads) {
+  test::TempDir dir;
+  dir.Write("OLD.FME", "old");
+  const MachineProfile profile = Profile("rodir=1");
+  const Dos dos(profile);
+  EXPECT_TRUE(dos.OpenForReading("old.fme").is_open());
+  errno = 0;
+  EXPECT_FALSE(dos.Open("old.fme", false).is_open());
+  EXPECT_EQ(errno, EROFS);
+  EXPECT_FALSE(dos.Open("NEW.FME", true).is_open());
+  EXPECT_FALSE(dos.CreateExclusive("NEW.TMP").is_open());
+  EXPECT_FALSE(dos.Delete("OLD.FME"));
+  EXPECT_FALSE(dos.Replace("OLD.FME", "MOVED.FME"));
+  EXPECT_EQ(dir.Read("OLD.FME"), "old");
+  EXPECT_FALSE(dos.FileExists("NEW.FME"));
+  EXPECT_FALSE(dos.FileExists("NEW.TMP"));
+  EXPECT_FALSE(dos.FileExists("MOVED.FME"));
+}
+
+TEST(FaultHooks, ProfileKeysAndTheirBadValues) {
+  const MachineProfile p = Profile("killwrite=0,vanish=3,rodir=1");
+  EXPECT_EQ(p.kill_after_units, std::optional<std::int64_t>(0));
+  EXPECT_EQ(p.vanish_open, std::optional<long>(3));
+  EXPECT_TRUE(p.read_only_dir);
+  const MachineProfile none = Profile("");
+  EXPECT_FALSE(none.kill_after_units.has_value());
+  EXPECT_FALSE(none.vanish_open.has_value());
+  EXPECT_FALSE(none.read_only_dir);
+  for (const char* bad : {"killwrite=-1", "killwrite=x", "vanish=0", "vanish=", "rodir=2"}) {
+    std::string error;
+    EXPECT_FALSE(ParseMachineProfile(bad, &error).has_value()) << bad;
+    EXPECT_NE(error, "") << bad;
+  }
+}
+
+}  // namespace
+}  // namespace brixo::platform

@@ -1,0 +1,171 @@
+// Every XMS call of a scripted session of editing, saving, loading and
+// animating made to fail in turn: each run must end through FatalExit with
+// the failing store step's line and exit status 0, never by a signal or a
+// hang, and the files on disk must be the old or the new ones.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "reliability/child_run.h"
+#include "reliability/fixtures.h"
+
+namespace brixo::test {
+namespace {
+
+const std::string kSessionScript =
+    std::string(BRIXO_SOURCE_DIR) + "/tests/reliability/session.script";
+const std::string kDemoPack = std::string(BRIXO_SOURCE_DIR) + "/demo/1.PAC";
+const std::string kTitleLine = "VELDRAKE Brixo 95";
+
+// The six texts by which the frame store names a failed step.
+const std::set<std::string> kFrameMessages = {"FRAME1 SAVE", "GRCLR1",        "FRAME1 SHOW",
+                                              "GRCLR1 SHOW", "FRAME DEALLOC", "GRCLR DEALLOC"};
+
+// Codes given to the injected faults in turn: the XMS driver's own and the
+// kit's, so that the error line's number is checked across its range.
+constexpr std::array<int, 7> kCodes = {160, 162, 163, 165, 167, 1, 255};
+
+// The session's folder: the demo pack as 1.PAC and a palette file.
+void PrepareSession(const std::string& dir) {
+  std::filesystem::copy_file(kDemoPack, dir + "/1.PAC");
+  const auto palette = TestPalette(5);
+  WriteFile(dir + "/COLOURS.PAL", std::string(palette.begin(), palette.end()));
+}
+
+ChildResult RunSession(const std::string& dir, const std::string& faults) {
+  ChildSpec spec;
+  spec.dir = dir;
+  spec.args = {"--headless", "--script", kSessionScript, "--machine",
+               "disk=10000000000" + faults};
+  return RunChild(spec);
+}
+
+bool Faulted(const ChildResult& r) { return r.out.find("XMS Error number") != std::string::npos; }
+
+// The smallest call number that the session does not reach, found by
+// doubling and then halving; every number below it is checked by the sweep.
+long FirstUnreachedCall() {
+  auto faulted = [](long n) {
+    Folder dir;
+    PrepareSession(dir.path());
+    return Faulted(RunSession(dir.path(), ",xmsfail=" + std::to_string(n) + ":160"));
+  };
+  long low = 1, high = 2;  // faulted(low) holds, high is to be tried
+  while (faulted(high)) {
+    low = high;
+    high *= 2;
+  }
+  while (high - low > 1) {
+    const long mid = (low + high) / 2;
+    (faulted(mid) ? low : high) = mid;
+  }
+  return high;
+}
+
+// What the run with call n failing must print last.
+struct Expected {
+  std::string message;  // "" when any of the six texts will do
+  int code = 0;
+  std::string before_title;  // the console line just before the title, if fixed
+};
+
+Expected ExpectedFor(long n, long calls, int code) {
+  // Calls 1 and 2 are the two allocations: the failed one prints its line,
+  // and the release of its handle 0 then fails with 162 (invalid handle).
+  if (n == 1) return {"FRAME DEALLOC", 162, "CANT ALLOC FRAME"};
+  if (n == 2) return {"GRCLR DEALLOC", 162, "CANT ALLOC GRCLR"};
+  // Calls 3 to 66: the 32 saves of the empty frame, picture then grid.
+  if (n <= 66) return {n % 2 == 1 ? "FRAME1 SAVE" : "GRCLR1", code, ""};
+  // The last two: the releases at shutdown.
+  if (n == calls - 1) return {"FRAME DEALLOC", code, ""};
+  if (n == calls) return {"GRCLR DEALLOC", code, ""};
+  return {"", code, ""};
+}
+
+TEST(XmsFaults, EveryCallOfASessionFailsInTurnAndEndsThroughFatalExit) {
+  // The session without faults: it ends normally and saves a new pack.
+  Folder clean;
+  PrepareSession(clean.path());
+  const ChildResult first = RunSession(clean.path(), "");
+  ASSERT_TRUE(first.exited && first.status == 0) << first.Describe();
+  ASSERT_EQ(Lines(first.out).back(), kTitleLine);
+  const std::string old_pack = ReadFile(kDemoPack);
+  const std::string new_pack = ReadFile(clean / "1.PAC");
+  const std::string sprite = ReadFile(clean / "SPRITE.FME");
+  ASSERT_NE(new_pack, old_pack) << "the session saves the pack";
+  ASSERT_FALSE(sprite.empty()) << "the session extracts a frame";
+
+  const long calls = FirstUnreachedCall() - 1;
+  ASSERT_GT(calls, 100) << "the session reaches the store's every step";
+  const std::vector<int> picked = Thinned(static_cast<int>(calls), 5);
+
+  std::mutex lock;
+  std::map<std::string, int> seen;  // FrameMessage -> runs that ended with it
+  int survived = 0;
+  ParallelFor(static_cast<int>(picked.size()), [&](int i) {
+    const long n = picked[static_cast<std::size_t>(i)] + 1;
+    const int code = kCodes[static_cast<std::size_t>(n) % kCodes.size()];
+    Folder dir;
+    PrepareSession(dir.path());
+    const ChildResult r =
+        RunSession(dir.path(), ",xmsfail=" + std::to_string(n) + ":" + std::to_string(code));
+    const Expected want = ExpectedFor(n, calls, code);
+    const std::vector<std::string> lines = Lines(r.out);
+    std::string problem;
+    std::string message;
+    const std::string prefix = "XMS Error number " + std::to_string(want.code) + " ";
+    const std::string suffix = "   Please report";
+    if (!r.exited || r.status != 0) {
+      problem = r.Describe();
+    } else if (lines.size() < 2 || lines[lines.size() - 2] != kTitleLine) {
+      problem = "no title line before the error line";
+    } else if (const std::string& last = lines.back();
+               last.rfind(prefix, 0) != 0 || last.size() < prefix.size() + suffix.size() ||
+               last.compare(last.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      problem = "error line \"" + last + "\"";
+    } else {
+      message = last.substr(prefix.size(), last.size() - prefix.size() - suffix.size());
+      if (kFrameMessages.count(message) == 0) problem = "unknown message \"" + message + "\"";
+      if (!want.message.empty() && message != want.message) problem = "message \"" + message + "\"";
+      if (!want.before_title.empty() &&
+          (lines.size() < 3 || lines[lines.size() - 3] != want.before_title)) {
+        problem = "no \"" + want.before_title + "\" line";
+      }
+    }
+    // Whatever step failed, the files are the old ones or the new ones.
+    const std::string pack = ReadFile(dir / "1.PAC");
+    if (problem.empty() && pack != old_pack && pack != new_pack) problem = "1.PAC is mixed";
+    if (problem.empty() && std::filesystem::exists(dir / "SPRITE.FME") &&
+        ReadFile(dir / "SPRITE.FME") != sprite) {
+      problem = "SPRITE.FME is mixed";
+    }
+    const std::vector<std::string> names = Names(dir.path());
+    for (const std::string& name : names) {
+      if (problem.empty() && name != "1.PAC" && name != "COLOURS.PAL" && name != "SPRITE.FME") {
+        problem = "left behind: " + name;
+      }
+    }
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!problem.empty()) {
+      ADD_FAILURE() << "xmsfail=" << n << ":" << code << ": " << problem << "\n" << r.out;
+      return;
+    }
+    ++survived;
+    ++seen[message];
+  });
+
+  for (const std::string& message : kFrameMessages) {
+    EXPECT_GT(seen[message], 0) << "no run ended with " << message;
+  }
+  Figure("xms_calls_in_session", calls);
+  Figure("xms_faults_injected", static_cast<long long>(picked.size()));
+  Figure("xms_faults_survived", survived);
+}
+
+}  // namespace
+}  // namespace brixo::test
