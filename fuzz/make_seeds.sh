@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 (cd "$work" && "$brixo" --headless --script "$here/make_seeds.script" >/dev/null)
-for made in 1.PAC 2.PAC SEEDPAIR.FME SEEDCELL.FME SEEDCORN.FME SEEDFIGR.FME; do
+for made in 1.PAC 2.PAC 3.PAC SEEDPAIR.FME SEEDCELL.FME SEEDCORN.FME SEEDFIGR.FME; do
   if [ ! -f "$work/$made" ]; then
     echo "make_seeds: the script wrote no $made" >&2
     exit 1
@@ -28,6 +28,7 @@ mkdir -p "$pac" "$fme" "$pal"
 
 cp "$work/1.PAC" "$pac/seed_pack.pac"
 cp "$work/2.PAC" "$pac/small_pack.pac"
+cp "$work/3.PAC" "$pac/full_pack.pac"
 tail -c 768 "$work/1.PAC" >"$pal/seed_pack.pal"
 # The demo pack is the editor's too: another palette and frames of all sizes.
 cp "$here/../demo/1.PAC" "$pac/demo_pack.pac"

@@ -111,7 +111,8 @@ long DosFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) {
 bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0 || offset < 0) return false;
   // A kill hook may let only the first part of the write reach the file.
-  const std::size_t allowed = hooks_ != nullptr ? hooks_->WritableBytes(bytes.size()) : bytes.size();
+  const std::size_t allowed =
+      hooks_ != nullptr ? hooks_->WritableBytes(bytes.size()) : bytes.size();
   const bool ok = WriteAll(offset, bytes.first(allowed));
   if (hooks_ != nullptr) hooks_->AfterWrite(allowed);
   return ok;

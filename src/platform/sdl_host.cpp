@@ -1,18 +1,28 @@
 // The window backend. Draws through the window's own surface (SDL's software
 // framebuffer, never an OpenGL context: that costs tens of MiB and a thread
 // per core on a machine without a GPU), converting the 8-bit screen through
-// the DAC only when presenting and only where it changed.
+// the DAC only when presenting and only where it changed. On X11 an idle
+// editor sleeps in poll() on the server connection and a wake-up descriptor
+// that the stop signals write to, so it uses no CPU at all while idle and
+// still ends at once on SIGTERM or SIGINT.
 #include "platform/sdl_host.h"
 
-#include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <vector>
 
+#include "platform/sdl_library.h"
 #include "platform/window_view.h"
 
 namespace brixo::platform {
@@ -25,7 +35,9 @@ constexpr char kTitle[] = "VELDRAKE Brixo 95";
 // Consecutive polls with nothing to report before a poll waits for events
 // (two idle passes of the main loop).
 constexpr int kIdlePolls = 4;
-// Longest single wait: bounds the delay before a stop signal is noticed.
+// Longest single wait where the backend cannot sleep on its own descriptors
+// (a video driver other than X11): bounds the delay before a stop signal is
+// noticed.
 constexpr int kIdleWaitMs = 250;
 // Wait while a button is held, so that its action repeats at about 60 Hz.
 constexpr int kHeldWaitMs = 16;
@@ -35,11 +47,23 @@ constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
 constexpr std::size_t kMaxMouseSamples = 65'536;
 constexpr std::size_t kMaxKeys = 256;
 
-// Set by SIGTERM and SIGINT. A signal handler can reach nothing but a
-// process-wide flag, so this is the backend's one piece of global state.
+// Set by SIGTERM and SIGINT, which also write to the wake-up descriptor (an
+// eventfd, -1 while no window is open) so that a sleeping wait returns. A
+// signal handler can reach nothing but process-wide variables, so these two
+// are the backend's only global state.
 volatile std::sig_atomic_t g_stop_requested = 0;
+volatile std::sig_atomic_t g_wake_fd = -1;
 
-extern "C" void OnStopSignal(int) { g_stop_requested = 1; }
+extern "C" void OnStopSignal(int) {
+  g_stop_requested = 1;
+  const int fd = g_wake_fd;
+  if (fd >= 0) {
+    const std::uint64_t one = 1;
+    const int saved = errno;  // a handler must leave errno as it found it
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    errno = saved;
+  }
+}
 
 // A mouse sample in window coordinates, converted when it is handed out.
 struct RawMouse {
@@ -91,7 +115,7 @@ std::string SpecialKey(SDL_Keycode key) {
 
 class SdlHost : public Host {
  public:
-  explicit SdlHost(SDL_Window* window);
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -110,10 +134,14 @@ class SdlHost : public Host {
   void Handle(const SDL_Event& event);
   void QueueMouse(int x, int y);
   void QueueKey(std::string key);
-  // A poll found nothing: from the main loop on, after a few such polls in
-  // a row, presents what is pending and waits for the next event instead of
-  // spinning.
-  void Idle(const Display& display);
+  // A poll found nothing: after a few such polls in a row, presents what is
+  // pending and waits for the next event instead of spinning. Key polls
+  // before the main loop never wait: start-up reads the keyboard a fixed
+  // number of times to discard typed-ahead keys.
+  void Idle(const Display& display, bool key_poll);
+  // Sleeps until an event arrives, a stop signal comes or timeout_ms pass
+  // (-1: no limit), then moves what arrived into the queues.
+  void WaitForEvents(int timeout_ms);
   bool Dirty(const Display& display) const;
   // Presents when something changed and the last present is old enough.
   void PresentIfDue(const Display& display);
@@ -122,8 +150,12 @@ class SdlHost : public Host {
   // Reads the window's size in coordinates and in pixels.
   void ReadWindowSize();
 
+  SdlLibrary sdl_;
   SDL_Window* window_;
+  int x_fd_ = -1;     // the X server connection, or -1 (another video driver)
+  int wake_fd_ = -1;  // written by the stop signals
   WindowView view_;
+  std::vector<SDL_Rect> rects_;  // the bands of the last present
   bool full_redraw_ = true;
   std::uint64_t shown_version_ = 0;
   Clock::time_point last_present_{};
@@ -147,31 +179,36 @@ class SdlHost : public Host {
   struct sigaction old_term_ {};
 };
 
-SdlHost::SdlHost(SDL_Window* window) : window_(window) {
+SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window)
+    : sdl_(sdl), window_(window), x_fd_(X11ConnectionFd(sdl, window)) {
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  g_wake_fd = wake_fd_;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns early
   sigaction(SIGINT, &action, &old_int_);
   sigaction(SIGTERM, &action, &old_term_);
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
+  sdl_.ShowCursor(SDL_DISABLE);
+  sdl_.StartTextInput();
   ReadWindowSize();
 }
 
 SdlHost::~SdlHost() {
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
-  SDL_Quit();
+  sdl_.StopTextInput();
+  sdl_.DestroyWindow(window_);
+  sdl_.Quit();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  g_wake_fd = -1;
+  if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
 MouseState SdlHost::PollMouse(const Display& display, const MouseState& current) {
   CheckStop();
   Drain();
   PresentIfDue(display);
-  if (mouse_queue_.empty()) Idle(display);
+  if (mouse_queue_.empty()) Idle(display, false);
   if (mouse_queue_.empty()) return current;
   empty_polls_ = 0;
   const RawMouse sample = mouse_queue_.front();
@@ -182,8 +219,9 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
 std::string SdlHost::PollKey(const Display& display) {
   CheckStop();
   Drain();
-  PresentIfDue(display);
-  if (key_queue_.empty()) Idle(display);
+  // Start-up's discarding reads come before anything worth showing.
+  if (end_allowed_) PresentIfDue(display);
+  if (key_queue_.empty()) Idle(display, true);
   if (key_queue_.empty()) return {};
   empty_polls_ = 0;
   std::string key = std::move(key_queue_.front());
@@ -219,9 +257,7 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
     const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     if (left_ms >= 2) {
       // Events that arrive meanwhile are queued for the polls that follow.
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms - 1)) != 0) Handle(event);
-      Drain();
+      WaitForEvents(static_cast<int>(left_ms - 1));
     } else {
       std::this_thread::sleep_until(deadline);
     }
@@ -231,7 +267,7 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
 void SdlHost::SetPointerVisible(bool visible) {
   if (visible == pointer_visible_) return;
   pointer_visible_ = visible;
-  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  sdl_.ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlHost::CheckStop() {
@@ -243,7 +279,7 @@ void SdlHost::CheckStop() {
 
 void SdlHost::Drain() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) Handle(event);
+  while (sdl_.PollEvent(&event) != 0) Handle(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -304,11 +340,9 @@ void SdlHost::QueueKey(std::string key) {
   if (key_queue_.size() < kMaxKeys) key_queue_.push_back(std::move(key));
 }
 
-void SdlHost::Idle(const Display& display) {
-  // Start-up polls a fixed number of times to discard typed-ahead keys and
-  // never waits for input, so only the polls from the main loop on may wait.
-  if (!end_allowed_ || ++empty_polls_ < kIdlePolls || g_stop_requested) return;
-  int timeout_ms = buttons_ != 0 ? kHeldWaitMs : kIdleWaitMs;
+void SdlHost::Idle(const Display& display, bool key_poll) {
+  if ((key_poll && !end_allowed_) || ++empty_polls_ < kIdlePolls || g_stop_requested) return;
+  int timeout_ms = buttons_ != 0 ? kHeldWaitMs : (x_fd_ >= 0 ? -1 : kIdleWaitMs);
   if (Dirty(display)) {
     const auto due = last_present_ + kPresentInterval - Clock::now();
     if (due <= Clock::duration::zero()) {
@@ -316,13 +350,33 @@ void SdlHost::Idle(const Display& display) {
     } else {
       // Wake in time to show the pending change.
       const auto due_ms = std::chrono::duration_cast<std::chrono::milliseconds>(due).count() + 1;
-      timeout_ms = std::min(timeout_ms, static_cast<int>(due_ms));
+      timeout_ms = timeout_ms < 0 ? static_cast<int>(due_ms)
+                                  : std::min(timeout_ms, static_cast<int>(due_ms));
     }
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
-  Drain();
+  WaitForEvents(timeout_ms);
   PresentIfDue(display);
+}
+
+void SdlHost::WaitForEvents(int timeout_ms) {
+  if (x_fd_ < 0 || wake_fd_ < 0) {
+    SDL_Event event;
+    if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
+    Drain();
+    return;
+  }
+  // Every event the X library has read is already queued here (presenting
+  // may have read some while it synchronised with the server), so the
+  // connection's descriptor tells when the next one comes.
+  Drain();
+  if (!mouse_queue_.empty() || !key_queue_.empty() || g_stop_requested) return;
+  pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeout_ms);
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
+  }
+  Drain();
 }
 
 bool SdlHost::Dirty(const Display& display) const {
@@ -337,8 +391,8 @@ void SdlHost::PresentIfDue(const Display& display) {
 
 void SdlHost::Present(const Display& display) {
   last_present_ = Clock::now();
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+  SDL_Surface* surface = sdl_.GetWindowSurface(window_);
+  if (surface == nullptr || (SDL_MUSTLOCK(surface) && sdl_.LockSurface(surface) != 0)) {
     full_redraw_ = true;  // tried again at the next present
     return;
   }
@@ -352,13 +406,17 @@ void SdlHost::Present(const Display& display) {
                           surface->format->BytesPerPixel, surface->w, surface->h};
   const SDL_PixelFormat* format = surface->format;
   const ViewRect changed =
-      view_.Update(display, target, [format](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        return SDL_MapRGB(format, r, g, b);
+      view_.Update(display, target, [this, format](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return sdl_.MapRGB(format, r, g, b);
       });
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdl_.UnlockSurface(surface);
   if (changed.w <= 0 || changed.h <= 0) return;
-  const SDL_Rect rect{changed.x, changed.y, changed.w, changed.h};
-  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  // Only the converted bands go to the server.
+  rects_.clear();
+  for (const ViewRect& band : view_.changed_rects()) {
+    rects_.push_back(SDL_Rect{band.x, band.y, band.w, band.h});
+  }
+  sdl_.UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 MouseState SdlHost::ToScreen(const Display& display, const RawMouse& sample) const {
@@ -374,12 +432,10 @@ MouseState SdlHost::ToScreen(const Display& display, const RawMouse& sample) con
 }
 
 void SdlHost::ReadWindowSize() {
-  SDL_GetWindowSize(window_, &window_w_, &window_h_);
+  sdl_.GetWindowSize(window_, &window_w_, &window_h_);
   surface_w_ = window_w_;
   surface_h_ = window_h_;
-#if SDL_VERSION_ATLEAST(2, 26, 0)
-  SDL_GetWindowSizeInPixels(window_, &surface_w_, &surface_h_);
-#endif
+  if (sdl_.GetWindowSizeInPixels) sdl_.GetWindowSizeInPixels(window_, &surface_w_, &surface_h_);
   window_w_ = std::max(1, window_w_);
   window_h_ = std::max(1, window_h_);
   surface_w_ = std::max(1, surface_w_);
@@ -389,55 +445,69 @@ void SdlHost::ReadWindowSize() {
 }  // namespace
 
 std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* error) {
-  auto fail = [error](const std::string& what) -> std::unique_ptr<Host> {
-    if (error) *error = what + ": " + SDL_GetError();
-    SDL_Quit();
+  SdlLibrary sdl;
+  if (!LoadSdlLibrary(&sdl, error)) return nullptr;
+  auto fail = [&sdl, error](const std::string& what) -> std::unique_ptr<Host> {
+    if (error) *error = what + ": " + sdl.GetError();
+    sdl.Quit();
     return nullptr;
   };
   // The backend installs its own SIGINT and SIGTERM handlers.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
 #ifdef __linux__
   // A window needs a desktop session: X11, or Wayland when one is announced.
   // Probing the console's framebuffer or a Wayland socket that is not there
   // would take over a text console or print the probe's own complaints.
-  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+  }
+  // SDL connects to the session's message bus at start-up. Without a bus
+  // (no address and no socket in XDG_RUNTIME_DIR, as under Xvfb or over
+  // ssh) the bus library would start a bus daemon of its own through
+  // dbus-launch, which outlives the editor and delays every start; an
+  // address that names no transport makes the connection fail at once.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    const bool socket =
+        runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0;
+    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   }
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
-  const char* driver = SDL_GetCurrentVideoDriver();
+  if (sdl.Init(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
+  const char* driver = sdl.GetCurrentVideoDriver();
   // Without a display SDL falls back to drivers whose windows nobody sees;
   // they count as no display unless asked for by name.
-  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     if (error) *error = "no display found";
-    SDL_Quit();
+    sdl.Quit();
     return nullptr;
   }
   // On X11 the native shared-memory framebuffer is both the fastest and the
   // smallest path; other drivers keep SDL's default.
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
   int scale = options.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, 640, 480};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
+    if (sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
     scale = FitScale(usable.w, usable.h);
   }
   SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+      sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                        480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return fail("cannot create the window");
-  SDL_SetWindowMinimumSize(window, 320, 240);
-  if (SDL_GetWindowSurface(window) == nullptr) {
-    SDL_DestroyWindow(window);
+  sdl.SetWindowMinimumSize(window, 320, 240);
+  if (sdl.GetWindowSurface(window) == nullptr) {
+    sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(window);
+  return std::make_unique<SdlHost>(sdl, window);
 }
 
 }  // namespace brixo::platform

@@ -90,6 +90,7 @@ void ViewToScreen(const ViewRect& view, int screen_w, int screen_h, int x, int y
 
 ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
                             const MapColour& map) {
+  changed_rects_.clear();
   const bool same_shape = valid_ && display.mode() == mode_ && display.width() == src_w_ &&
                           display.height() == src_h_ && target.width == target_w_ &&
                           target.height == target_h_ && target.pitch == target_pitch_ &&
@@ -106,7 +107,8 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
     Rebuild(display, target);
     FillBlack(target, map(0, 0, 0));
     if (src_w_ > 0) Convert(target, 0, 0, src_w_ - 1, src_h_ - 1);
-    return ViewRect{0, 0, target.width, target.height};
+    changed_rects_.push_back(ViewRect{0, 0, target.width, target.height});
+    return changed_rects_.back();
   }
   if (src_w_ == 0 || rect_.w == 0) return {};
 
@@ -114,33 +116,70 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
   const std::size_t stride = static_cast<std::size_t>(src_w_);
   if (dac_changed) {
     std::copy(pixels.begin(), pixels.end(), shown_.begin());
-    Convert(target, 0, 0, src_w_ - 1, src_h_ - 1);
+    ConvertBand(target, 0, 0, src_w_ - 1, src_h_ - 1);
     return rect_;
   }
-  // The bounding box of the pixels that differ from what was shown.
-  int x0 = src_w_, x1 = -1, y0 = src_h_, y1 = -1;
+  // Runs of changed rows become bands: a row joins the band above it when
+  // its changes lie within kJoinGap columns of the band's, so that changes
+  // far apart on the screen (a swatch mark and the colour readouts) are
+  // converted and sent on their own rather than with everything between.
+  constexpr int kJoinGap = 16;
+  int all_x0 = src_w_, all_x1 = -1, all_y0 = src_h_, all_y1 = -1;
+  int x0 = 0, x1 = -1, y0 = 0;  // the open band, x1 < 0 when none
+  // With one band left, it stays open and takes all the changes below.
+  auto can_close = [&] { return changed_rects_.size() + 1 < kMaxRects; };
+  auto close_band = [&](int last_row) {
+    if (x1 < 0) return;
+    ConvertBand(target, x0, y0, x1, last_row);
+    x1 = -1;
+  };
   for (int y = 0; y < src_h_; ++y) {
     const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * stride;
     std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
-    if (std::memcmp(now, old, stride) == 0) continue;
+    if (std::memcmp(now, old, stride) == 0) {
+      if (can_close()) close_band(y - 1);
+      continue;
+    }
     int first = 0;
     while (now[first] == old[first]) ++first;
     int last = src_w_ - 1;
     while (now[last] == old[last]) --last;
     std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
-    x0 = std::min(x0, first);
-    x1 = std::max(x1, last);
-    y0 = std::min(y0, y);
-    y1 = y;
+    all_x0 = std::min(all_x0, first);
+    all_x1 = std::max(all_x1, last);
+    all_y0 = std::min(all_y0, y);
+    all_y1 = y;
+    const bool joins = x1 >= 0 && first <= x1 + kJoinGap && last >= x0 - kJoinGap;
+    if (x1 >= 0 && !joins && can_close()) close_band(y - 1);
+    if (x1 < 0) {
+      x0 = first;
+      x1 = last;
+      y0 = y;
+    } else {
+      x0 = std::min(x0, first);
+      x1 = std::max(x1, last);
+    }
   }
-  if (y1 < 0) return {};
-  Convert(target, x0, y0, x1, y1);
+  close_band(all_y1);
+  if (all_y1 < 0) return {};
   const ViewRect changed{
+      rect_.x + col_start_[static_cast<std::size_t>(all_x0)],
+      rect_.y + row_start_[static_cast<std::size_t>(all_y0)],
+      col_start_[static_cast<std::size_t>(all_x1) + 1] -
+          col_start_[static_cast<std::size_t>(all_x0)],
+      row_start_[static_cast<std::size_t>(all_y1) + 1] -
+          row_start_[static_cast<std::size_t>(all_y0)]};
+  return changed.w > 0 && changed.h > 0 ? changed : ViewRect{};
+}
+
+void WindowView::ConvertBand(const ViewTarget& target, int x0, int y0, int x1, int y1) {
+  Convert(target, x0, y0, x1, y1);
+  const ViewRect band{
       rect_.x + col_start_[static_cast<std::size_t>(x0)],
       rect_.y + row_start_[static_cast<std::size_t>(y0)],
       col_start_[static_cast<std::size_t>(x1) + 1] - col_start_[static_cast<std::size_t>(x0)],
       row_start_[static_cast<std::size_t>(y1) + 1] - row_start_[static_cast<std::size_t>(y0)]};
-  return changed.w > 0 && changed.h > 0 ? changed : ViewRect{};
+  if (band.w > 0 && band.h > 0) changed_rects_.push_back(band);
 }
 
 void WindowView::Rebuild(const Display& display, const ViewTarget& target) {

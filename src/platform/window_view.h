@@ -52,8 +52,15 @@ class WindowView {
   // rectangle that changed (w == 0 when nothing did). The first call, a call
   // after Invalidate, and a change of mode or target size redraw all of the
   // target, the letterbox bars in black; a DAC change redraws the screen
-  // area; otherwise only the bounding box of the changed pixels is converted.
+  // area; otherwise only the changed pixels' bands are converted: runs of
+  // changed rows whose changes lie close together, each as the bounding box
+  // of its changes (see changed_rects).
   ViewRect Update(const Display& display, const ViewTarget& target, const MapColour& map);
+
+  // The window rectangles the last Update converted, at most kMaxRects; all
+  // of them lie inside the rectangle it returned.
+  const std::vector<ViewRect>& changed_rects() const { return changed_rects_; }
+  static constexpr std::size_t kMaxRects = 16;
 
   // The next Update redraws everything (the target memory was replaced).
   void Invalidate() { valid_ = false; }
@@ -61,6 +68,8 @@ class WindowView {
  private:
   void Rebuild(const Display& display, const ViewTarget& target);
   void Convert(const ViewTarget& target, int x0, int y0, int x1, int y1) const;
+  // Converts screen rectangle x0..x1, y0..y1 and notes its window rectangle.
+  void ConvertBand(const ViewTarget& target, int x0, int y0, int x1, int y1);
   void FillBlack(const ViewTarget& target, std::uint32_t black) const;
 
   bool valid_ = false;
@@ -73,6 +82,7 @@ class WindowView {
   std::vector<std::uint8_t> shown_;  // the screen as last shown
   PaletteArray shown_dac_{};
   std::array<std::uint32_t, 256> lut_{};  // window pixel value of each palette index
+  std::vector<ViewRect> changed_rects_;
 };
 
 }  // namespace brixo::platform

@@ -93,18 +93,18 @@ std::string ChildResult::Describe() const {
   return s.str();
 }
 
-ChildResult RunChild(const ChildSpec& spec, const std::string& program) {
+ChildResult RunChild(const ChildOptions& options) {
   ChildResult result;
-  const std::string binary = program.empty() ? std::string(BRIXO_BINARY) : program;
+  const std::string binary = BRIXO_BINARY;
   const std::string scratch = ScratchDir();
   const std::string out_path = scratch + "/out", err_path = scratch + "/err";
-  const std::string probe = spec.dir + "/.read-only-probe";
+  const std::string probe = options.dir + "/.read-only-probe";
   const std::string uid_map = "0 " + std::to_string(::getuid()) + " 1";
   const std::string gid_map = "0 " + std::to_string(::getgid()) + " 1";
 
   // Everything the child needs is prepared before the fork.
   std::vector<std::string> words = {binary};
-  words.insert(words.end(), spec.args.begin(), spec.args.end());
+  words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -116,31 +116,31 @@ ChildResult RunChild(const ChildSpec& spec, const std::string& program) {
   }
   if (pid == 0) {
     ::setpgid(0, 0);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (in < 0 || out < 0 || err < 0) ::_exit(kSetupFailed);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    if (spec.read_only_dir &&
-        !MakeReadOnlyView(spec.dir.c_str(), probe.c_str(), uid_map.c_str(), gid_map.c_str())) {
+    if (options.read_only_dir &&
+        !MakeReadOnlyView(options.dir.c_str(), probe.c_str(), uid_map.c_str(), gid_map.c_str())) {
       ::_exit(kNoReadOnlyView);
     }
-    if (::chdir(spec.dir.c_str()) != 0) ::_exit(kSetupFailed);
-    if (spec.file_size_limit) {
+    if (::chdir(options.dir.c_str()) != 0) ::_exit(kSetupFailed);
+    if (options.file_size_limit) {
       ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
       ::getrlimit(RLIMIT_FSIZE, &limit);
-      limit.rlim_cur = static_cast<rlim_t>(*spec.file_size_limit);
+      limit.rlim_cur = static_cast<rlim_t>(*options.file_size_limit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
     }
     ::execv(argv[0], argv.data());
     ::_exit(kSetupFailed);
   }
 
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(spec.timeout_seconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeout_seconds);
   auto pause = std::chrono::microseconds(200);
   int wstatus = 0;
   for (;;) {
@@ -161,7 +161,7 @@ ChildResult RunChild(const ChildSpec& spec, const std::string& program) {
     if (WIFEXITED(wstatus)) {
       result.exited = true;
       result.status = WEXITSTATUS(wstatus);
-      result.no_read_only = spec.read_only_dir && result.status == kNoReadOnlyView;
+      result.no_read_only = options.read_only_dir && result.status == kNoReadOnlyView;
     } else if (WIFSIGNALED(wstatus)) {
       result.signal = WTERMSIG(wstatus);
     }
@@ -178,12 +178,12 @@ bool ReadOnlyDirAvailable() {
   static bool available = false;
   std::call_once(once, [] {
     const std::string dir = ScratchDir();
-    ChildSpec spec;
-    spec.dir = dir;
-    spec.args = {"--version"};
-    spec.read_only_dir = true;
-    spec.timeout_seconds = 30;
-    const ChildResult r = RunChild(spec);
+    ChildOptions options;
+    options.dir = dir;
+    options.args = {"--version"};
+    options.read_only_dir = true;
+    options.timeout_seconds = 30;
+    const ChildResult r = RunChild(options);
     available = r.exited && r.status == 0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

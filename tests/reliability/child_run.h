@@ -10,7 +10,8 @@
 
 namespace brixo::test {
 
-struct ChildSpec {
+// How to run one child.
+struct ChildOptions {
   std::string dir;                // the child's current directory
   std::vector<std::string> args;  // after the program's name
   double timeout_seconds = 60;
@@ -22,11 +23,12 @@ struct ChildSpec {
   bool read_only_dir = false;
 };
 
+// How a child ended, and what it printed.
 struct ChildResult {
-  bool exited = false;     // ended by exit, with `status`
+  bool exited = false;  // ended by exit, with `status`
   int status = -1;
-  int signal = 0;          // ended by this signal (0: not by a signal)
-  bool timed_out = false;  // killed after the timeout
+  int signal = 0;             // ended by this signal (0: not by a signal)
+  bool timed_out = false;     // killed after the timeout
   bool no_read_only = false;  // the read-only view could not be made
   std::string out;
   std::string err;
@@ -35,14 +37,14 @@ struct ChildResult {
   std::string Describe() const;
 };
 
-// Runs the program (build/brixo of this build, or `program`) with spec.
-ChildResult RunChild(const ChildSpec& spec, const std::string& program = "");
+// Runs build/brixo of this build with `options`.
+ChildResult RunChild(const ChildOptions& options);
 
 // Whether a child can get a truly read-only view of a directory here (a
 // mount namespace and a read-only bind mount, tried once per process).
 bool ReadOnlyDirAvailable();
 
-// Lines of `text`, the last one without its line end.
+// The lines of `text`, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace brixo::test

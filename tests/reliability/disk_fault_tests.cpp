@@ -20,7 +20,7 @@ namespace brixo::test {
 namespace {
 
 enum class Fault { kNone, kFullDisk, kReadOnly, kVanish };
-enum class Operation { kSave, kExtractNew, kExtractOld, kLoadPack, kLoadFme, kPal };
+enum class Operation { kSave, kSaveNew, kExtractNew, kExtractOld, kLoadPack, kLoadFme, kPal };
 
 // The file size limit of the full-disk runs: less than a pack of large
 // frames (40 kB) and a frame file of a full frame (10 kB), more than the
@@ -44,16 +44,7 @@ std::string PackOf(const std::string& title, const std::map<int, FramePixels>& f
   return PackBytes(title, list, TestPalette(3));
 }
 
-// A frame file of the one-cell frame of the FME example: 64 bytes.
-std::string SmallFme() {
-  std::string file = "\xFA\xFF\xFF\xFF\xEE\xFF\xFF\xFF";
-  file += std::string("\0\0\0\0\x20\0\0\0", 8);
-  file += std::string(16, ' ');
-  file += std::string("\x01\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0", 16);
-  file += std::string(8, ' ');
-  file += std::string("\x05\0\0\0\0\0\0\0", 8);
-  return file;
-}
+std::string SmallFme() { return OnePixelFme(5); }
 
 struct Case {
   const char* name;
@@ -65,15 +56,25 @@ struct Case {
 
 const Case kCases[] = {
     {"full_disk_save", Fault::kFullDisk, Operation::kSave, {{"Cant write", "1.PAC"}}},
-    {"full_disk_extract_new", Fault::kFullDisk, Operation::kExtractNew,
+    {"full_disk_save_new_number", Fault::kFullDisk, Operation::kSaveNew, {{"Cant write", "2.PAC"}}},
+    {"full_disk_extract_new",
+     Fault::kFullDisk,
+     Operation::kExtractNew,
      {{"Cant write", "NEWONE.FME"}}},
-    {"full_disk_extract_over_old", Fault::kFullDisk, Operation::kExtractOld,
+    {"full_disk_extract_over_old",
+     Fault::kFullDisk,
+     Operation::kExtractOld,
      {{"Cant write", "OLD.FME"}}},
     {"full_disk_load_pack", Fault::kFullDisk, Operation::kLoadPack, {}},
     {"read_only_save", Fault::kReadOnly, Operation::kSave, {{"Cant write", "1.PAC"}}},
-    {"read_only_extract_new", Fault::kReadOnly, Operation::kExtractNew,
+    {"read_only_save_new_number", Fault::kReadOnly, Operation::kSaveNew, {{"Cant write", "2.PAC"}}},
+    {"read_only_extract_new",
+     Fault::kReadOnly,
+     Operation::kExtractNew,
      {{"Cant write", "NEWONE.FME"}}},
-    {"read_only_extract_over_old", Fault::kReadOnly, Operation::kExtractOld,
+    {"read_only_extract_over_old",
+     Fault::kReadOnly,
+     Operation::kExtractOld,
      {{"Cant write", "OLD.FME"}}},
     {"read_only_load_pack", Fault::kReadOnly, Operation::kLoadPack, {}},
     {"read_only_pal", Fault::kReadOnly, Operation::kPal, {}},
@@ -95,12 +96,12 @@ bool Extracts(Operation op) { return op == Operation::kExtractNew || op == Opera
 std::string ScriptFor(const Case& c, const std::string& shots) {
   EditorScript s(shots);
   s.PaintCell(10, 10);
-  const std::optional<std::string> box = c.message ? std::optional<std::string>("message.png")
-                                                   : std::nullopt;
   switch (c.op) {
     case Operation::kSave:
-      s.Click(EditorScript::kSaveX, EditorScript::kSaveY).Answer(true).Title(kNewTitle);
-      s.Answer(true, "question.png");
+    case Operation::kSaveNew:
+      // "SameNum?": No moves to the first free number, 2.
+      s.Click(EditorScript::kSaveX, EditorScript::kSaveY).Answer(c.op == Operation::kSave);
+      s.Title(kNewTitle).Answer(true, "question.png");
       break;
     case Operation::kExtractNew:
     case Operation::kExtractOld:
@@ -121,8 +122,8 @@ std::string ScriptFor(const Case& c, const std::string& shots) {
       s.Answer(true, "question.png");
       break;
   }
-  if (box) {
-    s.Message(*box);
+  if (c.message) {
+    s.Message("message.png");
   } else {
     s.Release();
   }
@@ -138,6 +139,8 @@ std::string QuestionOf(const Case& c) {
     case Operation::kSave:
     case Operation::kExtractOld:
       return "OvrWrite";
+    case Operation::kSaveNew:
+      return "  Save  ";
     case Operation::kExtractNew:
       return "Save FME";
     case Operation::kLoadPack:
@@ -152,7 +155,7 @@ std::string QuestionOf(const Case& c) {
 
 struct FaultRun {
   ChildResult result;
-  std::string mechanism;  // how the read-only folder was made
+  std::string mechanism;                     // how the read-only folder was made
   std::map<std::string, std::string> files;  // the folder afterwards
   std::vector<IndexedImage> walk;
   IndexedImage question;
@@ -167,19 +170,19 @@ FaultRun RunCase(const Case& c) {
   WriteFile(work / "COLOURS.PAL", std::string(colours.begin(), colours.end()));
   WriteFile(shots / "run.script", ScriptFor(c, shots.path()));
 
-  ChildSpec spec;
-  spec.dir = work.path();
+  ChildOptions options;
+  options.dir = work.path();
   std::string machine = "disk=10000000000";
   FaultRun run;
   switch (c.fault) {
     case Fault::kNone:
       break;
     case Fault::kFullDisk:
-      spec.file_size_limit = kDiskLimit;
+      options.file_size_limit = kDiskLimit;
       break;
     case Fault::kReadOnly:
       if (ReadOnlyDirAvailable()) {
-        spec.read_only_dir = true;
+        options.read_only_dir = true;
         run.mechanism = "read-only bind mount";
       } else {
         machine += ",rodir=1";
@@ -192,10 +195,11 @@ FaultRun RunCase(const Case& c) {
       machine += ",vanish=3";
       break;
   }
-  spec.args = {"--headless", "--script", shots / "run.script", "--machine", machine};
-  run.result = RunChild(spec);
+  options.args = {"--headless", "--script", shots / "run.script", "--machine", machine};
+  run.result = RunChild(options);
   for (const std::string& name : Names(work.path())) run.files[name] = ReadFile(work / name);
-  for (int i = 0; i < 6; ++i) run.walk.push_back(Shot(shots / ("walk" + std::to_string(i) + ".png")));
+  for (int i = 0; i < 6; ++i)
+    run.walk.push_back(Shot(shots / ("walk" + std::to_string(i) + ".png")));
   run.question = Shot(shots / "question.png");
   if (c.message) run.message = Shot(shots / "message.png");
   return run;
@@ -206,8 +210,8 @@ std::string Problems(const Case& c, const FaultRun& run, const std::string& refe
   std::ostringstream found;
   if (!run.result.exited || run.result.status != 0) return run.result.Describe();
   if (!ShowsQuestion(run.question, QuestionOf(c))) found << "no question " << QuestionOf(c) << "\n";
-  if (c.message && !(run.message && ShowsMessage(*run.message, c.message->first,
-                                                 c.message->second))) {
+  if (c.message &&
+      !(run.message && ShowsMessage(*run.message, c.message->first, c.message->second))) {
     found << "no message box " << c.message->first << " / " << c.message->second << "\n";
   }
 

@@ -46,14 +46,14 @@ TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
     std::string replaced;   // content of A afterwards ("-" when missing)
   };
   const Case cases[] = {
-      {0, "", "-"},          // at the first write, before any byte
-      {2, all.substr(0, 2), "-"},   // inside the first write
-      {3, all.substr(0, 3), "-"},   // right after it
-      {7, all.substr(0, 7), "-"},   // inside the second
-      {10, all, "-"},               // after the last byte: before the sync
-      {11, all, "-"},               // after the sync
-      {12, all, "-"},               // after the close
-      {13, "-", all},               // after the replace
+      {0, "", "-"},                // at the first write, before any byte
+      {2, all.substr(0, 2), "-"},  // inside the first write
+      {3, all.substr(0, 3), "-"},  // right after it
+      {7, all.substr(0, 7), "-"},  // inside the second
+      {10, all, "-"},              // after the last byte: before the sync
+      {11, all, "-"},              // after the sync
+      {12, all, "-"},              // after the close
+      {13, "-", all},              // after the replace
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.units);

@@ -166,6 +166,18 @@ std::string PackBytes(const std::string& title, const std::vector<PackFrame>& fr
   return out;
 }
 
+std::string OnePixelFme(int colour) {
+  std::string file = "\xFA\xFF\xFF\xFF\xEE\xFF\xFF\xFF";  // -6, -18
+  file += std::string("\0\0\0\0\x20\0\0\0", 8);           // 0, 32
+  file += std::string(16, ' ');
+  file += std::string("\x01\0\0\0\x01\0\0\0", 8);  // one column of one pixel
+  file += std::string(8, '\0');                    // raw, no coded size
+  file += std::string(8, ' ');
+  file += static_cast<char>(colour);
+  file += std::string(7, '\0');
+  return file;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -282,25 +294,9 @@ void Figure(const std::string& name, long long value) {
   std::fflush(stdout);
 }
 
-bool FullSweep() {
-#ifdef BRIXO_RELIABILITY_REDUCED
-  const char* full = std::getenv("BRIXO_RELIABILITY_FULL");
-  return full != nullptr && std::string(full) == "1";
-#else
-  return true;
-#endif
-}
-
-std::vector<int> Thinned(int n, int k) {
-  std::vector<int> picked;
-  for (int i = 0; i < n; ++i) {
-    if (FullSweep() || i % k == 0 || i >= n - 3) picked.push_back(i);
-  }
-  return picked;
-}
-
 void ParallelFor(int n, const std::function<void(int)>& job) {
-  const int threads = std::max(1, std::min<int>(n, static_cast<int>(std::thread::hardware_concurrency())));
+  const int threads =
+      std::max(1, std::min<int>(n, static_cast<int>(std::thread::hardware_concurrency())));
   std::atomic<int> next{0};
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {

@@ -46,6 +46,9 @@ std::vector<std::uint8_t> WithPanelColours(std::vector<std::uint8_t> palette);
 std::string PackBytes(const std::string& title, const std::vector<PackFrame>& frames,
                       const std::vector<std::uint8_t>& palette);
 
+// A raw frame file (64 bytes) of one pixel of `colour`.
+std::string OnePixelFme(int colour);
+
 // Reads a whole file ("" when missing) and writes one.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -92,14 +95,6 @@ bool ReadsShowInAccessTimes(const std::string& dir);
 
 // A figure for tools/reliability_report.sh: one "FIGURE name=value" line.
 void Figure(const std::string& name, long long value);
-
-// The complete sweeps run in a release build and whenever
-// BRIXO_RELIABILITY_FULL=1; a sanitizer build otherwise runs every k-th case
-// of the long sweeps (Thinned), since each run there is many times slower.
-bool FullSweep();
-// The indices 0..n-1 to run: all of them in a full sweep, else every k-th
-// one plus the first and the last few.
-std::vector<int> Thinned(int n, int k);
 
 // Runs job(0) .. job(n - 1) on one thread per processor.
 void ParallelFor(int n, const std::function<void(int)>& job);

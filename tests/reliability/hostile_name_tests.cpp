@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ const CommandRun kCommands[] = {
 
 // What the message box or the entry line shows for an input.
 struct Shown {
-  std::string question;  // asked before the message ("" for none)
+  std::string question;      // asked before the message ("" for none)
   std::string line1, line2;  // the message box ("" for none)
   bool cancelled = false;
 };
@@ -113,15 +114,7 @@ std::string ScriptFor(const CommandRun& c, const std::string& shots) {
 
 // A frame file whose one pixel (colour 77) would show in the preview if it
 // were ever loaded.
-std::string SentinelFme() {
-  std::string file = "\xFA\xFF\xFF\xFF\xEE\xFF\xFF\xFF";
-  file += std::string("\0\0\0\0\x20\0\0\0", 8);
-  file += std::string(16, ' ');
-  file += std::string("\x01\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0", 16);
-  file += std::string(8, ' ');
-  file += std::string("\x4D\0\0\0\0\0\0\0", 8);
-  return file;
-}
+std::string SentinelFme() { return OnePixelFme(77); }
 
 std::string PaletteFile(int seed) {
   const auto palette = TestPalette(seed);
@@ -166,11 +159,11 @@ TEST(HostileNames, RefusedWithAMessageAndNothingOutsideTheFolderIsTouched) {
   // One command at a time: the three share the folder and its files.
   for (int i = 0; i < kRuns; ++i) {
     WriteFile(*shots[i] / "run.script", ScriptFor(kCommands[i], shots[i]->path()));
-    ChildSpec spec;
-    spec.dir = root / "work";
-    spec.args = {"--headless", "--script", *shots[i] / "run.script", "--machine",
-                 "disk=10000000000"};
-    results[i] = RunChild(spec);
+    ChildOptions options;
+    options.dir = root / "work";
+    options.args = {"--headless", "--script", *shots[i] / "run.script", "--machine",
+                    "disk=10000000000"};
+    results[i] = RunChild(options);
   }
 
   int tried = 0;
@@ -187,13 +180,13 @@ TEST(HostileNames, RefusedWithAMessageAndNothingOutsideTheFolderIsTouched) {
         EXPECT_TRUE(ShowsQuestion(Shot(*shots[i] / ("question" + tag + ".png")), shown.question));
       }
       if (!shown.line1.empty()) {
-        EXPECT_TRUE(ShowsMessage(Shot(*shots[i] / ("message" + tag + ".png")), shown.line1,
-                                 shown.line2))
+        EXPECT_TRUE(
+            ShowsMessage(Shot(*shots[i] / ("message" + tag + ".png")), shown.line1, shown.line2))
             << shown.line1 << " / " << shown.line2;
       }
       if (shown.cancelled) {
-        EXPECT_TRUE(ShowsText(Shot(*shots[i] / ("after" + tag + ".png")), "Request Cancelled",
-                              503, 300, 255, 254));
+        EXPECT_TRUE(ShowsText(Shot(*shots[i] / ("after" + tag + ".png")), "Request Cancelled", 503,
+                              300, 255, 254));
       }
     }
     // Nothing was loaded from a sentinel: the palette and slot 1 are the pack's.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,16 +22,17 @@ const std::string kSaveScript = std::string(BRIXO_SOURCE_DIR) + "/tests/reliabil
 // The folder before the save: a pack of large and small frames.
 std::string OldPack() {
   std::vector<PackFrame> frames = {{1, OneCell(30, 30, 7)}};
-  for (int slot = 2; slot <= 5; ++slot) frames.push_back({slot, FullFrame(static_cast<unsigned>(slot))});
+  for (int slot = 2; slot <= 5; ++slot)
+    frames.push_back({slot, FullFrame(static_cast<unsigned>(slot))});
   frames.push_back({9, OneCell(98, 98, 9)});
   return PackBytes("BEFORE THE SAVE", frames, TestPalette(3));
 }
 
 ChildResult RunSave(const std::string& dir, const std::string& faults) {
-  ChildSpec spec;
-  spec.dir = dir;
-  spec.args = {"--headless", "--script", kSaveScript, "--machine", "disk=10000000000" + faults};
-  return RunChild(spec);
+  ChildOptions options;
+  options.dir = dir;
+  options.args = {"--headless", "--script", kSaveScript, "--machine", "disk=10000000000" + faults};
+  return RunChild(options);
 }
 
 std::int64_t Le(const std::string& bytes, std::size_t at, int width) {
@@ -67,6 +69,10 @@ TEST(InterruptedSave, KilledAnywhereTheOldPackOrTheNewOneIsOnDisk) {
   ASSERT_NE(new_pack, old_pack);
   ASSERT_EQ(new_pack.substr(0, 17), "AFTER THE SAVE   ");
   ASSERT_EQ(Names(clean.path()), std::vector<std::string>{"1.PAC"});
+  // The new pack loads: the same edit on it, saved again, gives it back.
+  const ChildResult reload = RunSave(clean.path(), "");
+  ASSERT_TRUE(reload.exited && reload.status == 0) << reload.Describe();
+  ASSERT_EQ(ReadFile(clean / "1.PAC"), new_pack);
 
   // The kill points: every byte the save writes counts one, and so do its
   // sync, its close and its replace, in that order after the last byte.
@@ -79,13 +85,10 @@ TEST(InterruptedSave, KilledAnywhereTheOldPackOrTheNewOneIsOnDisk) {
     for (std::int64_t d = -1; d <= 1; ++d) points.insert(std::max<std::int64_t>(0, cut + d));
   }
   for (std::int64_t d = 0; d <= 5; ++d) points.insert(size + d);
-  std::vector<std::int64_t> all(points.begin(), points.end());
-  std::vector<std::int64_t> sweep;
-  for (int i : Thinned(static_cast<int>(all.size()), 4)) sweep.push_back(all[static_cast<std::size_t>(i)]);
+  const std::vector<std::int64_t> sweep(points.begin(), points.end());
 
   std::mutex lock;
   int killed = 0, lost = 0, old_kept = 0, new_written = 0, temporaries = 0;
-  std::vector<std::string> leftover_dirs;
   std::vector<std::unique_ptr<Folder>> keep;  // folders with a leftover, for the next start
   ParallelFor(static_cast<int>(sweep.size()), [&](int i) {
     const std::int64_t n = sweep[static_cast<std::size_t>(i)];
@@ -98,7 +101,9 @@ TEST(InterruptedSave, KilledAnywhereTheOldPackOrTheNewOneIsOnDisk) {
     if (n <= after_replace && r.signal != SIGKILL) problem = "not killed: " + r.Describe();
     if (n > after_replace && !(r.exited && r.status == 0)) problem = r.Describe();
     const bool is_old = pack == old_pack, is_new = pack == new_pack;
-    if (!is_old && !is_new) problem += " 1.PAC is neither pack (" + std::to_string(pack.size()) + " bytes)";
+    if (!is_old && !is_new) {
+      problem += " 1.PAC is neither pack (" + std::to_string(pack.size()) + " bytes)";
+    }
     // Before the replace the old pack stands; from it on, the new one.
     if (n < after_replace && !is_old) problem += " the new pack before its replace";
     if (n >= after_replace && !is_new) problem += " the old pack after the replace";
@@ -113,7 +118,8 @@ TEST(InterruptedSave, KilledAnywhereTheOldPackOrTheNewOneIsOnDisk) {
     }
     const std::lock_guard<std::mutex> hold(lock);
     if (!problem.empty()) ADD_FAILURE() << "killwrite=" << n << ":" << problem;
-    if (r.signal == SIGKILL) ++killed;
+    if (r.signal != SIGKILL) return;
+    ++killed;
     if (!is_old && !is_new) ++lost;
     if (is_old) ++old_kept;
     if (is_new) ++new_written;
@@ -122,13 +128,14 @@ TEST(InterruptedSave, KilledAnywhereTheOldPackOrTheNewOneIsOnDisk) {
       if (keep.size() < 8) keep.push_back(std::move(dir));
     }
   });
-  EXPECT_GE(killed, FullSweep() ? 200 : 50);
+  EXPECT_GE(killed, 200);
   EXPECT_GT(old_kept, 0);
   EXPECT_GT(new_written, 0);
   EXPECT_EQ(lost, 0);
 
   // A temporary file left by a kill is never taken for a pack, and the next
-  // save of that number goes through and removes it.
+  // save of that number goes through and removes it. That save starts from
+  // the old pack the kill left, so it also shows the old pack loads whole.
   for (const auto& dir : keep) {
     const ChildResult again = RunSave(dir->path(), "");
     EXPECT_TRUE(again.exited && again.status == 0) << again.Describe();

@@ -38,11 +38,11 @@ void PrepareSession(const std::string& dir) {
 }
 
 ChildResult RunSession(const std::string& dir, const std::string& faults) {
-  ChildSpec spec;
-  spec.dir = dir;
-  spec.args = {"--headless", "--script", kSessionScript, "--machine",
-               "disk=10000000000" + faults};
-  return RunChild(spec);
+  ChildOptions options;
+  options.dir = dir;
+  options.args = {"--headless", "--script", kSessionScript, "--machine",
+                  "disk=10000000000" + faults};
+  return RunChild(options);
 }
 
 bool Faulted(const ChildResult& r) { return r.out.find("XMS Error number") != std::string::npos; }
@@ -87,6 +87,48 @@ Expected ExpectedFor(long n, long calls, int code) {
   return {"", code, ""};
 }
 
+// What is wrong with how a faulted run ended ("" when nothing); the
+// FrameMessage of its error line goes to *message.
+std::string ConsoleProblem(const ChildResult& r, const Expected& want, std::string* message) {
+  if (!r.exited || r.status != 0) return r.Describe();
+  const std::vector<std::string> lines = Lines(r.out);
+  if (lines.size() < 2 || lines[lines.size() - 2] != kTitleLine) {
+    return "no title line before the error line";
+  }
+  const std::string& last = lines.back();
+  const std::string prefix = "XMS Error number " + std::to_string(want.code) + " ";
+  const std::string suffix = "   Please report";
+  if (last.rfind(prefix, 0) != 0 || last.size() < prefix.size() + suffix.size() ||
+      last.compare(last.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return "error line \"" + last + "\"";
+  }
+  *message = last.substr(prefix.size(), last.size() - prefix.size() - suffix.size());
+  if (kFrameMessages.count(*message) == 0) return "unknown message \"" + *message + "\"";
+  if (!want.message.empty() && *message != want.message) return "message \"" + *message + "\"";
+  if (!want.before_title.empty() &&
+      (lines.size() < 3 || lines[lines.size() - 3] != want.before_title)) {
+    return "no \"" + want.before_title + "\" line";
+  }
+  return "";
+}
+
+// Whatever step failed, the files are the old ones or the new ones, and
+// nothing else is left in the folder.
+std::string FilesProblem(const std::string& dir, const std::string& old_pack,
+                         const std::string& new_pack, const std::string& sprite) {
+  const std::string pack = ReadFile(dir + "/1.PAC");
+  if (pack != old_pack && pack != new_pack) return "1.PAC is mixed";
+  if (std::filesystem::exists(dir + "/SPRITE.FME") && ReadFile(dir + "/SPRITE.FME") != sprite) {
+    return "SPRITE.FME is mixed";
+  }
+  for (const std::string& name : Names(dir)) {
+    if (name != "1.PAC" && name != "COLOURS.PAL" && name != "SPRITE.FME") {
+      return "left behind: " + name;
+    }
+  }
+  return "";
+}
+
 TEST(XmsFaults, EveryCallOfASessionFailsInTurnAndEndsThroughFatalExit) {
   // The session without faults: it ends normally and saves a new pack.
   Folder clean;
@@ -102,54 +144,20 @@ TEST(XmsFaults, EveryCallOfASessionFailsInTurnAndEndsThroughFatalExit) {
 
   const long calls = FirstUnreachedCall() - 1;
   ASSERT_GT(calls, 100) << "the session reaches the store's every step";
-  const std::vector<int> picked = Thinned(static_cast<int>(calls), 5);
 
   std::mutex lock;
   std::map<std::string, int> seen;  // FrameMessage -> runs that ended with it
   int survived = 0;
-  ParallelFor(static_cast<int>(picked.size()), [&](int i) {
-    const long n = picked[static_cast<std::size_t>(i)] + 1;
+  ParallelFor(static_cast<int>(calls), [&](int i) {
+    const long n = i + 1;
     const int code = kCodes[static_cast<std::size_t>(n) % kCodes.size()];
     Folder dir;
     PrepareSession(dir.path());
     const ChildResult r =
         RunSession(dir.path(), ",xmsfail=" + std::to_string(n) + ":" + std::to_string(code));
-    const Expected want = ExpectedFor(n, calls, code);
-    const std::vector<std::string> lines = Lines(r.out);
-    std::string problem;
     std::string message;
-    const std::string prefix = "XMS Error number " + std::to_string(want.code) + " ";
-    const std::string suffix = "   Please report";
-    if (!r.exited || r.status != 0) {
-      problem = r.Describe();
-    } else if (lines.size() < 2 || lines[lines.size() - 2] != kTitleLine) {
-      problem = "no title line before the error line";
-    } else if (const std::string& last = lines.back();
-               last.rfind(prefix, 0) != 0 || last.size() < prefix.size() + suffix.size() ||
-               last.compare(last.size() - suffix.size(), suffix.size(), suffix) != 0) {
-      problem = "error line \"" + last + "\"";
-    } else {
-      message = last.substr(prefix.size(), last.size() - prefix.size() - suffix.size());
-      if (kFrameMessages.count(message) == 0) problem = "unknown message \"" + message + "\"";
-      if (!want.message.empty() && message != want.message) problem = "message \"" + message + "\"";
-      if (!want.before_title.empty() &&
-          (lines.size() < 3 || lines[lines.size() - 3] != want.before_title)) {
-        problem = "no \"" + want.before_title + "\" line";
-      }
-    }
-    // Whatever step failed, the files are the old ones or the new ones.
-    const std::string pack = ReadFile(dir / "1.PAC");
-    if (problem.empty() && pack != old_pack && pack != new_pack) problem = "1.PAC is mixed";
-    if (problem.empty() && std::filesystem::exists(dir / "SPRITE.FME") &&
-        ReadFile(dir / "SPRITE.FME") != sprite) {
-      problem = "SPRITE.FME is mixed";
-    }
-    const std::vector<std::string> names = Names(dir.path());
-    for (const std::string& name : names) {
-      if (problem.empty() && name != "1.PAC" && name != "COLOURS.PAL" && name != "SPRITE.FME") {
-        problem = "left behind: " + name;
-      }
-    }
+    std::string problem = ConsoleProblem(r, ExpectedFor(n, calls, code), &message);
+    if (problem.empty()) problem = FilesProblem(dir.path(), old_pack, new_pack, sprite);
     const std::lock_guard<std::mutex> hold(lock);
     if (!problem.empty()) {
       ADD_FAILURE() << "xmsfail=" << n << ":" << code << ": " << problem << "\n" << r.out;
@@ -163,7 +171,7 @@ TEST(XmsFaults, EveryCallOfASessionFailsInTurnAndEndsThroughFatalExit) {
     EXPECT_GT(seen[message], 0) << "no run ended with " << message;
   }
   Figure("xms_calls_in_session", calls);
-  Figure("xms_faults_injected", static_cast<long long>(picked.size()));
+  Figure("xms_faults_injected", calls);
   Figure("xms_faults_survived", survived);
 }
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Reruns the reliability checks of tests/reliability (whole runs of the
+# editor meeting failing XMS calls, full disks, read-only folders, vanishing
+# files, kills in the middle of a save and hostile typed names) and prints
+# their figures. Builds build/brixo and the checks first (in BUILD, default
+# build/). Exits non-zero when a check failed.
+# Usage: tools/reliability_report.sh [BUILD]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON \
+    >/dev/null
+fi
+if ! ninja -C "$build" brixo reliability_tests >"$build/reliability-build.log" 2>&1; then
+  tail -40 "$build/reliability-build.log" >&2
+  exit 1
+fi
+
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+status=0
+"$build/tests/reliability/reliability_tests" >"$log" 2>&1 || status=$?
+
+figure() {  # name -> value, or "?" when the check did not get as far
+  local line
+  line="$(grep -m1 "^FIGURE $1=" "$log" || true)"
+  if [[ -n "$line" ]]; then echo "${line#*=}"; else echo "?"; fi
+}
+
+echo "Reliability figures ($(grep -c '^\[       OK \]' "$log" || true) checks passed," \
+  "$(grep -c '^\[  FAILED  \] [A-Za-z]*\.' "$log" || true) failed)"
+printf '  %-60s %s\n' \
+  "XMS calls of the scripted session" "$(figure xms_calls_in_session)" \
+  "XMS faults injected (each call failing in turn)" "$(figure xms_faults_injected)" \
+  "  survived (FatalExit line, status 0, files whole)" "$(figure xms_faults_survived)" \
+  "Disk faults injected (full disk, read-only, vanishing file)" "$(figure disk_faults_injected)" \
+  "  survived (message shown, slots, palette, files intact)" "$(figure disk_faults_survived)" \
+  "Interrupted saves (SIGKILL during Save)" "$(figure interrupted_saves)" \
+  "  old pack on disk afterwards" "$(figure interrupted_saves_old_pack_kept)" \
+  "  new pack, complete, on disk afterwards" "$(figure interrupted_saves_new_pack_complete)" \
+  "  temporary file (N.PAC.TMP) left behind" "$(figure interrupted_saves_temporary_left)" \
+  "  packs lost (neither the old nor the new one)" "$(figure interrupted_saves_packs_lost)" \
+  "Hostile typed names tried" "$(figure hostile_inputs_tried)" \
+  "  files read, created or changed outside the folder" "$(figure hostile_files_touched_outside)"
+if [[ $status -ne 0 ]]; then
+  echo
+  grep -E '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" | head -40
+fi
+exit $status
