@@ -34,7 +34,8 @@ constexpr std::string_view kUsage =
     "  --script FILE    the events of a headless run, one per line\n"
     "  --machine LIST   the emulated machine, key=value pairs separated by commas\n"
     "                   (card, cpu, vram, xmsdriver, xms, xmsblock, buttons,\n"
-    "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
+    "                   mousetype, mousever, disk, xmsfail=N:CODE; for fault\n"
+    "                   tests: killwrite=N, vanish=N, rodir=1)\n"
     "  --scale N        window scale factor (default: the largest that fits)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";

@@ -96,8 +96,13 @@ TEST(WindowView, LaterUpdatesRedrawOnlyWhatChanged) {
   EXPECT_EQ(changed.h, 12);  // rows 20..25
   EXPECT_EQ(window.at(20, 40), Shown(display, 4));
   EXPECT_EQ(window.at(61, 51), Shown(display, 4));
-  EXPECT_EQ(window.at(22, 40), Shown(display, 0));  // inside the box, unchanged pixel redrawn
-  EXPECT_EQ(window.at(19, 40), 0x123456u);          // outside the box: untouched
+  // Rows 20 and 25 are bands of their own: what lies between stays untouched.
+  ASSERT_EQ(view.changed_rects().size(), 2u);
+  EXPECT_EQ(view.changed_rects()[0].x, 20);
+  EXPECT_EQ(view.changed_rects()[0].w, 2);
+  EXPECT_EQ(view.changed_rects()[1].y, 50);
+  EXPECT_EQ(window.at(22, 40), 0x123456u);
+  EXPECT_EQ(window.at(19, 40), 0x123456u);
   EXPECT_EQ(window.at(20, 52), 0x123456u);
 
   // A DAC change shows everywhere without a pixel change.
@@ -109,6 +114,47 @@ TEST(WindowView, LaterUpdatesRedrawOnlyWhatChanged) {
   EXPECT_EQ(all.h, 960);
   EXPECT_EQ(window.at(0, 0), Rgb(255, 0, 0));
   EXPECT_EQ(window.at(1279, 959), Rgb(255, 0, 0));
+}
+
+// Changed rows next to each other form one band when their changes lie near
+// each other; far apart on a row, or with rows between, they are apart. The
+// bands cover every change however many there are.
+TEST(WindowView, ChangesAreSentAsBandsThatCoverThem) {
+  Display display;
+  display.SetMode640();
+  Window window(640, 480);
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+
+  display.FillBox(kSet, 4, 100, 10, 110, 20);  // one band
+  display.DrawPoint(kSet, 4, 120, 21);          // joins it: next row, 10 columns off
+  display.DrawPoint(kSet, 4, 600, 22);          // next row but far: a band of its own
+  view.Update(display, window.Target(), Rgb);
+  ASSERT_EQ(view.changed_rects().size(), 2u);
+  const ViewRect first = view.changed_rects()[0];
+  EXPECT_EQ(first.x, 100);
+  EXPECT_EQ(first.y, 10);
+  EXPECT_EQ(first.w, 21);
+  EXPECT_EQ(first.h, 12);
+  EXPECT_EQ(view.changed_rects()[1].x, 600);
+  EXPECT_EQ(view.changed_rects()[1].y, 22);
+
+  // A point on every other row: more bands than kept, the last one takes the rest.
+  for (int y = 0; y < 100; y += 2) display.DrawPoint(kSet, 9, (y * 37) % 640, y);
+  window.pixels.assign(window.pixels.size(), 0x123456);
+  const ViewRect all = view.Update(display, window.Target(), Rgb);
+  EXPECT_EQ(view.changed_rects().size(), WindowView::kMaxRects);
+  for (int y = 0; y < 100; y += 2) {
+    EXPECT_EQ(window.at((y * 37) % 640, y), Shown(display, 9)) << y;
+  }
+  EXPECT_EQ(all.y, 0);
+  EXPECT_EQ(all.h, 99);
+  for (const ViewRect& band : view.changed_rects()) {
+    EXPECT_GE(band.x, all.x);
+    EXPECT_GE(band.y, all.y);
+    EXPECT_LE(band.x + band.w, all.x + all.w);
+    EXPECT_LE(band.y + band.h, all.y + all.h);
+  }
 }
 
 TEST(WindowView, Mode320IsStretchedTo4To3) {
