@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "edit/grid.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
 #include "files/pac_format.h"
@@ -27,7 +28,7 @@ struct SlotModel {
   bool in_use = false;
   std::int16_t top = 0, bottom = 0, left = 0, right = 0;
   std::int32_t last_word = 0;
-  std::vector<std::int16_t> cells;  // cells 0..9800 of a slot in use
+  Grid cells;  // cells 0..9800 of a slot in use
 };
 
 // The slots as the file's records describe them, each slot taking its last
@@ -43,22 +44,20 @@ std::array<SlotModel, kSlots + 1> ModelSlots(std::span<const std::uint8_t> file)
   const std::int64_t end =
       std::min<std::int64_t>(static_cast<std::int64_t>(kLargestPacBytes),
                              length - static_cast<std::int64_t>(kPaletteBytes));
+  constexpr auto kRecordHeader = static_cast<std::int64_t>(kRecordHeaderBytes);
   std::int64_t at = kPacHeaderBytes;
   for (int index = 1; index <= count; ++index) {
-    if (at + static_cast<std::int64_t>(kRecordHeaderBytes) > end) break;
+    if (at + kRecordHeader > end) break;
     const auto p = static_cast<std::size_t>(at);
     const int slot = Le16(file, p);
     const std::int16_t top = Le16(file, p + 2), bottom = Le16(file, p + 4);
     const std::int16_t left = Le16(file, p + 6), right = Le16(file, p + 8);
     const std::int32_t n = Le32(file, p + 10);
     const std::int64_t block_bytes = 2 * static_cast<std::int64_t>(n) + 2;
-    if (block_bytes <= 0 ||
-        at + static_cast<std::int64_t>(kRecordHeaderBytes) + block_bytes > end) {
-      break;
-    }
+    if (block_bytes <= 0 || at + kRecordHeader + block_bytes > end) break;
     const std::span<const std::uint8_t> block =
         file.subspan(p + kRecordHeaderBytes, static_cast<std::size_t>(block_bytes));
-    at += static_cast<std::int64_t>(kRecordHeaderBytes) + block_bytes;
+    at += kRecordHeader + block_bytes;
 
     auto in_frame = [](int v) { return v >= 0 && v < kFrameSide; };
     if (slot < 1 || slot > kSlots || !in_frame(top) || !in_frame(bottom) || !in_frame(left) ||
@@ -184,11 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rig.Run(brixo::ReadPacFile, "the pack reader ran to its end");
   CheckInput(rig, std::span<const std::uint8_t>(data, size), title, palette, saved);
 
-  // Empties what the pack filled, as Load does before the next pack.
-  rig.EmptySlot(1);
-  for (int slot = 2; slot <= brixo::kSlots; ++slot) {
-    if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) rig.EmptySlot(slot);
+  // Back to empty slots and a blank frame for the next pack.
+  rig.Run(brixo::ClearFrame, "the frame can be cleared");
+  for (int slot = 1; slot <= brixo::kSlots; ++slot) {
+    if (slot == 1 || ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) {
+      rig.RestoreSlot(slot);
+    }
   }
+  ed.store.FrameCount = 0;
   ed.store.CurrentFrame = 1;
   return 0;
 }

@@ -145,6 +145,16 @@ void ReaderRig::EmptySlot(int slot) {
   Run(SaveFrame, "an empty frame can be stored");
 }
 
+void ReaderRig::RestoreSlot(int slot) {
+  const StoreState& store = ed_->store;
+  Require(kit_->XmsPut(store_.FrameSlot(slot).data(), store.FrameHandle,
+                       static_cast<std::int32_t>(FrameOffset(slot)), kFrameBytes) != 0 &&
+              kit_->XmsPut(store_.GridSlot(slot).data(), store.GridHandle,
+                           static_cast<std::int32_t>(GridOffset(slot)), kGridBytes) != 0,
+          "a slot can be written back");
+  ed_->store.FrameInfo[static_cast<std::size_t>(slot)].InUse = 0;
+}
+
 void ReaderRig::EditFrame(const Grid& grid) {
   Run(ClearFrame, "a frame can be cleared");
   std::copy(grid.begin(), grid.end(), ed_->grid.WorkGrid.begin());

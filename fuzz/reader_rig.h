@@ -61,6 +61,9 @@ class ReaderRig {
 
   // Empties `slot` as New does: the frame cleared and stored into the slot.
   void EmptySlot(int slot);
+  // Puts the slot's content of the reference back into the store and marks
+  // it unused: a reset between inputs, done beside the editor, not through it.
+  void RestoreSlot(int slot);
   // Makes `grid` the frame being edited in CurrentFrame, on the grid and in
   // the preview square, and stores it in the slot.
   void EditFrame(const Grid& grid);

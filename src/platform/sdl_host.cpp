@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -442,6 +444,27 @@ void SdlHost::ReadWindowSize() {
   surface_h_ = std::max(1, surface_h_);
 }
 
+// SDL_Init for video. The input method that SDL opens on X11 follows the
+// locale of the environment, and for a UTF-8 locale the X library first
+// parses the locale's 500 kB compose table: a third of the start-up time and
+// most of a MiB, for characters the editor drops (it takes printable ASCII
+// only). The C locale's table holds every dead-key sequence that gives an
+// ASCII character, so the video start-up sees the C locale; the environment
+// is restored right after.
+bool InitVideo(const SdlLibrary& sdl) {
+  const char* set = std::getenv("LC_ALL");
+  const std::optional<std::string> saved =
+      set != nullptr ? std::optional<std::string>(set) : std::nullopt;
+  ::setenv("LC_ALL", "C", 1);
+  const bool ok = sdl.Init(SDL_INIT_VIDEO) == 0;
+  if (saved) {
+    ::setenv("LC_ALL", saved->c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+  return ok;
+}
+
 }  // namespace
 
 std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* error) {
@@ -476,7 +499,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   }
 #endif
-  if (sdl.Init(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
+  if (!InitVideo(sdl)) return fail("cannot open a window");
   const char* driver = sdl.GetCurrentVideoDriver();
   // Without a display SDL falls back to drivers whose windows nobody sees;
   // they count as no display unless asked for by name.
