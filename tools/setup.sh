@@ -4,9 +4,15 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libgtest-dev desktop-file-utils)
-if [ "${1:-}" = "--with-test-tools" ]; then
-  packages+=(clang)
-fi
+for option in "$@"; do
+  case "$option" in
+    # clang and its runtimes for the libFuzzer targets
+    --with-test-tools) packages+=(clang libclang-rt-dev) ;;
+    # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
+    --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
+    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
