@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "screen/geometry.h"
 #include "state/editor.h"
 #include "store/frame_store.h"
+#include "table_reporter.h"
 
 namespace {
 
@@ -89,14 +91,15 @@ void BM_PacedPlayback(benchmark::State& state) {
              static_cast<std::int16_t>(kLoops)};
 
   const double frame_ms = 1000.0 * delay / hertz;
-  double worst_frame_ms = 0, worst_drift_ms = 0;
+  std::vector<double> errors;
+  double worst_drift_ms = 0;
   for (auto _ : state) {
     host.ends.clear();
     brixo::PlayAnimation(ed);
     const auto& t = host.ends;
     for (std::size_t i = 1; i < t.size(); ++i) {
       const double shown = std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count();
-      worst_frame_ms = std::max(worst_frame_ms, std::abs(shown - frame_ms));
+      errors.push_back(std::abs(shown - frame_ms));
     }
     if (t.size() > 1) {
       const double total = std::chrono::duration<double, std::milli>(t.back() - t.front()).count();
@@ -108,10 +111,16 @@ void BM_PacedPlayback(benchmark::State& state) {
       return;
     }
   }
-  state.counters["frame_error_ms"] = worst_frame_ms;
-  state.counters["drift_ms"] = worst_drift_ms;
-  state.SetLabel(worst_frame_ms <= kToleranceMs && worst_drift_ms <= kToleranceMs ? "within 2 ms"
-                                                                                  : "OFF PACE");
+  std::sort(errors.begin(), errors.end());
+  // The table judges this case by its worst frame: every frame must be on time.
+  state.counters["median_ms"] = errors.empty() ? 0.0 : errors[errors.size() / 2];
+  state.counters["max_ms"] = errors.empty() ? 0.0 : errors.back();
+  state.counters["budget_ms"] = kToleranceMs;
+  state.counters["judge_worst"] = 1;
+  char label[96];
+  std::snprintf(label, sizeof label, "error per frame; drift over the playback %.3f ms%s",
+                worst_drift_ms, worst_drift_ms <= kToleranceMs ? "" : " (OFF PACE)");
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_PacedPlayback)
@@ -124,4 +133,4 @@ BENCHMARK(BM_PacedPlayback)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return brixo::bench::RunAsTable(argc, argv); }

@@ -51,7 +51,9 @@ class TableReporter : public benchmark::BenchmarkReporter {
       if (worst >= 0) row.measured += " (worst " + FormatMs(worst) + ")";
       if (!run.report_label.empty()) row.measured += "; " + run.report_label;
       row.budget = budget > 0 ? "< " + FormatMs(budget) : "-";
-      row.verdict = budget > 0 && median >= 0 ? Verdict(median < budget) : "info";
+      // A case that sets judge_worst is judged by its worst sample.
+      const double judged = CounterOr(run, "judge_worst", 0) != 0 ? worst : median;
+      row.verdict = budget > 0 && judged >= 0 ? Verdict(judged < budget) : "info";
       PrintRow(row);
     }
   }
