@@ -22,7 +22,10 @@ void FeedHost::Feed(std::string_view script) {
   std::string error;
   auto events = platform::ParseScript(script, &error);
   if (!events) throw std::invalid_argument("bench script: " + error);
-  script_ = std::make_unique<platform::HeadlessHost>(std::move(*events));
+  // With nothing to play, polls answer "no change" themselves: a headless
+  // host would count them as a stalled script and end the program.
+  script_ = events->empty() ? nullptr
+                            : std::make_unique<platform::HeadlessHost>(std::move(*events));
 }
 
 void FeedHost::NotePoll() {
@@ -32,12 +35,12 @@ void FeedHost::NotePoll() {
 platform::MouseState FeedHost::PollMouse(const platform::Display& display,
                                          const platform::MouseState& current) {
   NotePoll();
-  return script_->PollMouse(display, current);
+  return script_ ? script_->PollMouse(display, current) : current;
 }
 
 std::string FeedHost::PollKey(const platform::Display& display) {
   NotePoll();
-  return script_->PollKey(display);
+  return script_ ? script_->PollKey(display) : std::string();
 }
 
 BenchRig::BenchRig() : console_(std::fopen("/dev/null", "w")) {

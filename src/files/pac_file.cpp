@@ -40,19 +40,27 @@ void FlashCell(Editor& ed, int x, int y) {
   ed.kit.FillBox(platform::kXor, kPanelCyan, r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
 }
 
-// Shows slot CurrentFrame in the preview square, on the grid and in WorkGrid.
-void BringSlotOnScreen(Editor& ed) {
-  ClearFrame(ed);
+// Slot CurrentFrame in WorkGrid and the preview square, for writing. The
+// edit grid is left blank: what each slot would paint there, and the flash
+// of its extent, would be replaced by the next slot and then by the current
+// frame before the screen is shown again (nothing waits or polls while the
+// pack is written), and painting 32 full frames cell by cell costs ten
+// times the rest of the save.
+void BringSlotToWrite(Editor& ed) {
+  std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
+  const Point origin = ed.layout.PreviewOrigin;
+  ed.kit.FillBox(platform::kSet, 0, origin.x - 1, origin.y - 1,
+                 origin.x + ed.layout.PreviewWidth + 1, origin.y + ed.layout.PreviewHeight + 1);
   ShowFrameImage(ed);
-  LoadGridColours(ed);
+  LoadGridValues(ed);
 }
 
 // Writes one used slot's record at `position`; false when the write failed.
 bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& position) {
   const int slot = ed.store.CurrentFrame;
   DrawSlotReadout(ed);
-  BringSlotOnScreen(ed);
-  MeasureFrameExtent(ed);
+  BringSlotToWrite(ed);
+  SetFrameExtent(ed);
   const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
   const std::int32_t n = std::clamp(info.BlockLastWord, 0, kLargestBlockLastWord);
   std::vector<std::uint8_t>& block = ed.files.FileBlock;
@@ -88,6 +96,24 @@ void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes) {
 }
 
 void MeasureFrameExtent(Editor& ed) {
+  if (!SetFrameExtent(ed)) return;  // no used cell: the fields keep their values
+  const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
+  const int top = info.ExtentTop, bottom = info.ExtentBottom;
+  const int left = info.ExtentLeft, right = info.ExtentRight;
+  // Two passes of the outline; each cell is XORed an even number of times.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int x = left; x <= right; ++x) {
+      FlashCell(ed, x, top);
+      FlashCell(ed, x, bottom);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      FlashCell(ed, left, y);
+      FlashCell(ed, right, y);
+    }
+  }
+}
+
+bool SetFrameExtent(Editor& ed) {
   const auto& grid = ed.grid.WorkGrid;
   auto used = [&](int k) { return grid[static_cast<std::size_t>(k)] > 0; };
   constexpr int kLast = kGridCells - 1;  // 9800
@@ -95,7 +121,7 @@ void MeasureFrameExtent(Editor& ed) {
   for (int k = 0; k <= kLast && top < 0; ++k) {
     if (used(k)) top = k / 99;
   }
-  if (top < 0) return;  // no used cell: the fields keep their values
+  if (top < 0) return false;
   int bottom = top;
   for (int k = kLast; k >= top; --k) {
     if (used(k)) {
@@ -120,18 +146,7 @@ void MeasureFrameExtent(Editor& ed) {
   info.ExtentLeft = static_cast<std::int16_t>(left);
   info.ExtentRight = static_cast<std::int16_t>(right);
   info.BlockLastWord = BlockLastWordFor(right - left + 1, bottom - top + 1);
-
-  // Two passes of the outline; each cell is XORed an even number of times.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int x = left; x <= right; ++x) {
-      FlashCell(ed, x, top);
-      FlashCell(ed, x, bottom);
-    }
-    for (int y = top; y <= bottom; ++y) {
-      FlashCell(ed, left, y);
-      FlashCell(ed, right, y);
-    }
-  }
+  return true;
 }
 
 std::string PacTempName(const std::string& pack_name) { return TempNameFor(pack_name); }
@@ -158,6 +173,7 @@ bool WritePacFile(Editor& ed) {
     ok = ok && file.WriteAt(0, header);
 
     std::int64_t position = static_cast<std::int64_t>(kPacHeaderBytes);
+    ClearFrame(ed);  // the grid stays blank until the current frame comes back
     for (int slot = 1; slot <= kSlots && ok; ++slot) {
       if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse != 1) continue;
       ed.store.CurrentFrame = static_cast<std::int16_t>(slot);
@@ -174,8 +190,10 @@ bool WritePacFile(Editor& ed) {
     if (ok) guard.Keep();
   }
 
+  // The current frame back on the grid, which is blank since the loop began.
   ed.store.CurrentFrame = remembered;
-  BringSlotOnScreen(ed);
+  BringSlotToWrite(ed);
+  PaintUsedCells(ed);
   DrawSlotReadout(ed);
   if (!ok) ShowFileFailure(ed, kCantWrite, name);
   return ok;

@@ -23,6 +23,8 @@ void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes);
 // used cells of WorkGrid and flashes the extent's outline on the edit grid
 // (leaving the grid as it was). Without a used cell the fields keep their values.
 void MeasureFrameExtent(Editor& ed);
+// The same measurement without the flash; false when WorkGrid has no used cell.
+bool SetFrameExtent(Editor& ed);
 
 // The temporary file a pack is written to before it replaces the pack.
 std::string PacTempName(const std::string& pack_name);

@@ -14,7 +14,10 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace brixo::platform {
 namespace {
@@ -35,6 +38,34 @@ bool PlainName(std::string_view name) {
 bool IsRegularFile(const std::string& name) {
   struct stat st {};
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Names with at most this many letters are matched by trying each spelling
+// (2^letters lookups), which costs the same in a folder of any size and
+// needs no listing; longer names are looked up in the listing.
+constexpr int kProbeLetters = 4;
+
+// Every spelling of `name` in upper and lower case letters, sorted (so the
+// first match is the one the listing would give), or nothing when it has
+// more than kProbeLetters letters.
+std::optional<std::vector<std::string>> CaseVariants(std::string_view name) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters.push_back(i);
+  }
+  if (letters.size() > static_cast<std::size_t>(kProbeLetters)) return std::nullopt;
+  std::vector<std::string> variants;
+  const std::string lower = Lower(name);
+  for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+    std::string v = lower;
+    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+      if ((mask >> bit & 1u) != 0) v[letters[bit]] = static_cast<char>(v[letters[bit]] - 'a' + 'A');
+    }
+    variants.push_back(std::move(v));
+  }
+  std::sort(variants.begin(), variants.end());
+  return variants;
 }
 
 constexpr int kOpenFlags = O_CLOEXEC;
@@ -217,6 +248,12 @@ std::optional<std::string> Dos::MatchName(std::string_view name) const {
   // The exact name needs no listing.
   const std::string exact(name);
   if (IsRegularFile(exact)) return exact;
+  if (const auto variants = CaseVariants(name)) {
+    for (const std::string& v : *variants) {
+      if (v != exact && IsRegularFile(v)) return v;
+    }
+    return std::nullopt;
+  }
   const Listing& listing = CurrentListing();
   const auto found = listing.names.find(Lower(name));
   if (found == listing.names.end()) return std::nullopt;

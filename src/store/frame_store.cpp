@@ -137,12 +137,16 @@ void ShowFrameImage(Editor& ed) {
 }
 
 void LoadGridColours(Editor& ed) {
+  LoadGridValues(ed);
+  PaintUsedCells(ed);
+}
+
+void LoadGridValues(Editor& ed) {
   GridBytes bytes;
   if (ed.kit.XmsGet(ed.store.GridHandle, GridOffset(ed), bytes.data(), kGridBytes) == 0) {
     StoreFailed(ed, "GRCLR1 SHOW");
   }
   UnpackGrid(bytes, ed.grid.WorkGrid);
-  PaintUsedCells(ed);
 }
 
 void FreeFrameStore(Editor& ed) {

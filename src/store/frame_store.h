@@ -30,6 +30,8 @@ void ShowFrameImage(Editor& ed);
 // Loads slot CurrentFrame's words into WorkGrid and paints its used cells;
 // the grid must be blank beforehand.
 void LoadGridColours(Editor& ed);
+// Loads slot CurrentFrame's words into WorkGrid without drawing anything.
+void LoadGridValues(Editor& ed);
 // Releases both areas; a failed release ends the program.
 void FreeFrameStore(Editor& ed);
 

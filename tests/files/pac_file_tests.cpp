@@ -10,6 +10,7 @@
 #include "files/files_rig.h"
 #include "files/pac_file.h"
 #include "files/pac_format.h"
+#include "screen/panel.h"
 #include "store/frame_store.h"
 
 namespace brixo {
@@ -125,6 +126,34 @@ TEST(PacWriter, ExtentFlashLeavesTheScreenAsItWas) {
   EXPECT_EQ(info.ExtentTop, 7);
   EXPECT_EQ(info.ExtentBottom, 90);
   EXPECT_EQ(info.BlockLastWord, BlockLastWordFor(56, 84));
+}
+
+// After writing, the screen is the current slot as showing it gives: nothing
+// of the other slots is left on the grid or in the preview square, and a cell
+// painted but never stored is cleared, as showing the slot afresh clears it.
+TEST(PacWriter, LeavesTheScreenShowingTheCurrentSlotAlone) {
+  FilesRig r;
+  r.PutFrame(1, {{0, 0, 5}, {98, 98, 6}, {50, 20, 7}});
+  r.PutFrame(2, {{10, 10, 9}});
+  r.PutFrame(3, {{0, 98, 11}, {98, 0, 12}});
+  for (const bool stray_cell : {false, true}) {
+    r.Show(2);
+    DrawSlotReadout(r.ed());
+    const auto shown = r.kit().display().pixels();
+    const Bytes expected(shown.begin(), shown.end());
+    if (stray_cell) {  // on the grid and in WorkGrid, not in the slot
+      const Rect& cell = r.ed().layout.CellRects[4000];
+      r.ed().input.MouseX = static_cast<std::int16_t>(cell.x1 + 2);
+      r.ed().input.MouseY = static_cast<std::int16_t>(cell.y1 + 2);
+      r.ed().colour.CurrentColour = 20;
+      PaintCell(r.ed());
+      ASSERT_EQ(r.ed().grid.WorkGrid[4000], 20);
+    }
+    WritePack(r, "SCREEN");
+    const auto written = r.kit().display().pixels();
+    EXPECT_EQ(Bytes(written.begin(), written.end()), expected) << "stray cell " << stray_cell;
+    EXPECT_EQ(r.ed().store.CurrentFrame, 2);
+  }
 }
 
 TEST(PacFile, WriteThenReadGivesTheSameSlotsTitleAndPalette) {
