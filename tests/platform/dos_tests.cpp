@@ -37,6 +37,12 @@ TEST(FileExists, FindFirstRules) {
   for (const Case& c : cases) EXPECT_EQ(dos.FileExists(c.name), c.exists) << c.name;
   EXPECT_EQ(dos.MatchName("3.pac"), std::optional<std::string>("3.PAC"));
   EXPECT_EQ(dos.MatchName("4.pac"), std::nullopt);
+  // Of several spellings on disk the first in byte order is taken, for short
+  // names (tried spelling by spelling) and long ones (looked up in a listing).
+  for (const char* name : {"8.pac", "8.PAc", "sprites.fme", "SPRITES.fme"}) dir.Write(name, "");
+  EXPECT_EQ(dos.MatchName("8.Pac"), std::optional<std::string>("8.PAc"));
+  EXPECT_EQ(dos.MatchName("Sprites.FME"), std::optional<std::string>("SPRITES.fme"));
+  EXPECT_EQ(dos.MatchName("8.pac"), std::optional<std::string>("8.pac"));  // exact first
 }
 
 TEST(FileExists, SeesChangesMadeBehindItsBack) {
