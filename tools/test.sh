@@ -11,12 +11,14 @@ jobs="$(nproc)"
 build() {  # dir, extra cmake args...
   local dir="$1"
   shift
-  cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON "$@" >/dev/null
+  cmake -S "$root" -B "$root/$dir" -G Ninja -DBRIXO_WERROR=ON "$@" >/dev/null
   ninja -C "$root/$dir" -j "$jobs"
 }
 
-build build
-build build-sanitize -DBRIXO_SANITIZE=ON
+# The editor as users run it, and a sanitizer build at -O1 (fast enough to
+# build on two cores, with line numbers in its reports).
+build build -DCMAKE_BUILD_TYPE=Release
+build build-sanitize -DBRIXO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 
 status=0
 echo "== tests (release build)"
