@@ -52,6 +52,10 @@ void ClearFrame(Editor& ed) {
       FillCellInterior(ed, i, 0);
     }
   }
+  ClearPreviewSquare(ed);
+}
+
+void ClearPreviewSquare(Editor& ed) {
   const Point origin = ed.layout.PreviewOrigin;
   ed.kit.FillBox(kSet, 0, origin.x - 1, origin.y - 1, origin.x + ed.layout.PreviewWidth + 1,
                  origin.y + ed.layout.PreviewHeight + 1);

@@ -14,6 +14,8 @@ void EraseCell(Editor& ed);
 // Sets every used cell (value > 0) to 0 and blanks its interior, then blanks
 // the preview square with a one-pixel margin.
 void ClearFrame(Editor& ed);
+// Blanks the preview square with its one-pixel margin.
+void ClearPreviewSquare(Editor& ed);
 // Fills the interior of every used cell with its colour; WorkGrid unchanged.
 void PaintUsedCells(Editor& ed);
 // Fills the interior of every used cell with 0; WorkGrid unchanged.

@@ -48,9 +48,7 @@ void FlashCell(Editor& ed, int x, int y) {
 // times the rest of the save.
 void BringSlotToWrite(Editor& ed) {
   std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
-  const Point origin = ed.layout.PreviewOrigin;
-  ed.kit.FillBox(platform::kSet, 0, origin.x - 1, origin.y - 1,
-                 origin.x + ed.layout.PreviewWidth + 1, origin.y + ed.layout.PreviewHeight + 1);
+  ClearPreviewSquare(ed);
   ShowFrameImage(ed);
   LoadGridValues(ed);
 }
