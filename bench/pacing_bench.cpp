@@ -100,9 +100,7 @@ void BM_PacedPlayback(benchmark::State& state) {
     for (std::size_t i = 1; i < t.size(); ++i) {
       const double shown = std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count();
       errors.push_back(std::abs(shown - frame_ms));
-      if (getenv("H1DBG")) fprintf(stderr, "%zu:%.2f ", i, shown);
     }
-    if (getenv("H1DBG")) fprintf(stderr, "\n");
     if (t.size() > 1) {
       const double total = std::chrono::duration<double, std::milli>(t.back() - t.front()).count();
       worst_drift_ms =

@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -251,10 +250,7 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   const Clock::time_point deadline = deadline_at(pace_ticks_);
 
   Drain();
-  const auto t0 = Clock::now();
   if (Dirty(display)) Present(display);
-  const auto t1 = Clock::now();
-  if (getenv("H1DBG")) fprintf(stderr, "[present %.2f left %.2f] ", std::chrono::duration<double, std::milli>(t1-t0).count(), std::chrono::duration<double, std::milli>(deadline-t1).count());
   empty_polls_ = 0;
   // After a stop signal the remaining pauses are skipped so the run ends promptly.
   while (!g_stop_requested) {
@@ -268,7 +264,6 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
       std::this_thread::sleep_until(deadline);
     }
   }
-  if (getenv("H1DBG")) fprintf(stderr, "{late %.3f} ", std::chrono::duration<double, std::milli>(Clock::now()-deadline).count());
 }
 
 void SdlHost::SetPointerVisible(bool visible) {
