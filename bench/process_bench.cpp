@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     for (const int signal : {SIGTERM, SIGINT}) {
       for (const bool in_dialog : {false, true}) SignalRow(options, packs, x, signal, in_dialog);
     }
+    ReferenceClickRow(x, options.clicks);
     RunWindowSession(options, empty, x, {}, "default scale");
     RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1");
   }

@@ -44,6 +44,11 @@ EditorWindow FitWindow(const WindowBox& box);
 // button); false at the deadline.
 bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point deadline);
 
+// Click to screen on a window of the probe's own that does nothing but
+// repaint (ReferenceWindow), measured as the editor's clicks are: the part of
+// the editor's figure that is not the editor's. One row.
+void ReferenceClickRow(const XProbe& x, int trials);
+
 // Milliseconds between two times.
 double Ms(Clock::duration d);
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "process_bench.h"
@@ -51,6 +52,31 @@ void IdleRow(const Child& child, int seconds, const std::string& where) {
             std::to_string(ticks) + " ticks (utime+stime)", "0 ticks", Verdict(ticks == 0)});
 }
 
+// From a press at root (x, y) to the first change read back from the root
+// rectangle (gx, gy, gw, gh), polled with XGetImage as fast as the server
+// answers; nothing when it did not change within a second. The pointer is
+// moved there first and left to settle, and the button released after.
+std::optional<double> PressToChange(const XProbe& x, int root_x, int root_y, int gx, int gy, int gw,
+                                    int gh) {
+  x.MoveTo(root_x, root_y);
+  x.Sync();
+  Pause(40);  // the motion handled and the client waiting again
+  const std::vector<std::uint32_t> before = x.Grab(gx, gy, gw, gh);
+  const Clock::time_point pressed = Clock::now();
+  x.Button(1, true);
+  std::optional<double> ms;
+  while (Clock::now() - pressed < std::chrono::seconds(1)) {
+    if (x.Grab(gx, gy, gw, gh) != before) {
+      ms = Ms(Clock::now() - pressed);
+      break;
+    }
+  }
+  x.Button(1, false);
+  x.Sync();
+  Pause(40);
+  return ms;
+}
+
 // Clicks swatches one after another; each time from the press to the first
 // changed pixel of the swatch's mark read back from the server.
 void ClickRows(const XProbe& x, const EditorWindow& w, int trials) {
@@ -59,29 +85,13 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials) {
   for (int i = 0; i < trials; ++i) {
     const int swatch = i % 2 == 0 ? 40 + (i % 16) : 200 - (i % 16);
     const int sx = SwatchMidX(swatch), sy = SwatchMidY(swatch);
-    x.MoveTo(w.RootX(sx), w.RootY(sy));
-    x.Sync();
-    Pause(40);  // the motion handled and the editor waiting again
-    const int x1 = sx - 4, y1 = sy - 4, x2 = sx + 4, y2 = sy + 4;
-    const std::vector<std::uint32_t> before = GrabScreen(x, w, x1, y1, x2, y2);
-    const Clock::time_point pressed = Clock::now();
-    x.Button(1, true);
-    bool changed = false;
-    while (Clock::now() - pressed < std::chrono::seconds(1)) {
-      if (GrabScreen(x, w, x1, y1, x2, y2) != before) {
-        changed = true;
-        break;
-      }
-    }
-    const Clock::time_point seen = Clock::now();
-    x.Button(1, false);
-    x.Sync();
-    if (changed) {
-      ms.push_back(Ms(seen - pressed));
+    const auto took = PressToChange(x, w.RootX(sx), w.RootY(sy), w.view_x + (sx - 4) * w.scale,
+                                    w.view_y + (sy - 4) * w.scale, 9 * w.scale, 9 * w.scale);
+    if (took) {
+      ms.push_back(*took);
     } else {
       ++missed;
     }
-    Pause(40);
   }
   const double median = Median(ms);
   std::string measured = FormatMs(median) + " median of " + std::to_string(ms.size());
@@ -158,6 +168,25 @@ void RssRow(const Child& child, const std::string& label) {
 }
 
 }  // namespace
+
+void ReferenceClickRow(const XProbe& x, int trials) {
+  constexpr int kAt = 40, kSize = 64, kGrab = 18;  // the grab as large as a swatch's at scale 2
+  const std::string figure =
+      "click to first changed pixel, a bare X window that only fills itself (the server's and "
+      "the read-back's share)";
+  ReferenceWindow window(x, kAt, kAt, kSize);
+  if (!window.ok()) {
+    PrintRow({figure, "-", "-", "not measured: the window did not show"});
+    return;
+  }
+  std::vector<double> ms;
+  for (int i = 0; i < trials; ++i) {
+    const int mid = kAt + kSize / 2;
+    const auto took = PressToChange(x, mid, mid, mid - kGrab / 2, mid - kGrab / 2, kGrab, kGrab);
+    if (took) ms.push_back(*took);
+  }
+  PrintRow({figure, FormatMs(Median(ms)) + " median of " + std::to_string(ms.size()), "-", "info"});
+}
 
 EditorWindow FitWindow(const WindowBox& box) {
   EditorWindow w;

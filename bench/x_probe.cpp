@@ -5,9 +5,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace brixo::bench {
 
@@ -131,5 +136,57 @@ void XProbe::Key(const char* keysym_name) const {
 }
 
 void XProbe::Sync() const { XSync(display_, False); }
+
+namespace {
+
+// The child's side of ReferenceWindow; never returns.
+[[noreturn]] void RunReferenceWindow(int root_x, int root_y, int size) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the probe
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) ::_exit(1);
+  const int screen = DefaultScreen(display);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = ButtonPressMask | ExposureMask;
+  const Window window =
+      XCreateWindow(display, RootWindow(display, screen), root_x, root_y,
+                    static_cast<unsigned>(size), static_cast<unsigned>(size), 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+  GC gc = XCreateGC(display, window, 0, nullptr);
+  XMapWindow(display, window);
+  const unsigned long colours[2] = {WhitePixel(display, screen), BlackPixel(display, screen)};
+  int shown = 0;
+  while (true) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == ButtonPress) shown ^= 1;
+    if (event.type != ButtonPress && event.type != Expose) continue;
+    XSetForeground(display, gc, colours[shown]);
+    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(size),
+                   static_cast<unsigned>(size));
+    XFlush(display);
+  }
+}
+
+}  // namespace
+
+ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int size) {
+  pid_ = ::fork();
+  if (pid_ == 0) RunReferenceWindow(root_x, root_y, size);
+  if (pid_ < 0) return;
+  // Shown when its middle reads back white.
+  for (int i = 0; i < 500 && !shown_; ++i) {
+    const std::vector<std::uint32_t> pixel = x.Grab(root_x + size / 2, root_y + size / 2, 1, 1);
+    shown_ = !pixel.empty() && pixel[0] == 0xFFFFFF;
+    if (!shown_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+ReferenceWindow::~ReferenceWindow() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
 
 }  // namespace brixo::bench

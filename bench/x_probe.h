@@ -63,4 +63,25 @@ class XProbe {
   unsigned long root_ = 0;
 };
 
+// A window of the probe's own, kept by a child process on a connection of
+// its own, that fills itself with the other of two colours on every button
+// press and does nothing else: a click on it costs what the X server and the
+// read-back cost, with no work of a client's in between, the floor under a
+// click-to-screen figure.
+class ReferenceWindow {
+ public:
+  // Opens a size x size window at root position (x, y) and waits until it
+  // shows; check ok().
+  ReferenceWindow(const XProbe& x, int root_x, int root_y, int size);
+  ~ReferenceWindow();  // ends the child
+  ReferenceWindow(const ReferenceWindow&) = delete;
+  ReferenceWindow& operator=(const ReferenceWindow&) = delete;
+
+  bool ok() const { return shown_; }
+
+ private:
+  int pid_ = -1;
+  bool shown_ = false;
+};
+
 }  // namespace brixo::bench

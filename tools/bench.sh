@@ -45,7 +45,7 @@ bench="$build/bench"
 echo "measuring (a few minutes)..." >&2
 "$bench/brixo_commands_bench" >>"$rows" || true
 "$bench/brixo_pacing_bench" >>"$rows" || true
-for path in surface renderer gpu; do "$bench/brixo_present_probe" "$path" 1 >>"$rows" || true; done
+for path in surface strips renderer gpu; do "$bench/brixo_present_probe" "$path" 1 >>"$rows" || true; done
 "$bench/brixo_process_bench" --brixo "$build/brixo" --demo "$root/demo" "${quick[@]}" >>"$rows" || true
 
 {

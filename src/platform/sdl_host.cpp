@@ -1,6 +1,8 @@
-// The window backend. Draws through the window's own surface (SDL's software
-// framebuffer, never an OpenGL context: that costs tens of MiB and a thread
-// per core on a machine without a GPU), converting the 8-bit screen through
+// The window backend. On X11 it draws with the X library straight into the
+// window (X11Canvas: no picture of the window is kept in this process);
+// elsewhere through the window's own surface (SDL's software framebuffer,
+// never an OpenGL context: that costs tens of MiB and a thread per core on a
+// machine without a GPU). Either way the 8-bit screen is converted through
 // the DAC only when presenting and only where it changed. On X11 an idle
 // editor sleeps in poll() on the server connection and a wake-up descriptor
 // that the stop signals write to, so it uses no CPU at all while idle and
@@ -117,7 +119,7 @@ std::string SpecialKey(SDL_Keycode key) {
 
 class SdlHost : public Host {
  public:
-  SdlHost(const SdlLibrary& sdl, SDL_Window* window);
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -142,18 +144,25 @@ class SdlHost : public Host {
   // number of times to discard typed-ahead keys.
   void Idle(const Display& display, bool key_poll);
   // Sleeps until an event arrives, a stop signal comes or timeout_ms pass
-  // (-1: no limit), then moves what arrived into the queues.
-  void WaitForEvents(int timeout_ms);
+  // (-1: no limit), then moves what arrived into the queues. Returns at once
+  // when input is already queued, unless `also_when_queued` (a timed pause,
+  // which sleeps through input that the polls after it are to read).
+  void WaitForEvents(int timeout_ms, bool also_when_queued = false);
   bool Dirty(const Display& display) const;
   // Presents when something changed and the last present is old enough.
   void PresentIfDue(const Display& display);
   void Present(const Display& display);
+  // The two ways of presenting: band by band through the canvas, or into
+  // SDL's window surface.
+  void PresentToCanvas(const Display& display);
+  void PresentToSurface(const Display& display);
   MouseState ToScreen(const Display& display, const RawMouse& sample) const;
   // Reads the window's size in coordinates and in pixels.
   void ReadWindowSize();
 
   SdlLibrary sdl_;
   SDL_Window* window_;
+  std::unique_ptr<X11Canvas> canvas_;  // null: draw into SDL's window surface
   int x_fd_ = -1;     // the X server connection, or -1 (another video driver)
   int wake_fd_ = -1;  // written by the stop signals
   WindowView view_;
@@ -181,8 +190,8 @@ class SdlHost : public Host {
   struct sigaction old_term_ {};
 };
 
-SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window)
-    : sdl_(sdl), window_(window), x_fd_(X11ConnectionFd(sdl, window)) {
+SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas)
+    : sdl_(sdl), window_(window), canvas_(std::move(canvas)), x_fd_(X11ConnectionFd(sdl, window)) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   g_wake_fd = wake_fd_;
   struct sigaction action {};
@@ -198,6 +207,7 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window)
 
 SdlHost::~SdlHost() {
   sdl_.StopTextInput();
+  canvas_.reset();
   sdl_.DestroyWindow(window_);
   sdl_.Quit();
   sigaction(SIGINT, &old_int_, nullptr);
@@ -237,29 +247,33 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
     return pace_base_ + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::nanoseconds(ticks * 1'000'000'000 / pace_hz_));
   };
-  // A running deadline keeps a long playback's total exact; it starts afresh
-  // when the previous wait lies more than a refresh in the past. The time
-  // taken to present counts towards the wait.
-  const Clock::time_point now = Clock::now();
-  if (hertz != pace_hz_ || now > deadline_at(pace_ticks_ + 1)) {
-    pace_base_ = now;
+  // A running deadline keeps a long playback's total exact: the time taken
+  // to draw and present a frame counts towards its wait. It starts afresh
+  // when the previous wait lies more than a refresh in the past, and then
+  // from the end of this present: the frame is on screen from then on, and
+  // a slow present (the first one of a window converts all of it) must not
+  // come out of the frame's own time.
+  const bool fresh = hertz != pace_hz_ || Clock::now() > deadline_at(pace_ticks_ + 1);
+  Drain();
+  if (Dirty(display)) Present(display);
+  empty_polls_ = 0;
+  if (fresh) {
+    pace_base_ = Clock::now();
     pace_ticks_ = 0;
     pace_hz_ = hertz;
   }
   pace_ticks_ += n;
   const Clock::time_point deadline = deadline_at(pace_ticks_);
-
-  Drain();
-  if (Dirty(display)) Present(display);
-  empty_polls_ = 0;
   // After a stop signal the remaining pauses are skipped so the run ends promptly.
   while (!g_stop_requested) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) break;
     const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     if (left_ms >= 2) {
-      // Events that arrive meanwhile are queued for the polls that follow.
-      WaitForEvents(static_cast<int>(left_ms - 1));
+      // Events that arrive meanwhile are queued for the polls that follow;
+      // the wait ends a millisecond early (poll() counts in whole ones) and
+      // sleeps the rest to the deadline.
+      WaitForEvents(static_cast<int>(left_ms - 1), true);
     } else {
       std::this_thread::sleep_until(deadline);
     }
@@ -360,7 +374,7 @@ void SdlHost::Idle(const Display& display, bool key_poll) {
   PresentIfDue(display);
 }
 
-void SdlHost::WaitForEvents(int timeout_ms) {
+void SdlHost::WaitForEvents(int timeout_ms, bool also_when_queued) {
   if (x_fd_ < 0 || wake_fd_ < 0) {
     SDL_Event event;
     if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
@@ -371,7 +385,8 @@ void SdlHost::WaitForEvents(int timeout_ms) {
   // may have read some while it synchronised with the server), so the
   // connection's descriptor tells when the next one comes.
   Drain();
-  if (!mouse_queue_.empty() || !key_queue_.empty() || g_stop_requested) return;
+  if (g_stop_requested) return;
+  if (!also_when_queued && (!mouse_queue_.empty() || !key_queue_.empty())) return;
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeout_ms);
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
@@ -393,6 +408,37 @@ void SdlHost::PresentIfDue(const Display& display) {
 
 void SdlHost::Present(const Display& display) {
   last_present_ = Clock::now();
+  if (canvas_) {
+    PresentToCanvas(display);
+  } else {
+    PresentToSurface(display);
+  }
+}
+
+void SdlHost::PresentToCanvas(const Display& display) {
+  shown_version_ = display.version();
+  if (full_redraw_) view_.Invalidate();
+  full_redraw_ = false;
+  X11Canvas& canvas = *canvas_;
+  const int bpp = canvas.bytes_per_pixel();
+  const ViewRect changed = view_.Plan(
+      display, surface_w_, surface_h_, bpp,
+      [&canvas](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return canvas.Map(r, g, b); });
+  if (changed.w <= 0 || changed.h <= 0) return;
+  // Each band is converted and sent a strip at a time: the strip is all the
+  // memory the converted pixels ever take here.
+  for (const ViewRect& band : view_.changed_rects()) {
+    const int rows = canvas.StripRows(band.w);
+    for (int y = band.y; y < band.y + band.h; y += rows) {
+      const int h = std::min(rows, band.y + band.h - y);
+      view_.Draw(ViewRect{band.x, y, band.w, h}, canvas.strip(), band.w * bpp);
+      canvas.Put(band.x, y, band.w, h);
+    }
+  }
+  canvas.Flush();
+}
+
+void SdlHost::PresentToSurface(const Display& display) {
   SDL_Surface* surface = sdl_.GetWindowSurface(window_);
   if (surface == nullptr || (SDL_MUSTLOCK(surface) && sdl_.LockSurface(surface) != 0)) {
     full_redraw_ = true;  // tried again at the next present
@@ -479,6 +525,12 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
   sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // SDL grabs the pointer on every button press so that a drag leaving the
+  // window still reports, and ungrabs it on the release. On X11 the grab
+  // waits for two round trips to the server and the ungrab for one, between
+  // the event and its handling, while the server already grabs the pointer
+  // for the window on a press and holds it until the last button is up.
+  sdl.SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
 #ifdef __linux__
   // A window needs a desktop session: X11, or Wayland when one is announced.
   // Probing the console's framebuffer or a Wayland socket that is not there
@@ -526,11 +578,15 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
                        480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return fail("cannot create the window");
   sdl.SetWindowMinimumSize(window, 320, 240);
-  if (sdl.GetWindowSurface(window) == nullptr) {
+  // SDL's window surface is asked for only when the window cannot be drawn
+  // into directly: once made, it holds a picture of the whole window.
+  std::unique_ptr<X11Canvas> canvas = X11Canvas::Open(sdl, window);
+  StopRawPointerEvents(sdl, window);
+  if (!canvas && sdl.GetWindowSurface(window) == nullptr) {
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(sdl, window);
+  return std::make_unique<SdlHost>(sdl, window, std::move(canvas));
 }
 
 }  // namespace brixo::platform

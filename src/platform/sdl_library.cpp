@@ -3,6 +3,18 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <bit>
+#include <type_traits>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#if __has_include(<X11/extensions/XInput2.h>)
+#include <X11/extensions/XInput2.h>
+#define BRIXO_HAVE_XINPUT2 1
+#endif
+#endif
+
 namespace brixo::platform {
 
 namespace {
@@ -10,7 +22,82 @@ namespace {
 // SDL 2's shared library under its run-time name, then the development link.
 constexpr const char* kLibraryNames[] = {"libSDL2-2.0.so.0", "libSDL2.so"};
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X library functions the canvas calls.
+struct XFunctions {
+  decltype(&XGetWindowAttributes) GetWindowAttributes = nullptr;
+  decltype(&XCreateGC) CreateGC = nullptr;
+  decltype(&XFreeGC) FreeGC = nullptr;
+  decltype(&XCreateImage) CreateImage = nullptr;
+  decltype(&XPutImage) PutImage = nullptr;
+  decltype(&XFlush) Flush = nullptr;
+};
+
+// Looks the functions up in the X library that SDL's X11 driver has already
+// loaded; RTLD_NOLOAD finds that copy and never loads a second one, which
+// could not share SDL's connection.
+bool LoadXFunctions(XFunctions* x) {
+  void* handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  bool complete = true;
+  auto look_up = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+    complete = complete && function != nullptr;
+  };
+  look_up(x->GetWindowAttributes, "XGetWindowAttributes");
+  look_up(x->CreateGC, "XCreateGC");
+  look_up(x->FreeGC, "XFreeGC");
+  look_up(x->CreateImage, "XCreateImage");
+  look_up(x->PutImage, "XPutImage");
+  look_up(x->Flush, "XFlush");
+  return complete;
+}
+#endif
+
+// Where a colour channel lies in a pixel value, from the visual's mask.
+struct Channel {
+  int shift = 0;
+  int bits = 0;
+};
+
+Channel ChannelOf(unsigned long mask) {
+  return Channel{std::countr_zero(mask), std::popcount(mask)};
+}
+
+// An 8-bit level in a channel: the top bits for a narrower channel (as
+// SDL_MapRGB does), the level repeated down for a wider one.
+std::uint32_t Level(std::uint8_t level, const Channel& channel) {
+  std::uint32_t v = level;
+  if (channel.bits <= 8) {
+    v >>= 8 - channel.bits;
+  } else {
+    v = (v << (channel.bits - 8)) | (v >> std::max(0, 16 - channel.bits));
+  }
+  return v << channel.shift;
+}
+
 }  // namespace
+
+struct X11Canvas::Impl {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  XFunctions x;
+  ::Display* display = nullptr;
+  ::Window window = 0;
+  GC gc = nullptr;
+  // The strip's description for XPutImage; its size and data are set before
+  // each put.
+  XImage* image = nullptr;
+
+  ~Impl() {
+    if (image != nullptr) {
+      image->data = nullptr;  // the strip is not the X library's to free
+      XDestroyImage(image);
+    }
+    if (gc != nullptr) x.FreeGC(display, gc);
+  }
+#endif
+  Channel red, green, blue;
+};
 
 bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error) {
   void* handle = nullptr;
@@ -39,6 +126,114 @@ bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error) {
   sdl->GetWindowSizeInPixels = reinterpret_cast<decltype(sdl->GetWindowSizeInPixels)>(
       ::dlsym(handle, "SDL_GetWindowSizeInPixels"));
   return complete;
+}
+
+void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
+#if defined(BRIXO_HAVE_XINPUT2)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  // SDL has loaded the XInput library when it selected the events.
+  void* handle = ::dlopen("libXi.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return;
+  const auto select_events =
+      reinterpret_cast<decltype(&XISelectEvents)>(::dlsym(handle, "XISelectEvents"));
+  if (select_events == nullptr) return;
+  // An empty mask for the devices SDL selected for removes its selection.
+  unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask none{XIAllMasterDevices, static_cast<int>(sizeof mask), mask};
+  ::Display* display = info.info.x11.display;
+  select_events(display, DefaultRootWindow(display), &none, 1);
+#else
+  (void)sdl;
+  (void)window;
+#endif
+}
+
+std::unique_ptr<X11Canvas> X11Canvas::Open(const SdlLibrary& sdl, SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  if (!LoadXFunctions(&impl->x)) return nullptr;
+  impl->display = info.info.x11.display;
+  impl->window = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (impl->x.GetWindowAttributes(impl->display, impl->window, &attributes) == 0) return nullptr;
+  // SDL prefers a DirectColor visual where there is one and fills its
+  // colormap with straight ramps, so that pixel values follow the masks as
+  // on a TrueColor visual.
+  const Visual* visual = attributes.visual;
+  if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
+      visual->red_mask == 0 || visual->green_mask == 0 || visual->blue_mask == 0) {
+    return nullptr;
+  }
+  impl->image =
+      impl->x.CreateImage(impl->display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                          ZPixmap, 0, nullptr, 1, 1, 32, 0);
+  if (impl->image == nullptr) return nullptr;
+  const int bits = impl->image->bits_per_pixel;
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+  // The strip holds values in this machine's byte order; the X library
+  // swaps them on the way if the server wants the other one.
+  impl->image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  impl->gc = impl->x.CreateGC(impl->display, impl->window, 0, nullptr);
+  if (impl->gc == nullptr) return nullptr;
+  impl->red = ChannelOf(visual->red_mask);
+  impl->green = ChannelOf(visual->green_mask);
+  impl->blue = ChannelOf(visual->blue_mask);
+  std::unique_ptr<X11Canvas> canvas(new X11Canvas(std::move(impl)));
+  canvas->bytes_per_pixel_ = bits / 8;
+  return canvas;
+#else
+  (void)sdl;
+  (void)window;
+  return nullptr;
+#endif
+}
+
+X11Canvas::X11Canvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11Canvas::~X11Canvas() = default;
+
+std::uint32_t X11Canvas::Map(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+  return Level(r, impl_->red) | Level(g, impl_->green) | Level(b, impl_->blue);
+}
+
+int X11Canvas::StripRows(int width) {
+  const std::size_t row = static_cast<std::size_t>(std::max(1, width)) * bytes_per_pixel_;
+  // Allocated when first drawn into, and only ever as large as the widest
+  // row needs when one row does not fit kStripBytes.
+  const std::size_t need = std::max(row, kStripBytes);
+  if (strip_.size() < need) strip_.resize(need);
+  return static_cast<int>(std::max<std::size_t>(1, kStripBytes / row));
+}
+
+void X11Canvas::Put(int x, int y, int w, int h) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (w <= 0 || h <= 0) return;
+  XImage* image = impl_->image;
+  image->width = w;
+  image->height = h;
+  image->bytes_per_line = w * bytes_per_pixel_;
+  image->data = reinterpret_cast<char*>(strip_.data());
+  impl_->x.PutImage(impl_->display, impl_->window, impl_->gc, image, 0, 0, x, y,
+                    static_cast<unsigned>(w), static_cast<unsigned>(h));
+#else
+  (void)x;
+  (void)y;
+  (void)w;
+  (void)h;
+#endif
+}
+
+void X11Canvas::Flush() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  impl_->x.Flush(impl_->display);
+#endif
 }
 
 int X11ConnectionFd(const SdlLibrary& sdl, SDL_Window* window) {

@@ -6,7 +6,11 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Declared by SDL_syswm.h, which brings the X headers with it.
 struct SDL_SysWMinfo;
@@ -52,5 +56,56 @@ bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error);
 // The descriptor of the window's X server connection, which becomes readable
 // when events arrive; -1 when the window is not an X11 window.
 int X11ConnectionFd(const SdlLibrary& sdl, SDL_Window* window);
+
+// Ends the raw XInput2 events that SDL's X11 driver asks for on the root
+// window (every pointer motion and button anywhere on the screen, for its
+// relative mouse mode, which the editor never uses). Each press otherwise
+// reaches the editor twice, and the raw copy, arriving first, delays the
+// handling of the window's own event; any motion over other windows wakes
+// the editor too. Does nothing on other drivers.
+void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window);
+
+// Drawing straight into an X11 window through the X library that SDL itself
+// talks to the server with. SDL's window surface is a second picture of the
+// whole window in this process (4.7 MiB at 1280 x 960); here the window's
+// pixels exist only on the server, and a changed part is converted into a
+// small strip and sent with XPutImage, a strip at a time. A strip goes out
+// as the request's own data, so the strip can be reused at once, and no
+// round trip to the server waits for it.
+class X11Canvas {
+ public:
+  // Bytes of the strip; a band taller than this holds is sent in parts.
+  static constexpr std::size_t kStripBytes = 64 * 1024;
+
+  // The canvas of an X11 window with a true- or direct-colour visual of 8,
+  // 16, 24 or 32 bits a pixel, or nothing (another video driver, or a
+  // visual it cannot draw on: the caller then draws through SDL's window
+  // surface).
+  static std::unique_ptr<X11Canvas> Open(const SdlLibrary& sdl, SDL_Window* window);
+  ~X11Canvas();
+  X11Canvas(const X11Canvas&) = delete;
+  X11Canvas& operator=(const X11Canvas&) = delete;
+
+  int bytes_per_pixel() const { return bytes_per_pixel_; }
+  // The window's pixel value of an 8-bit red, green, blue colour.
+  std::uint32_t Map(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
+  // The strip as rows of `width` pixels, packed, and how many such rows it
+  // holds (at least one).
+  std::uint8_t* strip() { return strip_.data(); }
+  int StripRows(int width);
+  // Sends the strip's first h rows of w pixels to window position (x, y).
+  void Put(int x, int y, int w, int h);
+  // Hands what was put to the server without waiting for it.
+  void Flush();
+
+  struct Impl;
+
+ private:
+  explicit X11Canvas(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> impl_;
+  int bytes_per_pixel_ = 4;
+  std::vector<std::uint8_t> strip_;
+};
 
 }  // namespace brixo::platform

@@ -16,39 +16,65 @@ constexpr int kViewHeight = 480;
 
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-std::uint8_t* PixelAt(const ViewTarget& target, int x, int y, int bpp) {
-  return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch +
-         static_cast<std::ptrdiff_t>(x) * bpp;
+template <int kBpp>
+std::uint8_t* Fill(std::uint8_t* out, std::uint32_t value, int n) {
+  for (; n > 0; --n, out += kBpp) std::memcpy(out, &value, kBpp);
+  return out;
 }
 
-// Converts screen rows y0..y1, columns x0..x1 of `screen` into the target.
-// Each screen row is built once and copied to the further view rows it covers.
+// The picture the view draws: where it lies, how screen pixels spread over
+// window pixels, and their colours.
+struct Picture {
+  const ViewRect& rect;
+  const std::vector<int>& col_start;
+  const std::uint8_t* screen;
+  int src_w, src_h;
+  const std::array<std::uint32_t, 256>& lut;
+  std::uint32_t black;
+};
+
+// Window row wy, columns x0 .. x1 - 1, into out. Screen column s covers view
+// columns col_start[s] .. col_start[s + 1] - 1, so each screen pixel is
+// looked up once per row and written as a run.
 template <int kBpp>
-void ConvertRect(const ViewTarget& target, const ViewRect& rect, const std::vector<int>& col_start,
-                 const std::vector<int>& row_start, const std::uint8_t* screen, int screen_w,
-                 const std::array<std::uint32_t, 256>& lut, int x0, int y0, int x1, int y1) {
-  const int dx0 = col_start[static_cast<std::size_t>(x0)];
-  const int dx1 = col_start[static_cast<std::size_t>(x1) + 1];
-  if (dx0 == dx1) return;
-  const std::size_t row_bytes = static_cast<std::size_t>(dx1 - dx0) * kBpp;
-  for (int sy = y0; sy <= y1; ++sy) {
-    const int dy0 = row_start[static_cast<std::size_t>(sy)];
-    const int dy1 = row_start[static_cast<std::size_t>(sy) + 1];
-    if (dy0 == dy1) continue;
-    std::uint8_t* first = PixelAt(target, rect.x + dx0, rect.y + dy0, kBpp);
-    std::uint8_t* out = first;
-    const std::uint8_t* in = screen + static_cast<std::ptrdiff_t>(sy) * screen_w;
-    for (int sx = x0; sx <= x1; ++sx) {
-      const std::uint32_t value = lut[in[sx]];
-      const std::size_t sxi = static_cast<std::size_t>(sx);
-      for (int n = col_start[sxi + 1] - col_start[sxi]; n > 0; --n) {
-        std::memcpy(out, &value, kBpp);
-        out += kBpp;
-      }
+void DrawRow(const Picture& p, int wy, int x0, int x1, std::uint8_t* out) {
+  const int vy = wy - p.rect.y;
+  if (vy < 0 || vy >= p.rect.h || p.src_w == 0) {
+    Fill<kBpp>(out, p.black, x1 - x0);
+    return;
+  }
+  const int view_x0 = std::clamp(x0, p.rect.x, p.rect.x + p.rect.w);
+  const int view_x1 = std::clamp(x1, p.rect.x, p.rect.x + p.rect.w);
+  out = Fill<kBpp>(out, p.black, view_x0 - x0);
+  if (view_x0 < view_x1) {
+    const std::uint8_t* in =
+        p.screen + static_cast<std::ptrdiff_t>(vy * p.src_h / p.rect.h) * p.src_w;
+    int x = view_x0;
+    for (int sx = (view_x0 - p.rect.x) * p.src_w / p.rect.w; x < view_x1; ++sx) {
+      const int run_end =
+          std::min(view_x1, p.rect.x + p.col_start[static_cast<std::size_t>(sx) + 1]);
+      out = Fill<kBpp>(out, p.lut[in[sx]], run_end - x);
+      x = run_end;
     }
-    for (int dy = dy0 + 1; dy < dy1; ++dy) {
-      std::memcpy(PixelAt(target, rect.x + dx0, rect.y + dy, kBpp), first, row_bytes);
+  }
+  Fill<kBpp>(out, p.black, x1 - view_x1);
+}
+
+// Rows of `part`; a window row showing the same screen row as the one above
+// it is a copy of that row.
+template <int kBpp>
+void DrawRect(const Picture& p, const ViewRect& part, std::uint8_t* out, int pitch) {
+  const std::size_t row_bytes = static_cast<std::size_t>(part.w) * kBpp;
+  int last_source = -1;  // the screen row of the row above, or -1
+  for (int wy = part.y; wy < part.y + part.h; ++wy, out += pitch) {
+    const int vy = wy - p.rect.y;
+    const int source = vy >= 0 && vy < p.rect.h ? vy * p.src_h / p.rect.h : -1;
+    if (wy > part.y && source == last_source) {
+      std::memcpy(out, out - pitch, row_bytes);
+      continue;
     }
+    DrawRow<kBpp>(p, wy, part.x, part.x + part.w, out);
+    last_source = source;
   }
 }
 
@@ -90,35 +116,49 @@ void ViewToScreen(const ViewRect& view, int screen_w, int screen_h, int x, int y
 
 ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
                             const MapColour& map) {
+  // Memory laid out anew (another pitch) holds nothing of the last showing.
+  if (target.pitch != target_pitch_) Invalidate();
+  target_pitch_ = target.pitch;
+  const ViewRect changed = Plan(display, target.width, target.height, target.bytes_per_pixel, map);
+  for (const ViewRect& part : changed_rects_) {
+    Draw(part,
+         target.pixels + static_cast<std::ptrdiff_t>(part.y) * target.pitch +
+             static_cast<std::ptrdiff_t>(part.x) * target.bytes_per_pixel,
+         target.pitch);
+  }
+  return changed;
+}
+
+ViewRect WindowView::Plan(const Display& display, int width, int height, int bytes_per_pixel,
+                          const MapColour& map) {
   changed_rects_.clear();
   const bool same_shape = valid_ && display.mode() == mode_ && display.width() == src_w_ &&
-                          display.height() == src_h_ && target.width == target_w_ &&
-                          target.height == target_h_ && target.pitch == target_pitch_ &&
-                          target.bytes_per_pixel == target_bpp_;
-  const bool dac_changed = display.dac() != shown_dac_;
-  if (dac_changed) {
+                          display.height() == src_h_ && width == target_w_ && height == target_h_ &&
+                          bytes_per_pixel == target_bpp_;
+  // The entries whose window colour changed since the last showing.
+  std::array<bool, 256> recoloured{};
+  bool any_recoloured = false;
+  if (!same_shape || display.dac() != shown_dac_) {
     shown_dac_ = display.dac();
     for (std::size_t i = 0; i < lut_.size(); ++i) {
-      lut_[i] = map(ExpandLevel(shown_dac_[3 * i]), ExpandLevel(shown_dac_[3 * i + 1]),
-                    ExpandLevel(shown_dac_[3 * i + 2]));
+      const std::uint32_t value =
+          map(ExpandLevel(shown_dac_[3 * i]), ExpandLevel(shown_dac_[3 * i + 1]),
+              ExpandLevel(shown_dac_[3 * i + 2]));
+      recoloured[i] = value != lut_[i];
+      any_recoloured = any_recoloured || recoloured[i];
+      lut_[i] = value;
     }
   }
   if (!same_shape) {
-    Rebuild(display, target);
-    FillBlack(target, map(0, 0, 0));
-    if (src_w_ > 0) Convert(target, 0, 0, src_w_ - 1, src_h_ - 1);
-    changed_rects_.push_back(ViewRect{0, 0, target.width, target.height});
+    Rebuild(display, width, height, bytes_per_pixel);
+    black_ = map(0, 0, 0);
+    changed_rects_.push_back(ViewRect{0, 0, width, height});
     return changed_rects_.back();
   }
   if (src_w_ == 0 || rect_.w == 0) return {};
 
   const std::span<const std::uint8_t> pixels = display.pixels();
   const std::size_t stride = static_cast<std::size_t>(src_w_);
-  if (dac_changed) {
-    std::copy(pixels.begin(), pixels.end(), shown_.begin());
-    ConvertBand(target, 0, 0, src_w_ - 1, src_h_ - 1);
-    return rect_;
-  }
   // Runs of changed rows become bands: a row joins the band above it when
   // its changes lie within kJoinGap columns of the band's, so that changes
   // far apart on the screen (a swatch mark and the colour readouts) are
@@ -130,20 +170,32 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
   auto can_close = [&] { return changed_rects_.size() + 1 < kMaxRects; };
   auto close_band = [&](int last_row) {
     if (x1 < 0) return;
-    ConvertBand(target, x0, y0, x1, last_row);
+    AddBand(x0, y0, x1, last_row);
     x1 = -1;
+  };
+  auto changed_at = [&](const std::uint8_t* now, const std::uint8_t* old, int x) {
+    return now[x] != old[x] || recoloured[now[x]];
   };
   for (int y = 0; y < src_h_; ++y) {
     const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * stride;
     std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
-    if (std::memcmp(now, old, stride) == 0) {
+    int first = 0;
+    int last = src_w_ - 1;
+    if (!any_recoloured) {
+      if (std::memcmp(now, old, stride) == 0) {
+        first = src_w_;
+      } else {
+        while (now[first] == old[first]) ++first;
+        while (now[last] == old[last]) --last;
+      }
+    } else {
+      while (first < src_w_ && !changed_at(now, old, first)) ++first;
+      while (last > first && !changed_at(now, old, last)) --last;
+    }
+    if (first >= src_w_) {
       if (can_close()) close_band(y - 1);
       continue;
     }
-    int first = 0;
-    while (now[first] == old[first]) ++first;
-    int last = src_w_ - 1;
-    while (now[last] == old[last]) --last;
     std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
     all_x0 = std::min(all_x0, first);
     all_x1 = std::max(all_x1, last);
@@ -162,18 +214,16 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
   }
   close_band(all_y1);
   if (all_y1 < 0) return {};
-  const ViewRect changed{
-      rect_.x + col_start_[static_cast<std::size_t>(all_x0)],
-      rect_.y + row_start_[static_cast<std::size_t>(all_y0)],
-      col_start_[static_cast<std::size_t>(all_x1) + 1] -
-          col_start_[static_cast<std::size_t>(all_x0)],
-      row_start_[static_cast<std::size_t>(all_y1) + 1] -
-          row_start_[static_cast<std::size_t>(all_y0)]};
+  const ViewRect changed{rect_.x + col_start_[static_cast<std::size_t>(all_x0)],
+                         rect_.y + row_start_[static_cast<std::size_t>(all_y0)],
+                         col_start_[static_cast<std::size_t>(all_x1) + 1] -
+                             col_start_[static_cast<std::size_t>(all_x0)],
+                         row_start_[static_cast<std::size_t>(all_y1) + 1] -
+                             row_start_[static_cast<std::size_t>(all_y0)]};
   return changed.w > 0 && changed.h > 0 ? changed : ViewRect{};
 }
 
-void WindowView::ConvertBand(const ViewTarget& target, int x0, int y0, int x1, int y1) {
-  Convert(target, x0, y0, x1, y1);
+void WindowView::AddBand(int x0, int y0, int x1, int y1) {
   const ViewRect band{
       rect_.x + col_start_[static_cast<std::size_t>(x0)],
       rect_.y + row_start_[static_cast<std::size_t>(y0)],
@@ -182,16 +232,15 @@ void WindowView::ConvertBand(const ViewTarget& target, int x0, int y0, int x1, i
   if (band.w > 0 && band.h > 0) changed_rects_.push_back(band);
 }
 
-void WindowView::Rebuild(const Display& display, const ViewTarget& target) {
+void WindowView::Rebuild(const Display& display, int width, int height, int bytes_per_pixel) {
   valid_ = true;
   mode_ = display.mode();
   src_w_ = display.width();
   src_h_ = display.height();
-  target_w_ = target.width;
-  target_h_ = target.height;
-  target_pitch_ = target.pitch;
-  target_bpp_ = target.bytes_per_pixel;
-  rect_ = FitView(target.width, target.height);
+  target_w_ = width;
+  target_h_ = height;
+  target_bpp_ = bytes_per_pixel;
+  rect_ = FitView(width, height);
   col_start_.assign(static_cast<std::size_t>(src_w_) + 1, 0);
   row_start_.assign(static_cast<std::size_t>(src_h_) + 1, 0);
   // Screen column s covers the view columns d with floor(d * src / view) == s.
@@ -205,30 +254,22 @@ void WindowView::Rebuild(const Display& display, const ViewTarget& target) {
   shown_.assign(pixels.begin(), pixels.end());
 }
 
-void WindowView::Convert(const ViewTarget& target, int x0, int y0, int x1, int y1) const {
-  if (rect_.w == 0 || rect_.h == 0) return;
-  const std::uint8_t* screen = shown_.data();
-  switch (target.bytes_per_pixel) {
+void WindowView::Draw(const ViewRect& part, std::uint8_t* out, int pitch) const {
+  if (part.w <= 0 || part.h <= 0) return;
+  const Picture picture{rect_, col_start_, shown_.data(), src_w_, src_h_, lut_, black_};
+  switch (target_bpp_) {
     case 1:
-      ConvertRect<1>(target, rect_, col_start_, row_start_, screen, src_w_, lut_, x0, y0, x1, y1);
+      DrawRect<1>(picture, part, out, pitch);
       break;
     case 2:
-      ConvertRect<2>(target, rect_, col_start_, row_start_, screen, src_w_, lut_, x0, y0, x1, y1);
+      DrawRect<2>(picture, part, out, pitch);
       break;
     case 3:
-      ConvertRect<3>(target, rect_, col_start_, row_start_, screen, src_w_, lut_, x0, y0, x1, y1);
+      DrawRect<3>(picture, part, out, pitch);
       break;
     default:
-      ConvertRect<4>(target, rect_, col_start_, row_start_, screen, src_w_, lut_, x0, y0, x1, y1);
+      DrawRect<4>(picture, part, out, pitch);
       break;
-  }
-}
-
-void WindowView::FillBlack(const ViewTarget& target, std::uint32_t black) const {
-  const int bpp = target.bytes_per_pixel;
-  for (int y = 0; y < target.height; ++y) {
-    std::uint8_t* out = PixelAt(target, 0, y, bpp);
-    for (int x = 0; x < target.width; ++x, out += bpp) std::memcpy(out, &black, bpp);
   }
 }
 

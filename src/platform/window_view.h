@@ -49,39 +49,54 @@ using MapColour = std::function<std::uint32_t(std::uint8_t, std::uint8_t, std::u
 class WindowView {
  public:
   // Brings the target up to date with the display and returns the window
-  // rectangle that changed (w == 0 when nothing did). The first call, a call
-  // after Invalidate, and a change of mode or target size redraw all of the
-  // target, the letterbox bars in black; a DAC change redraws the screen
-  // area; otherwise only the changed pixels' bands are converted: runs of
-  // changed rows whose changes lie close together, each as the bounding box
-  // of its changes (see changed_rects).
+  // rectangle that changed (w == 0 when nothing did): Plan, then Draw of
+  // every changed rectangle straight into the target's memory.
   ViewRect Update(const Display& display, const ViewTarget& target, const MapColour& map);
 
-  // The window rectangles the last Update converted, at most kMaxRects; all
-  // of them lie inside the rectangle it returned.
+  // Notes what changed since the last showing in a window of width x height
+  // pixels of bytes_per_pixel bytes, and returns the window rectangle that
+  // changed (w == 0 when nothing did); changed_rects() then lists the parts
+  // to draw. The first call, a call after Invalidate, and a change of mode,
+  // window size or pixel size ask for all of the window, the letterbox bars
+  // included. Otherwise only the changed pixels' bands: runs of changed rows
+  // whose changes lie close together, each as the bounding box of its
+  // changes. A pixel changes when its palette index does or when the DAC
+  // gave its index a new colour, so a DAC change redraws only the pixels
+  // that show the entries it changed.
+  ViewRect Plan(const Display& display, int width, int height, int bytes_per_pixel,
+                const MapColour& map);
+
+  // Converts window rectangle `part` of the screen as last planned into
+  // `out`, whose rows lie `pitch` bytes apart, bytes_per_pixel bytes a pixel;
+  // window pixels outside the view are black. Any rectangle inside the
+  // window can be drawn, so that a caller can send a band in strips.
+  void Draw(const ViewRect& part, std::uint8_t* out, int pitch) const;
+
+  // The window rectangles the last Plan or Update asked for, at most
+  // kMaxRects; all of them lie inside the rectangle it returned.
   const std::vector<ViewRect>& changed_rects() const { return changed_rects_; }
   static constexpr std::size_t kMaxRects = 16;
 
-  // The next Update redraws everything (the target memory was replaced).
+  // The next Plan redraws everything (the window's contents were lost).
   void Invalidate() { valid_ = false; }
 
  private:
-  void Rebuild(const Display& display, const ViewTarget& target);
-  void Convert(const ViewTarget& target, int x0, int y0, int x1, int y1) const;
-  // Converts screen rectangle x0..x1, y0..y1 and notes its window rectangle.
-  void ConvertBand(const ViewTarget& target, int x0, int y0, int x1, int y1);
-  void FillBlack(const ViewTarget& target, std::uint32_t black) const;
+  void Rebuild(const Display& display, int width, int height, int bytes_per_pixel);
+  // Notes screen rectangle x0..x1, y0..y1 as a window rectangle to draw.
+  void AddBand(int x0, int y0, int x1, int y1);
 
   bool valid_ = false;
   VideoMode mode_ = VideoMode::Text;
   int src_w_ = 0, src_h_ = 0;
-  int target_w_ = 0, target_h_ = 0, target_pitch_ = 0, target_bpp_ = 0;
+  int target_w_ = 0, target_h_ = 0, target_bpp_ = 0;
+  int target_pitch_ = 0;  // of the memory Update last wrote
   ViewRect rect_;
   std::vector<int> col_start_;       // first view column of each screen column, and the end
   std::vector<int> row_start_;       // first view row of each screen row, and the end
   std::vector<std::uint8_t> shown_;  // the screen as last shown
   PaletteArray shown_dac_{};
   std::array<std::uint32_t, 256> lut_{};  // window pixel value of each palette index
+  std::uint32_t black_ = 0;               // window pixel value of the letterbox
   std::vector<ViewRect> changed_rects_;
 };
 

@@ -157,6 +157,102 @@ TEST(WindowView, ChangesAreSentAsBandsThatCoverThem) {
   }
 }
 
+// A DAC change redraws only the pixels whose entries took a new colour.
+TEST(WindowView, DacChangeRedrawsOnlyThePixelsOfTheChangedEntries) {
+  Display display;
+  display.SetMode640();
+  display.DrawPoint(kSet, 4, 10, 20);
+  display.DrawPoint(kSet, 4, 600, 300);
+  display.DrawPoint(kSet, 5, 300, 200);
+  Window window(640, 480);
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+  window.pixels.assign(window.pixels.size(), 0x123456);  // marks what is not redrawn
+
+  PaletteArray dac = display.dac();
+  dac[3 * 4] = 63;
+  display.PaletteSet(dac, 4, 4);
+  const ViewRect changed = view.Update(display, window.Target(), Rgb);
+  EXPECT_EQ(changed.x, 10);
+  EXPECT_EQ(changed.y, 20);
+  EXPECT_EQ(changed.w, 591);
+  EXPECT_EQ(changed.h, 281);
+  ASSERT_EQ(view.changed_rects().size(), 2u);
+  EXPECT_EQ(window.at(10, 20), Shown(display, 4));
+  EXPECT_EQ(window.at(600, 300), Shown(display, 4));
+  EXPECT_EQ(window.at(300, 200), 0x123456u);
+  EXPECT_EQ(window.at(11, 20), 0x123456u);
+
+  // Setting the same levels again changes no colour.
+  display.PaletteSet(dac, 0, 255);
+  EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 0);
+}
+
+// Every window pixel shows the screen pixel that ViewToScreen finds under
+// it, or black outside the view. Any rectangle of the window can be drawn on
+// its own, in memory of its own, as a backend that sends a band in strips
+// does: it matches the same pixels of the whole window.
+TEST(WindowView, DrawOfAnyPartMatchesTheWholeWindow) {
+  struct Case {
+    bool mode320;
+    int width, height;
+  };
+  const Case cases[] = {
+      {false, 1400, 1000},  // factor 2 with bars on every side
+      {false, 640, 480},
+      {true, 700, 500},     // 320 x 200 stretched by 2.1875 x 2.4
+      {false, 400, 300},    // smaller than the screen: columns are skipped
+      {true, 333, 777},     // narrower than 4:3: bars above and below
+  };
+  for (const Case& c : cases) {
+    Display display;
+    if (c.mode320) {
+      display.SetMode320();
+    } else {
+      display.SetMode640();
+    }
+    for (int i = 0; i < 2000; ++i) {
+      display.DrawPoint(kSet, (i * 7) % 256, (i * 131) % display.width(),
+                        (i * 71) % display.height());
+    }
+    Window whole(c.width, c.height);
+    WindowView view;
+    view.Update(display, whole.Target(), Rgb);
+    const ViewRect fit = FitView(c.width, c.height);
+    int misplaced = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        int sx = 0, sy = 0;
+        ViewToScreen(fit, display.width(), display.height(), x, y, &sx, &sy);
+        const bool inside = sx >= 0 && sy >= 0 && sx < display.width() && sy < display.height();
+        const std::uint32_t want = inside ? Shown(display, display.GetPoint(sx, sy)) : 0u;
+        if (whole.at(x, y) != want) ++misplaced;
+      }
+    }
+    EXPECT_EQ(misplaced, 0) << c.width << "x" << c.height;
+    const ViewRect parts[] = {{0, 0, c.width, c.height},
+                              {0, 0, 1, 1},
+                              {c.width - 1, c.height - 1, 1, 1},
+                              {3, 5, c.width / 2, 7},
+                              {c.width / 3, c.height / 4, c.width / 2, c.height / 2},
+                              {1, c.height - 9, c.width - 2, 9}};
+    for (const ViewRect& part : parts) {
+      std::vector<std::uint32_t> strip(static_cast<std::size_t>(part.w * part.h), 0xdeadbeef);
+      view.Draw(part, reinterpret_cast<std::uint8_t*>(strip.data()), part.w * 4);
+      int wrong = 0;
+      for (int y = 0; y < part.h; ++y) {
+        for (int x = 0; x < part.w; ++x) {
+          if (strip[static_cast<std::size_t>(y * part.w + x)] != whole.at(part.x + x, part.y + y)) {
+            ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " part " << part.x << "," << part.y
+                          << " " << part.w << "x" << part.h;
+    }
+  }
+}
+
 TEST(WindowView, Mode320IsStretchedTo4To3) {
   Display display;
   display.SetMode320();
