@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/font.h"
 
@@ -197,10 +198,16 @@ bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2,
   if (left > right || top > bottom) return false;
   // Row by row, one expression for both modes (XOR keeps the old pixel under
   // the mask, set clears it): the edit grid draws its cells as thousands of
-  // 3 x 3 boxes, which a call to memset per row would only slow down.
+  // 3 x 3 boxes, which a call to memset per row would only slow down. Wide
+  // boxes set in one colour (the preview square, dialog boxes) are memset.
   const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
   const auto span = static_cast<std::size_t>(right - left + 1);
   std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(top) * width_ + left;
+  constexpr std::size_t kWideSpan = 32;
+  if (keep == 0 && span >= kWideSpan) {
+    for (int y = top; y <= bottom; ++y, row += width_) std::memset(row, colour, span);
+    return true;
+  }
   for (int y = top; y <= bottom; ++y, row += width_) {
     for (std::size_t x = 0; x < span; ++x) {
       row[x] = static_cast<std::uint8_t>((row[x] & keep) ^ colour);

@@ -1,8 +1,10 @@
 #include "store/frame_store.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,18 +42,27 @@ std::int32_t GridOffset(const Editor& ed) {
 }
 
 // WorkGrid words in the byte order of the XMS area, whatever the host's.
+// The stored form is little-endian words: on a little-endian host a copy.
 void PackGrid(const std::vector<std::int16_t>& grid, GridBytes& bytes) {
-  for (std::size_t i = 0; i < kGridWordsStored; ++i) {
-    const auto word = static_cast<std::uint16_t>(grid[i]);
-    bytes[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes.data(), grid.data(), 2 * kGridWordsStored);
+  } else {
+    for (std::size_t i = 0; i < kGridWordsStored; ++i) {
+      const auto word = static_cast<std::uint16_t>(grid[i]);
+      bytes[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
+      bytes[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
   }
 }
 
 void UnpackGrid(const GridBytes& bytes, std::vector<std::int16_t>& grid) {
-  for (std::size_t i = 0; i < kGridWordsStored; ++i) {
-    const auto word = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    grid[i] = static_cast<std::int16_t>(word);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(grid.data(), bytes.data(), 2 * kGridWordsStored);
+  } else {
+    for (std::size_t i = 0; i < kGridWordsStored; ++i) {
+      const auto word = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      grid[i] = static_cast<std::int16_t>(word);
+    }
   }
 }
 
