@@ -208,6 +208,14 @@ bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2,
     for (int y = top; y <= bottom; ++y, row += width_) std::memset(row, colour, span);
     return true;
   }
+  if (span == 3) {  // a grid cell's interior, unrolled
+    for (int y = top; y <= bottom; ++y, row += width_) {
+      row[0] = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
+      row[1] = static_cast<std::uint8_t>((row[1] & keep) ^ colour);
+      row[2] = static_cast<std::uint8_t>((row[2] & keep) ^ colour);
+    }
+    return true;
+  }
   for (int y = top; y <= bottom; ++y, row += width_) {
     for (std::size_t x = 0; x < span; ++x) {
       row[x] = static_cast<std::uint8_t>((row[x] & keep) ^ colour);
