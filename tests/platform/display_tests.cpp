@@ -104,6 +104,8 @@ TEST(XorDrawing, DrawnTwiceRestoresTheScreen) {
       {"1-wide box", [](Display& d) { d.DrawBox(kXor, 0xFF, 5, 5, 5, 50); }, 46},
       {"2-high box", [](Display& d) { d.DrawBox(kXor, 0xFF, 5, 5, 40, 6); }, 72},
       {"fill", [](Display& d) { d.FillBox(kXor, 0xFF, 50, 60, 70, 80); }, 21 * 21},
+      {"cell-sized fill", [](Display& d) { d.FillBox(kXor, 0xFF, 9, 9, 11, 11); }, 9},
+      {"wide fill", [](Display& d) { d.FillBox(kXor, 0x0F, 0, 100, 639, 103); }, 640 * 4},
       {"text", [](Display& d) { d.DrawText(kXor, 0xF0, 0x0F, "Ab 9?", 300, 200); }, 5 * 8 * 14},
       {"clipped box", [](Display& d) { d.DrawBox(kXor, 0xFF, -10, -10, 700, 500); }, 0},
       {"clipped text", [](Display& d) { d.DrawText(kXor, 1, 2, "edge", 630, 470); }, 8 * 10},
@@ -117,6 +119,26 @@ TEST(XorDrawing, DrawnTwiceRestoresTheScreen) {
     EXPECT_GE(Changed(d, before), c.min_changed) << c.name;
     c.draw(d);
     EXPECT_EQ(Changed(d, before), 0) << c.name;
+  }
+}
+
+// A set fill writes its colour on exactly its rectangle, whatever its width
+// (narrow, cell-sized and wide rows are written in different ways).
+TEST(FillBox, SetWritesExactlyItsRectangleAtEveryWidth) {
+  for (const int width : {1, 2, 3, 4, 31, 32, 33, 200, 640}) {
+    Display d;
+    d.SetMode640();
+    Pattern(d);
+    const auto before = Snapshot(d);
+    const int x1 = 640 - width, y1 = 7, y2 = 9;
+    d.FillBox(kSet, 0xAB, x1, y1, 639, y2);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = x >= x1 && y >= y1 && y <= y2;
+        const auto at = static_cast<std::size_t>(y * 640 + x);
+        ASSERT_EQ(d.pixels()[at], inside ? 0xAB : before[at]) << width << " at " << x << "," << y;
+      }
+    }
   }
 }
 
