@@ -24,8 +24,8 @@ void FeedHost::Feed(std::string_view script) {
   if (!events) throw std::invalid_argument("bench script: " + error);
   // With nothing to play, polls answer "no change" themselves: a headless
   // host would count them as a stalled script and end the program.
-  script_ = events->empty() ? nullptr
-                            : std::make_unique<platform::HeadlessHost>(std::move(*events));
+  script_ =
+      events->empty() ? nullptr : std::make_unique<platform::HeadlessHost>(std::move(*events));
 }
 
 void FeedHost::NotePoll() {

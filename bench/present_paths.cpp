@@ -140,8 +140,8 @@ bool Renderer(SDL_Window* window, bool software) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
   if (renderer == nullptr) return false;
   SDL_RenderSetLogicalSize(renderer, 640, 480);
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, 640, 480);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
   if (texture == nullptr) return false;
   std::vector<std::uint32_t> picture(640 * 480);
   for (int step = 0; step < 10; ++step) {

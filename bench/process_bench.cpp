@@ -5,6 +5,8 @@
 //   brixo_process_bench --brixo build/brixo --demo demo [--quick]
 //
 // The window figures need an X display with XTest ($DISPLAY).
+#include "process_bench.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,7 +17,6 @@
 #include <fstream>
 #include <thread>
 
-#include "process_bench.h"
 #include "table.h"
 
 namespace brixo::bench {

@@ -16,13 +16,13 @@ namespace brixo::bench {
 inline constexpr char kWindowTitle[] = "VELDRAKE Brixo 95";
 
 struct ProcessOptions {
-  std::string brixo;         // the editor binary
-  std::string demo;          // a folder whose packs are copied into the pack folder
-  int headless_runs = 200;   // headless start-to-exit runs
-  int start_runs = 40;       // window start-up runs
-  int clicks = 60;           // click-to-screen trials
-  int idle_seconds = 10;     // each idle measurement
-  int signal_runs = 3;       // runs per signal and place
+  std::string brixo;        // the editor binary
+  std::string demo;         // a folder whose packs are copied into the pack folder
+  int headless_runs = 200;  // headless start-to-exit runs
+  int start_runs = 40;      // window start-up runs
+  int clicks = 60;          // click-to-screen trials
+  int idle_seconds = 10;    // each idle measurement
+  int signal_runs = 3;      // runs per signal and place
 };
 
 // A started editor window and where its 640 x 480 screen lies on the root

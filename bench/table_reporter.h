@@ -8,7 +8,8 @@ namespace brixo::bench {
 // like), runs the cases and prints one row per case. A case reports through
 // the counters median_ms, max_ms and budget_ms (see Samples) and its label,
 // which is appended to the measured figure; the verdict compares the median
-// with the budget, or the worst sample when the counter judge_worst is set. Returns the exit status.
+// with the budget, or the worst sample when the counter judge_worst is set. Returns the exit
+// status.
 int RunAsTable(int argc, char** argv);
 
 }  // namespace brixo::bench

@@ -113,9 +113,8 @@ void StrokeRow(const XProbe& x, const EditorWindow& w) {
   const int swatch = 44;
   Click(x, w, SwatchMidX(swatch), SwatchMidY(swatch));
   Pause(100);
-  const std::uint32_t colour =
-      GrabScreen(x, w, SwatchMidX(swatch), SwatchMidY(swatch), SwatchMidX(swatch),
-                 SwatchMidY(swatch))[0];
+  const std::uint32_t colour = GrabScreen(x, w, SwatchMidX(swatch), SwatchMidY(swatch),
+                                          SwatchMidX(swatch), SwatchMidY(swatch))[0];
   auto cell_x = [](int cell) { return 4 * (cell % 99) + 2; };
   auto cell_y = [](int cell) { return 4 * (cell / 99) + 2; };
   x.MoveTo(w.RootX(cell_x(StrokeCell(0))), w.RootY(cell_y(StrokeCell(0))));
@@ -200,8 +199,8 @@ EditorWindow FitWindow(const WindowBox& box) {
 bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point deadline) {
   // The Quit button, drawn in the panel colours by start-up.
   while (Clock::now() < deadline) {
-    for (const std::uint32_t pixel : GrabScreen(x, w, kPreviewX - 33, kPreviewY + 90,
-                                                kPreviewX - 26, kPreviewY + 97)) {
+    for (const std::uint32_t pixel :
+         GrabScreen(x, w, kPreviewX - 33, kPreviewY + 90, kPreviewX - 26, kPreviewY + 97)) {
       if (pixel != 0) return true;
     }
     Pause(1);

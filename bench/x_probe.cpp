@@ -83,7 +83,8 @@ std::optional<std::pair<WindowBox, Clock::time_point>> XProbe::WaitForMap(
         return std::make_pair(Locate(event.xmap.window), seen);
       }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd p{fd, POLLIN, 0};
     ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
@@ -104,9 +105,8 @@ WindowBox XProbe::Locate(unsigned long window) const {
 
 std::vector<std::uint32_t> XProbe::Grab(int x, int y, int width, int height) const {
   std::vector<std::uint32_t> pixels;
-  XImage* image =
-      XGetImage(display_, root_, x, y, static_cast<unsigned>(width),
-                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display_, root_, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return pixels;
   pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int row = 0; row < height; ++row) {

@@ -44,7 +44,7 @@ class XProbe {
   // Waits until a window titled `title` is mapped; returns it with the time
   // its mapping event was read, or nothing at the deadline.
   std::optional<std::pair<WindowBox, Clock::time_point>> WaitForMap(const std::string& title,
-                                                                     Clock::time_point deadline);
+                                                                    Clock::time_point deadline);
   // The window's current place and size.
   WindowBox Locate(unsigned long window) const;
 

@@ -163,8 +163,8 @@ class SdlHost : public Host {
   SdlLibrary sdl_;
   SDL_Window* window_;
   std::unique_ptr<X11Canvas> canvas_;  // null: draw into SDL's window surface
-  int x_fd_ = -1;     // the X server connection, or -1 (another video driver)
-  int wake_fd_ = -1;  // written by the stop signals
+  int x_fd_ = -1;                      // the X server connection, or -1 (another video driver)
+  int wake_fd_ = -1;                   // written by the stop signals
   WindowView view_;
   std::vector<SDL_Rect> rects_;  // the bands of the last present
   bool full_redraw_ = true;

@@ -114,11 +114,11 @@ bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error) {
     return false;
   }
   bool complete = true;
-#define BRIXO_SDL_LOOKUP(name)                                                                 \
-  sdl->name = reinterpret_cast<decltype(sdl->name)>(::dlsym(handle, "SDL_" #name));            \
-  if (sdl->name == nullptr && complete) {                                                      \
-    complete = false;                                                                          \
-    if (error) *error = "the SDL library lacks SDL_" #name;                                    \
+#define BRIXO_SDL_LOOKUP(name)                                                      \
+  sdl->name = reinterpret_cast<decltype(sdl->name)>(::dlsym(handle, "SDL_" #name)); \
+  if (sdl->name == nullptr && complete) {                                           \
+    complete = false;                                                               \
+    if (error) *error = "the SDL library lacks SDL_" #name;                         \
   }
   BRIXO_SDL_FUNCTIONS(BRIXO_SDL_LOOKUP)
   BRIXO_SDL_LOOKUP(GetWindowWMInfo)

@@ -18,26 +18,26 @@ struct SDL_SysWMinfo;
 namespace brixo::platform {
 
 // X(name) for every function SDL_<name> the backend uses.
-#define BRIXO_SDL_FUNCTIONS(X)                                                                 \
-  X(Init)                                                                                      \
-  X(Quit)                                                                                      \
-  X(GetError)                                                                                  \
-  X(SetHint)                                                                                   \
-  X(GetCurrentVideoDriver)                                                                     \
-  X(GetDisplayUsableBounds)                                                                    \
-  X(CreateWindow)                                                                              \
-  X(DestroyWindow)                                                                             \
-  X(SetWindowMinimumSize)                                                                      \
-  X(GetWindowSurface)                                                                          \
-  X(GetWindowSize)                                                                             \
-  X(LockSurface)                                                                               \
-  X(UnlockSurface)                                                                             \
-  X(MapRGB)                                                                                    \
-  X(UpdateWindowSurfaceRects)                                                                  \
-  X(PollEvent)                                                                                 \
-  X(WaitEventTimeout)                                                                          \
-  X(ShowCursor)                                                                                \
-  X(StartTextInput)                                                                            \
+#define BRIXO_SDL_FUNCTIONS(X) \
+  X(Init)                      \
+  X(Quit)                      \
+  X(GetError)                  \
+  X(SetHint)                   \
+  X(GetCurrentVideoDriver)     \
+  X(GetDisplayUsableBounds)    \
+  X(CreateWindow)              \
+  X(DestroyWindow)             \
+  X(SetWindowMinimumSize)      \
+  X(GetWindowSurface)          \
+  X(GetWindowSize)             \
+  X(LockSurface)               \
+  X(UnlockSurface)             \
+  X(MapRGB)                    \
+  X(UpdateWindowSurfaceRects)  \
+  X(PollEvent)                 \
+  X(WaitEventTimeout)          \
+  X(ShowCursor)                \
+  X(StartTextInput)            \
   X(StopTextInput)
 
 struct SdlLibrary {

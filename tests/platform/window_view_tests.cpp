@@ -127,8 +127,8 @@ TEST(WindowView, ChangesAreSentAsBandsThatCoverThem) {
   view.Update(display, window.Target(), Rgb);
 
   display.FillBox(kSet, 4, 100, 10, 110, 20);  // one band
-  display.DrawPoint(kSet, 4, 120, 21);          // joins it: next row, 10 columns off
-  display.DrawPoint(kSet, 4, 600, 22);          // next row but far: a band of its own
+  display.DrawPoint(kSet, 4, 120, 21);         // joins it: next row, 10 columns off
+  display.DrawPoint(kSet, 4, 600, 22);         // next row but far: a band of its own
   view.Update(display, window.Target(), Rgb);
   ASSERT_EQ(view.changed_rects().size(), 2u);
   const ViewRect first = view.changed_rects()[0];
@@ -198,11 +198,10 @@ TEST(WindowView, DrawOfAnyPartMatchesTheWholeWindow) {
     int width, height;
   };
   const Case cases[] = {
-      {false, 1400, 1000},  // factor 2 with bars on every side
-      {false, 640, 480},
-      {true, 700, 500},     // 320 x 200 stretched by 2.1875 x 2.4
-      {false, 400, 300},    // smaller than the screen: columns are skipped
-      {true, 333, 777},     // narrower than 4:3: bars above and below
+      {false, 1400, 1000},                    // factor 2 with bars on every side
+      {false, 640, 480},   {true, 700, 500},  // 320 x 200 stretched by 2.1875 x 2.4
+      {false, 400, 300},                      // smaller than the screen: columns are skipped
+      {true, 333, 777},                       // narrower than 4:3: bars above and below
   };
   for (const Case& c : cases) {
     Display display;
