@@ -14,11 +14,6 @@
 //
 // Prints one table row (see table.h).
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xutil.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -26,9 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/sdl_library.h"
 #include "table.h"
 
 namespace {
@@ -75,66 +72,41 @@ bool Surface(SDL_Window* window, int scale) {
   return true;
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-// The window's pixels sent from a strip of kStripBytes, with the X library
-// functions looked up in the copy SDL has loaded (this program links to SDL
-// only).
+// The window's pixels sent a strip at a time through the editor's own
+// X11Canvas.
 bool Strips(SDL_Window* window, int scale) {
-  constexpr std::size_t kStripBytes = 64 * 1024;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (x11 == nullptr) return false;
-  const auto get_attributes =
-      reinterpret_cast<decltype(&XGetWindowAttributes)>(dlsym(x11, "XGetWindowAttributes"));
-  const auto create_image = reinterpret_cast<decltype(&XCreateImage)>(dlsym(x11, "XCreateImage"));
-  const auto create_gc = reinterpret_cast<decltype(&XCreateGC)>(dlsym(x11, "XCreateGC"));
-  const auto put_image = reinterpret_cast<decltype(&XPutImage)>(dlsym(x11, "XPutImage"));
-  const auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(x11, "XFlush"));
-  if (!get_attributes || !create_image || !create_gc || !put_image || !flush) return false;
-  Display* display = info.info.x11.display;
-  const Window xwindow = info.info.x11.window;
-  XWindowAttributes attributes{};
-  if (get_attributes(display, xwindow, &attributes) == 0) return false;
-  XImage* image = create_image(display, attributes.visual, static_cast<unsigned>(attributes.depth),
-                               ZPixmap, 0, nullptr, 1, 1, 32, 0);
-  if (image == nullptr || image->bits_per_pixel != 32) return false;
-  image->byte_order = LSBFirst;
-  GC gc = create_gc(display, xwindow, 0, nullptr);
+  brixo::platform::SdlLibrary sdl;
+  std::string error;
+  if (!brixo::platform::LoadSdlLibrary(&sdl, &error)) return false;
+  const std::unique_ptr<brixo::platform::X11Canvas> canvas =
+      brixo::platform::X11Canvas::Open(sdl, window);
+  if (!canvas) return false;
+  const int bpp = canvas->bytes_per_pixel();
   const int width = 640 * scale;
-  const int rows =
-      std::max(1, static_cast<int>(kStripBytes / (static_cast<std::size_t>(width) * 4)));
-  std::vector<std::uint32_t> strip(static_cast<std::size_t>(width) *
-                                   static_cast<std::size_t>(rows));
+  const int rows = canvas->StripRows(width);
   std::vector<std::uint32_t> picture(640 * 480);
   for (int step = 0; step < 10; ++step) {
     Picture(picture, step);
     for (int y0 = 0; y0 < 480 * scale; y0 += rows) {
       const int h = std::min(rows, 480 * scale - y0);
+      std::uint8_t* out = canvas->strip();
       for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < width; ++x) {
-          strip[static_cast<std::size_t>(y * width + x)] =
-              picture[static_cast<std::size_t>(((y0 + y) / scale) * 640 + x / scale)];
+        for (int x = 0; x < width; ++x, out += bpp) {
+          const std::uint32_t grey =
+              picture[static_cast<std::size_t>(((y0 + y) / scale) * 640 + x / scale)] & 0xFF;
+          const std::uint32_t value = canvas->Map(static_cast<std::uint8_t>(grey),
+                                                  static_cast<std::uint8_t>(grey),
+                                                  static_cast<std::uint8_t>(grey));
+          std::memcpy(out, &value, static_cast<std::size_t>(bpp));
         }
       }
-      image->width = width;
-      image->height = h;
-      image->bytes_per_line = width * 4;
-      image->data = reinterpret_cast<char*>(strip.data());
-      put_image(display, xwindow, gc, image, 0, 0, 0, y0, static_cast<unsigned>(width),
-                static_cast<unsigned>(h));
+      canvas->Put(0, y0, width, h);
     }
-    flush(display);
+    canvas->Flush();
     SDL_PumpEvents();
   }
-  image->data = nullptr;
-  XDestroyImage(image);
   return true;
 }
-#endif
 
 bool Renderer(SDL_Window* window, bool software) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
@@ -187,9 +159,7 @@ int main(int argc, char** argv) {
                                         SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, 0);
   bool ok = false;
   if (window != nullptr && path == "strips") {
-#if defined(SDL_VIDEO_DRIVER_X11)
     ok = Strips(window, scale);
-#endif
   } else if (window != nullptr) {
     ok = path == "surface" ? Surface(window, scale) : Renderer(window, path == "renderer");
   }
