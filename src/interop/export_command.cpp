@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "format/palette.h"
 #include "interop/commands.h"
 #include "interop/export_plan.h"
 #include "interop/file_access.h"
 #include "interop/fme_model.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "platform/display.h"
 
 namespace brixo::interop {
 
@@ -162,10 +162,7 @@ std::optional<Palette> LoadPalette(const std::string& name) {
 std::optional<Palette> StartupPalette() {
   const std::string name = ResolveName("ridaviz.pal");
   if (PathExists(name)) return LoadPalette(name);
-  Palette palette{};
-  const platform::PaletteArray& vga = platform::DefaultVgaPalette();
-  std::copy(vga.begin(), vga.end(), palette.begin());
-  return palette;
+  return format::VgaDefaultPalette();
 }
 
 // Reads the pack or frame file; reports a failure. *damaged is set when the

@@ -4,9 +4,16 @@
 #include <array>
 #include <charconv>
 
-#include "files/pac_format.h"
+#include "format/bytes.h"
+#include "format/palette.h"
 
 namespace brixo::interop {
+
+using format::GetInt16;
+using format::GetInt32;
+using format::kPaletteBytes;
+using format::PutInt16;
+using format::PutInt32;
 
 namespace {
 
@@ -69,7 +76,37 @@ std::string TooMany(long count) {
   return "it holds " + std::to_string(count) + " colours; a palette has at most 256";
 }
 
-std::optional<Palette> ReadJasc(std::span<const std::uint8_t> bytes, std::string* error) {
+void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// Entry `index` as "r g b" 8-bit levels; with `width`, each level padded
+// with blanks to three digits.
+std::string Levels(const Palette& palette, int index, bool width) {
+  const auto at = 3 * static_cast<std::size_t>(index);
+  std::string line;
+  for (std::size_t c = 0; c < 3; ++c) {
+    std::string level = std::to_string(ToEightBit(palette[at + c]));
+    if (width) level.insert(0, 3 - level.size(), ' ');
+    if (c > 0) line += ' ';
+    line += level;
+  }
+  return line;
+}
+
+std::string ExtensionOf(std::string_view file_name) {
+  const auto slash = file_name.find_last_of('/');
+  const std::string_view base = slash == file_name.npos ? file_name : file_name.substr(slash + 1);
+  const auto dot = base.find_last_of('.');
+  if (dot == base.npos) return {};
+  std::string extension(base.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension;
+}
+
+}  // namespace
+
+std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std::string* error) {
   const std::vector<std::string> lines = Lines(bytes);
   if (lines.size() < 3 || Trim(lines[1]) != "0100") {
     *error = "a JASC-PAL file starts with the lines JASC-PAL, 0100 and the colour count";
@@ -102,7 +139,7 @@ std::optional<Palette> ReadJasc(std::span<const std::uint8_t> bytes, std::string
   return palette;
 }
 
-std::optional<Palette> ReadGimp(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std::string* error) {
   const std::vector<std::string> lines = Lines(bytes);
   Palette palette{};
   int count = 0;
@@ -131,7 +168,7 @@ std::optional<Palette> ReadGimp(std::span<const std::uint8_t> bytes, std::string
   return palette;
 }
 
-std::optional<Palette> ReadRiff(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<Palette> ReadRiffPalette(std::span<const std::uint8_t> bytes, std::string* error) {
   std::size_t position = 12;
   while (position + 8 <= bytes.size()) {
     const auto size = static_cast<std::uint32_t>(GetInt32(bytes, position + 4));
@@ -158,36 +195,6 @@ std::optional<Palette> ReadRiff(std::span<const std::uint8_t> bytes, std::string
   *error = "a RIFF PAL file without a complete data chunk";
   return std::nullopt;
 }
-
-void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
-  bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-// Entry `index` as "r g b" 8-bit levels; with `width`, each level padded
-// with blanks to three digits.
-std::string Levels(const Palette& palette, int index, bool width) {
-  const auto at = 3 * static_cast<std::size_t>(index);
-  std::string line;
-  for (std::size_t c = 0; c < 3; ++c) {
-    std::string level = std::to_string(ToEightBit(palette[at + c]));
-    if (width) level.insert(0, 3 - level.size(), ' ');
-    if (c > 0) line += ' ';
-    line += level;
-  }
-  return line;
-}
-
-std::string ExtensionOf(std::string_view file_name) {
-  const auto slash = file_name.find_last_of('/');
-  const std::string_view base = slash == file_name.npos ? file_name : file_name.substr(slash + 1);
-  const auto dot = base.find_last_of('.');
-  if (dot == base.npos) return {};
-  std::string extension(base.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension;
-}
-
-}  // namespace
 
 std::uint8_t ToSixBit(std::uint8_t level) {
   return static_cast<std::uint8_t>((level * 63 + 127) / 255);
@@ -232,18 +239,16 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
   std::optional<Palette> palette;
   if (StartsWith(bytes, "JASC-PAL")) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kJasc);
-    palette = ReadJasc(bytes, error);
+    palette = ReadJascPalette(bytes, error);
   } else if (StartsWith(bytes, "GIMP Palette")) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kGimp);
-    palette = ReadGimp(bytes, error);
+    palette = ReadGimpPalette(bytes, error);
   } else if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "PAL ", 8)) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kRiff);
-    palette = ReadRiff(bytes, error);
+    palette = ReadRiffPalette(bytes, error);
   } else if (bytes.size() != kPaletteBytes && IsWellFormedPack(bytes)) {
     reading.kind = "pack";
-    palette.emplace();
-    std::copy(bytes.end() - static_cast<std::ptrdiff_t>(kPaletteBytes), bytes.end(),
-              palette->begin());
+    palette = format::DecodePalette(bytes.last<kPaletteBytes>());
   } else if (bytes.size() < kPaletteBytes) {
     *error = "not a palette: " + std::to_string(bytes.size()) +
              " bytes, not JASC-PAL, GIMP or RIFF PAL, and shorter than a raw .PAL (768 bytes)";
@@ -257,8 +262,7 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
                "RIFF PAL or a pack";
     } else {
       reading.kind = PaletteFormatTitle(PaletteFormat::kRaw);
-      palette.emplace();
-      std::copy_n(bytes.begin(), kPaletteBytes, palette->begin());
+      palette = format::DecodePalFile(bytes);
     }
   }
   if (!palette) return std::nullopt;

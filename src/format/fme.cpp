@@ -1,0 +1,102 @@
+#include "format/fme.h"
+
+#include <algorithm>
+
+namespace brixo::format {
+
+namespace {
+
+// The four words at the start of a written header.
+constexpr std::array<std::int32_t, 4> kSignature = {-6, -18, 0, 32};
+
+}  // namespace
+
+std::array<std::uint8_t, kFmeHeaderBytes> EncodeFmeHeader(std::int32_t columns,
+                                                          std::int32_t column_height) {
+  std::array<std::uint8_t, kFmeHeaderBytes> bytes{};
+  for (std::size_t i = 0; i < kSignature.size(); ++i) {
+    PutInt32(bytes, kFmeSignatureOffset + 4 * i, kSignature[i]);
+  }
+  std::fill(bytes.begin() + kFmeFirstBlanksOffset, bytes.begin() + kFmeColumnsOffset,
+            std::uint8_t{' '});
+  PutInt32(bytes, kFmeColumnsOffset, columns);
+  PutInt32(bytes, kFmeColumnHeightOffset, column_height);
+  PutInt32(bytes, kFmeCompressionOffset, 0);
+  PutInt32(bytes, kFmeCodedSizeOffset, 0);
+  std::fill(bytes.begin() + kFmeLastBlanksOffset, bytes.end(), std::uint8_t{' '});
+  return bytes;
+}
+
+FmeHeader DecodeFmeHeader(std::span<const std::uint8_t, kFmeHeaderBytes> bytes) {
+  FmeHeader header;
+  header.columns = GetInt16(bytes, kFmeColumnsOffset);
+  header.column_height = GetInt16(bytes, kFmeColumnHeightOffset);
+  header.compression = GetInt16(bytes, kFmeCompressionOffset);
+  header.coded_size = GetInt16(bytes, kFmeCodedSizeOffset);
+  return header;
+}
+
+void FrameLayer::LayOver(Frame& frame) const {
+  for (std::size_t k = 0; k < kFrameCells; ++k) {
+    if (drawn[k]) frame.cells[k] = pixels.cells[k];
+  }
+}
+
+bool DecodeRawColumns(std::span<const std::uint8_t> data, int w, int h, FrameLayer& layer) {
+  const std::size_t wanted = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const std::size_t count = std::min(wanted, data.size());
+  for (std::size_t d = 0; d < count; ++d) {
+    const auto k = static_cast<int>(d / static_cast<std::size_t>(h));
+    const int j = static_cast<int>(d) - k * h;
+    layer.draw(k, h - 1 - j, data[d]);
+  }
+  return count == wanted;
+}
+
+std::optional<FmeDecoding> DecodeFme(std::span<const std::uint8_t> file) {
+  if (file.size() < kFmeHeaderBytes) return std::nullopt;
+  FmeDecoding decoding;
+  decoding.header = DecodeFmeHeader(file.first<kFmeHeaderBytes>());
+  const FmeHeader& header = decoding.header;
+  if (header.compression == 0) {
+    const int w = std::clamp<int>(header.columns, 0, kRawSideLimit);
+    const int h = std::clamp<int>(header.column_height, 0, kRawSideLimit);
+    decoding.complete = DecodeRawColumns(file.subspan(kFmeHeaderBytes), w, h, decoding.layer);
+  } else {
+    const int w = std::clamp<int>(header.columns, 0, kCodedSideLimit);
+    const int h = std::clamp<int>(header.column_height, 0, kCodedSideLimit);
+    DecodeFmeColumns(file, w, h, header.coded_size, decoding.layer);
+    decoding.complete =
+        header.coded_size <= 0 ||
+        file.size() >= kFmeHeaderBytes + static_cast<std::size_t>(header.coded_size);
+  }
+  return decoding;
+}
+
+std::vector<std::uint8_t> EncodeFmeFromBlock(std::span<const std::uint8_t> block) {
+  const std::int32_t columns = GetInt16(block, kBlockHeightOffset) + 1;
+  const std::int32_t column_height = GetInt16(block, kBlockWidthOffset) + 1;
+  const auto header = EncodeFmeHeader(columns, column_height);
+  std::vector<std::uint8_t> bytes(header.size() + block.size() - kBlockHeaderBytes);
+  std::copy(header.begin(), header.end(), bytes.begin());
+  std::copy(block.begin() + kBlockHeaderBytes, block.end(), bytes.begin() + kFmeHeaderBytes);
+  return bytes;
+}
+
+std::vector<std::uint8_t> EncodeFme(const Frame& frame) {
+  const Extent extent = UsedExtent(frame).value_or(Extent{});
+  // The block of the frame turned a quarter turn clockwise: one row per
+  // column of the extent, from the bottom up.
+  const int w = extent.width();
+  const int h = extent.height();
+  std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(BlockLastWordFor(h, w)) + 2, 0);
+  PutInt16(block, kBlockWidthOffset, h - 1);
+  PutInt16(block, kBlockHeightOffset, w - 1);
+  std::size_t pixel = kBlockHeaderBytes;
+  for (int x = extent.left; x <= extent.right; ++x) {
+    for (int y = extent.bottom; y >= extent.top; --y) block[pixel++] = frame.at(x, y);
+  }
+  return EncodeFmeFromBlock(block);
+}
+
+}  // namespace brixo::format
