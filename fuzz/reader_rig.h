@@ -14,13 +14,10 @@
 
 #include "fuzz_host.h"
 #include "platform/kit.h"
+#include "require.h"
 #include "state/editor.h"
 
 namespace brixo::fuzz {
-
-// Aborts with a report when `condition` does not hold, so that libFuzzer
-// keeps the input that broke it.
-void Require(bool condition, const char* what);
 
 inline constexpr int kFrameX = 538;  // the preview square's top left pixel
 inline constexpr int kFrameY = 77;

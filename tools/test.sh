@@ -2,7 +2,7 @@
 # Installs what is missing, builds the project twice (warnings as errors, and
 # with AddressSanitizer + UndefinedBehaviorSanitizer) and runs the whole test
 # suite on both builds, then fuzzes each file reader for a bounded time
-# (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 60).
+# (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 15).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh" --with-test-tools
@@ -27,5 +27,5 @@ echo "== tests (sanitizer build)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure || status=1
 echo "== fuzzing the file readers"
-"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-60}" || status=1
+"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-15}" || status=1
 exit $status

@@ -43,11 +43,8 @@ bool EnterFmeName(Editor& ed) {
 
 void DrawFrameLayer(Editor& ed, const format::FrameLayer& layer) {
   const Point o = ed.layout.PreviewOrigin;
-  for (int y = 0; y < format::kFrameSide; ++y) {
-    for (int x = 0; x < format::kFrameSide; ++x) {
-      const auto k = static_cast<std::size_t>(y * format::kFrameSide + x);
-      if (layer.drawn[k]) ed.kit.DrawPoint(platform::kSet, layer.pixels.cells[k], o.x + x, o.y + y);
-    }
+  for (const format::FrameLayer::Pixel& p : layer.pixels) {
+    ed.kit.DrawPoint(platform::kSet, p.index, o.x + p.x, o.y + p.y);
   }
 }
 
@@ -80,7 +77,7 @@ void WriteFmeFile(Editor& ed) {
 
 void ReadFmeFile(Editor& ed) {
   const std::string name = FmeFileName(ed);
-  const std::optional<FileImage> image = ReadFileImage(ed, name, kLargestFmeBytes);
+  const std::optional<FileImage> image = ReadFileImage(ed, name, format::kLargestFmeBytes);
   if (!image) return;
   const std::optional<format::FmeDecoding> decoding = format::DecodeFme(image->head);
   if (!decoding) {

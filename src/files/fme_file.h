@@ -6,11 +6,8 @@
 
 namespace brixo {
 
-// The most a frame file is read.
-inline constexpr std::size_t kLargestFmeBytes = format::kLargestFmeBytes;
-
-// Draws the pixels a frame file carries into the preview square (set mode,
-// 0 included); every other pixel keeps its colour.
+// Draws the pixels a frame file carries into the preview square in the
+// file's order (set mode, 0 included); every other pixel keeps its colour.
 void DrawFrameLayer(Editor& ed, const format::FrameLayer& layer);
 
 // Writes CurrentFrame to FmeName.FME when its slot is in use (else nothing):

@@ -36,23 +36,6 @@ FmeHeader DecodeFmeHeader(std::span<const std::uint8_t, kFmeHeaderBytes> bytes) 
   return header;
 }
 
-void FrameLayer::LayOver(Frame& frame) const {
-  for (std::size_t k = 0; k < kFrameCells; ++k) {
-    if (drawn[k]) frame.cells[k] = pixels.cells[k];
-  }
-}
-
-bool DecodeRawColumns(std::span<const std::uint8_t> data, int w, int h, FrameLayer& layer) {
-  const std::size_t wanted = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  const std::size_t count = std::min(wanted, data.size());
-  for (std::size_t d = 0; d < count; ++d) {
-    const auto k = static_cast<int>(d / static_cast<std::size_t>(h));
-    const int j = static_cast<int>(d) - k * h;
-    layer.draw(k, h - 1 - j, data[d]);
-  }
-  return count == wanted;
-}
-
 std::optional<FmeDecoding> DecodeFme(std::span<const std::uint8_t> file) {
   if (file.size() < kFmeHeaderBytes) return std::nullopt;
   FmeDecoding decoding;
@@ -81,22 +64,6 @@ std::vector<std::uint8_t> EncodeFmeFromBlock(std::span<const std::uint8_t> block
   std::copy(header.begin(), header.end(), bytes.begin());
   std::copy(block.begin() + kBlockHeaderBytes, block.end(), bytes.begin() + kFmeHeaderBytes);
   return bytes;
-}
-
-std::vector<std::uint8_t> EncodeFme(const Frame& frame) {
-  const Extent extent = UsedExtent(frame).value_or(Extent{});
-  // The block of the frame turned a quarter turn clockwise: one row per
-  // column of the extent, from the bottom up.
-  const int w = extent.width();
-  const int h = extent.height();
-  std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(BlockLastWordFor(h, w)) + 2, 0);
-  PutInt16(block, kBlockWidthOffset, h - 1);
-  PutInt16(block, kBlockHeightOffset, w - 1);
-  std::size_t pixel = kBlockHeaderBytes;
-  for (int x = extent.left; x <= extent.right; ++x) {
-    for (int y = extent.bottom; y >= extent.top; --y) block[pixel++] = frame.at(x, y);
-  }
-  return EncodeFmeFromBlock(block);
 }
 
 }  // namespace brixo::format

@@ -52,16 +52,19 @@ struct FmeHeader {
 };
 FmeHeader DecodeFmeHeader(std::span<const std::uint8_t, kFmeHeaderBytes> bytes);
 
-// What a frame file draws over a frame: the pixels it carries, and which
-// cells those are (cells it does not reach keep the frame below).
+// What a frame file draws over a frame: the pixels it carries, in the order
+// the file gives them (cells it does not reach keep the frame below).
 struct FrameLayer {
-  Frame pixels;
-  std::array<bool, kFrameCells> drawn{};
+  struct Pixel {
+    std::uint8_t x = 0;
+    std::uint8_t y = 0;
+    std::uint8_t index = 0;
+  };
+  std::vector<Pixel> pixels;
 
   // Draws one pixel; (x, y) must lie in the frame.
   void draw(int x, int y, std::uint8_t index) {
-    pixels.set(x, y, index);
-    drawn[static_cast<std::size_t>(y) * kFrameSide + static_cast<std::size_t>(x)] = true;
+    pixels.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), index});
   }
   // The layer laid over `frame`.
   void LayOver(Frame& frame) const;

@@ -93,7 +93,8 @@ PacWalk WalkPacRecords(std::span<const std::uint8_t> bytes, int count, std::size
 
 std::optional<PackDecoding> DecodePack(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kSmallestPacBytes) return std::nullopt;
-  PackDecoding decoding;
+  std::optional<PackDecoding> result(std::in_place);  // a pack is large: built in place
+  PackDecoding& decoding = *result;
   Pack& pack = decoding.pack;
   const PacHeader header = DecodePacHeader(bytes.first<kPacHeaderBytes>());
   pack.title = header.title;
@@ -113,7 +114,7 @@ std::optional<PackDecoding> DecodePack(std::span<const std::uint8_t> bytes) {
   decoding.end = walk.end;
   decoding.end_index = walk.end_index;
   decoding.records_end = walk.end_offset;
-  return decoding;
+  return result;
 }
 
 bool IsWellFormedPack(std::span<const std::uint8_t> bytes) {
@@ -132,16 +133,18 @@ std::vector<std::uint8_t> EncodePacRecord(const PacRecordHeader& header,
 }
 
 std::vector<std::uint8_t> EncodePack(const Pack& pack) {
+  std::array<std::optional<Extent>, kSlotCount> extents;
   std::int16_t used = 0;
-  for (const Frame& frame : pack.slots) {
-    if (IsUsed(frame)) ++used;
+  for (std::size_t i = 0; i < extents.size(); ++i) {
+    extents[i] = UsedExtent(pack.slots[i]);
+    if (extents[i]) ++used;
   }
   const auto header = EncodePacHeader(pack.title, used);
   std::vector<std::uint8_t> bytes(header.size());
   std::copy(header.begin(), header.end(), bytes.begin());
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const Frame& frame = pack.slots[static_cast<std::size_t>(slot - 1)];
-    const std::optional<Extent> extent = UsedExtent(frame);
+    const std::optional<Extent>& extent = extents[static_cast<std::size_t>(slot - 1)];
     if (!extent) continue;
     const std::vector<std::uint8_t> block = EncodeBlock(frame, *extent);
     const PacRecordHeader record{static_cast<std::int16_t>(slot),

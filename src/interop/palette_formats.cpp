@@ -25,18 +25,20 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text, std:
                     [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
-// The lines of a text file, each without its line end ("\n" or "\r\n").
-std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
-  std::vector<std::string> lines(1);
-  for (std::uint8_t b : bytes) {
-    if (b == '\n') {
-      if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(static_cast<char>(b));
-    }
+// The lines of a text file, each without its line end ("\n" or "\r\n"),
+// as views into the bytes.
+std::vector<std::string_view> Lines(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == text.npos ? text.npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == text.npos) break;
+    start = end + 1;
   }
-  if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
   if (lines.back().empty()) lines.pop_back();
   return lines;
 }
@@ -80,18 +82,20 @@ void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
   bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
-// Entry `index` as "r g b" 8-bit levels; with `width`, each level padded
-// with blanks to three digits.
-std::string Levels(const Palette& palette, int index, bool width) {
+// Appends entry `index` as "r g b" 8-bit levels; with `width`, each level
+// padded with blanks to three digits.
+void AppendLevels(std::vector<std::uint8_t>& bytes, const Palette& palette, int index, bool width) {
   const auto at = 3 * static_cast<std::size_t>(index);
-  std::string line;
   for (std::size_t c = 0; c < 3; ++c) {
-    std::string level = std::to_string(ToEightBit(palette[at + c]));
-    if (width) level.insert(0, 3 - level.size(), ' ');
-    if (c > 0) line += ' ';
-    line += level;
+    std::array<char, 3> digits{};
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), ToEightBit(palette[at + c]))
+            .ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    if (c > 0) bytes.push_back(' ');
+    if (width) bytes.insert(bytes.end(), digits.size() - length, ' ');
+    bytes.insert(bytes.end(), digits.data(), end);
   }
-  return line;
 }
 
 std::string ExtensionOf(std::string_view file_name) {
@@ -107,7 +111,7 @@ std::string ExtensionOf(std::string_view file_name) {
 }  // namespace
 
 std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std::string* error) {
-  const std::vector<std::string> lines = Lines(bytes);
+  const std::vector<std::string_view> lines = Lines(bytes);
   if (lines.size() < 3 || Trim(lines[1]) != "0100") {
     *error = "a JASC-PAL file starts with the lines JASC-PAL, 0100 and the colour count";
     return std::nullopt;
@@ -140,7 +144,7 @@ std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std:
 }
 
 std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std::string* error) {
-  const std::vector<std::string> lines = Lines(bytes);
+  const std::vector<std::string_view> lines = Lines(bytes);
   Palette palette{};
   int count = 0;
   for (std::size_t line = 1; line < lines.size(); ++line) {
@@ -279,7 +283,10 @@ std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat for
       break;
     case PaletteFormat::kJasc:
       Append(bytes, "JASC-PAL\r\n0100\r\n256\r\n");
-      for (int i = 0; i < kEntries; ++i) Append(bytes, Levels(palette, i, false) + "\r\n");
+      for (int i = 0; i < kEntries; ++i) {
+        AppendLevels(bytes, palette, i, false);
+        Append(bytes, "\r\n");
+      }
       break;
     case PaletteFormat::kGimp: {
       std::string title(name);
@@ -287,7 +294,10 @@ std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat for
           title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
       Append(bytes, "GIMP Palette\nName: " + title + "\n#\n");
       for (int i = 0; i < kEntries; ++i) {
-        Append(bytes, Levels(palette, i, true) + "\tIndex " + std::to_string(i) + "\n");
+        AppendLevels(bytes, palette, i, true);
+        Append(bytes, "\tIndex ");
+        Append(bytes, std::to_string(i));
+        Append(bytes, "\n");
       }
       break;
     }

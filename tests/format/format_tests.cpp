@@ -236,6 +236,13 @@ TEST(FmeLayout, OneCellExampleByteForByte) {
   EXPECT_EQ(bytes, expected);
 }
 
+// The pixels a layer draws, in its order: column, row, index.
+std::vector<std::tuple<int, int, int>> Drawn(const FrameLayer& layer) {
+  std::vector<std::tuple<int, int, int>> drawn;
+  for (const FrameLayer::Pixel& p : layer.pixels) drawn.emplace_back(p.x, p.y, p.index);
+  return drawn;
+}
+
 TEST(FmeDecoding, RawDataIsLaidFromTheCornerAndCodedDataCentred) {
   // Raw 3 x 1: every byte starts a column; a short file draws what it holds.
   Bytes raw(kFmeHeaderBytes, 0);
@@ -245,8 +252,8 @@ TEST(FmeDecoding, RawDataIsLaidFromTheCornerAndCodedDataCentred) {
   std::optional<FmeDecoding> d = DecodeFme(raw);
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->complete);
-  EXPECT_TRUE(d->layer.drawn[0] && d->layer.drawn[1] && d->layer.drawn[2] && !d->layer.drawn[3]);
-  EXPECT_EQ(d->layer.pixels.at(2, 0), 6);
+  const std::vector<std::tuple<int, int, int>> row = {{0, 0, 4}, {1, 0, 0}, {2, 0, 6}};
+  EXPECT_EQ(Drawn(d->layer), row);
   raw.pop_back();
   EXPECT_FALSE(DecodeFme(raw)->complete);
 
@@ -262,17 +269,10 @@ TEST(FmeDecoding, RawDataIsLaidFromTheCornerAndCodedDataCentred) {
   coded.resize(coded.size() + 20, 0xEE);
   d = DecodeFme(coded);
   ASSERT_TRUE(d);
-  std::vector<std::tuple<int, int, int>> drawn;
-  for (int y = 0; y < kFrameSide; ++y) {
-    for (int x = 0; x < kFrameSide; ++x) {
-      if (d->layer.drawn[static_cast<std::size_t>(y * kFrameSide + x)]) {
-        drawn.emplace_back(x, y, d->layer.pixels.at(x, y));
-      }
-    }
-  }
+  // Column 1 from the bottom up, then column 2.
   const std::vector<std::tuple<int, int, int>> expected = {
-      {49, 50, 11}, {50, 50, 12}, {49, 51, 10}};
-  EXPECT_EQ(drawn, expected);
+      {49, 51, 10}, {49, 50, 11}, {50, 50, 12}};
+  EXPECT_EQ(Drawn(d->layer), expected);
   EXPECT_FALSE(DecodeFme(Bytes(kFmeHeaderBytes - 1, 0)));
 }
 
