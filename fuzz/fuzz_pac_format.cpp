@@ -2,7 +2,7 @@
 // file. The title and palette must be the file's, every slot exactly the
 // last sound record's block for it (painted here independently) and empty
 // without one; and the pack decoded must encode to a well-formed pack that
-// decodes to the same pack and encodes to the same bytes again.
+// decodes to the same pack.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -17,11 +17,14 @@ namespace {
 
 using namespace format;
 
-void CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded) {
+// Checks every slot that a sound record fills; returns how many of them hold
+// a used cell.
+int CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded) {
   const PacWalk walk =
       WalkPacRecords(bytes, GetInt16(bytes, kFrameCountOffset), bytes.size() - kPaletteBytes);
   std::array<const PacRecord*, kSlotCount + 1> last{};
   std::size_t passed = 0;
+  int used = 0;
   for (const PacRecord& record : walk.records) {
     Require(record.block.data() >= bytes.data() + kPacHeaderBytes + kRecordHeaderBytes &&
                 record.block.data() + record.block.size() <= bytes.data() + decoded.records_end,
@@ -38,10 +41,7 @@ void CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const Frame& frame = decoded.pack.slots[static_cast<std::size_t>(slot - 1)];
     const PacRecord* record = last[static_cast<std::size_t>(slot)];
-    if (record == nullptr) {
-      Require(!IsUsed(frame), "a slot without a sound record is empty");
-      continue;
-    }
+    if (record == nullptr) continue;  // EncodePack's count shows that it stayed empty
     Frame expected;
     const PacRecordHeader& h = record->header;
     const int w = h.right - h.left + 1;
@@ -52,7 +52,9 @@ void CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded
       }
     }
     Require(frame == expected, "a slot holds its last sound record's block");
+    if (IsUsed(expected)) ++used;
   }
+  return used;
 }
 
 }  // namespace
@@ -76,15 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the palette is the last 768 bytes");
   Require(decoded->records_end >= kPacHeaderBytes && decoded->records_end <= size - kPaletteBytes,
           "the records lie between the header and the palette");
-  brixo::fuzz::CheckSlots(bytes, *decoded);
+  const int used = brixo::fuzz::CheckSlots(bytes, *decoded);
 
   const std::vector<std::uint8_t> encoded = EncodePack(pack);
+  // The encoder writes one record for each used slot: no other slot was filled.
+  Require(GetInt16(encoded, kFrameCountOffset) == used, "only the slots records fill are used");
   const std::optional<PackDecoding> again = DecodePack(encoded);
   // What IsWellFormedPack checks, without decoding a third time.
   Require(again && again->passed_over.empty() && again->end == PacWalkEnd::kAllRecords &&
               again->records_end == encoded.size() - kPaletteBytes,
           "a decoded pack encodes to a well-formed pack");
   Require(again->pack == pack, "decode, encode and decode give the same pack");
-  Require(EncodePack(again->pack) == encoded, "encoding the pack again gives the same bytes");
   return 0;
 }

@@ -92,9 +92,10 @@ PacWalk WalkPacRecords(std::span<const std::uint8_t> bytes, int count, std::size
 }
 
 std::optional<PackDecoding> DecodePack(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kSmallestPacBytes) return std::nullopt;
-  std::optional<PackDecoding> result(std::in_place);  // a pack is large: built in place
-  PackDecoding& decoding = *result;
+  // A pack is large: it is built in place and every path returns `result`.
+  std::optional<PackDecoding> result;
+  if (bytes.size() < kSmallestPacBytes) return result;
+  PackDecoding& decoding = result.emplace();
   Pack& pack = decoding.pack;
   const PacHeader header = DecodePacHeader(bytes.first<kPacHeaderBytes>());
   pack.title = header.title;
@@ -102,13 +103,16 @@ std::optional<PackDecoding> DecodePack(std::span<const std::uint8_t> bytes) {
   pack.palette = DecodePalette(bytes.last<kPaletteBytes>());
 
   const PacWalk walk = WalkPacRecords(bytes, header.frame_count, bytes.size() - kPaletteBytes);
+  std::array<bool, kSlotCount> painted{};  // a later record of a slot replaces the earlier
   for (const PacRecord& record : walk.records) {
     if (!record.sound) {
       decoding.passed_over.push_back(record);
       continue;
     }
-    Frame& frame = pack.slots[static_cast<std::size_t>(record.header.slot - 1)];
-    frame = Frame{};
+    const auto slot = static_cast<std::size_t>(record.header.slot - 1);
+    Frame& frame = pack.slots[slot];
+    if (painted[slot]) frame.cells.fill(0);
+    painted[slot] = true;
     PaintBlock(record.block, record.header.left, record.header.top, frame);
   }
   decoding.end = walk.end;

@@ -54,7 +54,7 @@ std::optional<Extent> UsedExtent(const Frame& frame) {
 
 bool IsUsed(const Frame& frame) {
   static const Frame kEmpty{};
-  return std::memcmp(frame.cells.data(), kEmpty.cells.data(), kFrameCells) != 0;
+  return frame.cells != kEmpty.cells;
 }
 
 std::vector<std::uint8_t> EncodeBlock(const Frame& frame, const Extent& extent) {

@@ -277,6 +277,7 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
 std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
                                        std::string_view name) {
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(32 * kEntries);  // more than the longest line of any format for each entry
   switch (format) {
     case PaletteFormat::kRaw:
       bytes.assign(palette.begin(), palette.end());
