@@ -18,6 +18,14 @@ static_assert(kPaletteBytes == 768);
 // These bytes are also the palette's form in a file.
 using Palette = std::array<std::uint8_t, kPaletteBytes>;
 
+// A 6-bit level spread over 8 bits, (v << 2) | (v >> 4), so that 0 stays 0
+// and 63 becomes 255. A level above 63 counts by its low six bits, as the
+// display's colour table takes it.
+constexpr std::uint8_t EightBitLevel(std::uint8_t level) {
+  const int v = level & 63;
+  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
+
 // The palette that 768 bytes of a file hold: a pack's last 768 bytes, or the
 // first 768 of a palette file. Every palette read from a file passes here.
 Palette DecodePalette(std::span<const std::uint8_t, kPaletteBytes> bytes);

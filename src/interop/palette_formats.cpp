@@ -204,10 +204,7 @@ std::uint8_t ToSixBit(std::uint8_t level) {
   return static_cast<std::uint8_t>((level * 63 + 127) / 255);
 }
 
-std::uint8_t ToEightBit(std::uint8_t level) {
-  const int v = level & 63;
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
+std::uint8_t ToEightBit(std::uint8_t level) { return format::EightBitLevel(level); }
 
 std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word) {
   if (word == "pal") return PaletteFormat::kRaw;
