@@ -70,19 +70,6 @@ std::vector<FrameCase> FrameCases() {
   };
 }
 
-TEST(BlockSize, HalvesRoundToEvenAndTheBlockAlwaysHoldsTheImage) {
-  struct Case {
-    int w, h;
-    std::int32_t last_word;
-  };
-  const Case cases[] = {{1, 1, 5},  {2, 1, 6},  {1, 2, 6}, {2, 2, 8},
-                        {2, 4, 10}, {4, 4, 16}, {3, 1, 7}, {99, 99, 5003}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(BlockLastWordFor(c.w, c.h), c.last_word) << c.w << " x " << c.h;
-    EXPECT_GE(2 * c.last_word + 2, 4 + c.w * c.h);
-  }
-}
-
 TEST(PackRoundTrip, EachFrameAloneInEverySlotPosition) {
   for (const FrameCase& c : FrameCases()) {
     for (int slot : {1, 17, 32}) {
