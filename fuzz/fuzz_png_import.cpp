@@ -1,25 +1,57 @@
 // Fuzz target of the PNG import: the input is a whole image file, decoded as
-// `brixo import` decodes it (an indexed PNG of at most 99 x 99). A refusal
-// must say why; an image taken must have its stated size, a pixel per cell
+// `brixo import` decodes it (an indexed PNG of at most 99 x 99). Mutations
+// rarely keep a chunk's CRC right and libpng stops at a wrong one, so the
+// CRCs are made right first and the mutated content reaches the decoder. A
+// refusal must say why; an image taken must have its stated size, a pixel per cell
 // and at most 256 colours, and must encode to a PNG that decodes to the same
 // image again.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "format/frame.h"
 #include "interop/png_io.h"
 #include "require.h"
+
+namespace {
+
+std::uint32_t Big32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) << 24 |
+         static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The file with the CRC of every whole chunk after the signature made right.
+std::vector<std::uint8_t> WithRightCrcs(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> bytes(data, data + size);
+  std::size_t at = 8;  // the signature
+  while (at + 12 <= bytes.size()) {
+    const std::uint32_t length = Big32(bytes, at);
+    if (length > bytes.size() - at - 12) break;
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, bytes.data() + at + 4, static_cast<uInt>(length + 4)));
+    for (std::size_t i = 0; i < 4; ++i) {
+      bytes[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+    at += 12 + length;
+  }
+  return bytes;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brixo::interop;
   using brixo::format::kFrameSide;
   using brixo::fuzz::Require;
   std::string error;
-  const std::optional<IndexedImage> image =
-      DecodeIndexedPng(std::span<const std::uint8_t>(data, size), kFrameSide, kFrameSide, &error);
+  const std::vector<std::uint8_t> file = WithRightCrcs(data, size);
+  const std::optional<IndexedImage> image = DecodeIndexedPng(file, kFrameSide, kFrameSide, &error);
   if (!image) {
     Require(!error.empty(), "a refused image says why");
     return 0;
