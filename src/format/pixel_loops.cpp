@@ -12,30 +12,47 @@ namespace brixo::format {
 
 namespace {
 
-// Rows are compared whole with an empty row: most of a frame is often empty.
-constexpr std::array<std::uint8_t, kFrameSide> kEmptyRow{};
+constexpr std::size_t kWord = sizeof(std::uint64_t);
 
-const std::uint8_t* RowOf(const Frame& frame, int y) {
-  return frame.cells.data() + static_cast<std::size_t>(y) * kFrameSide;
+std::uint64_t WordAt(const std::uint8_t* cells, std::size_t k) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, cells + k, kWord);
+  return word;
 }
 
-bool RowUsed(const Frame& frame, int y) {
-  return std::memcmp(RowOf(frame, y), kEmptyRow.data(), kEmptyRow.size()) != 0;
+// The first and the last used cell, read eight cells at a time; kFrameCells
+// when no cell is used.
+std::size_t FirstUsedCell(const Frame& frame) {
+  const std::uint8_t* cells = frame.cells.data();
+  std::size_t k = 0;
+  while (k + kWord <= kFrameCells && WordAt(cells, k) == 0) k += kWord;
+  while (k < kFrameCells && cells[k] == 0) ++k;
+  return k;
+}
+
+std::size_t LastUsedCell(const Frame& frame) {
+  const std::uint8_t* cells = frame.cells.data();
+  std::size_t end = kFrameCells;  // cells [0, end) may hold the last used one
+  while (end % kWord != 0 && cells[end - 1] == 0) --end;
+  if (end % kWord == 0) {
+    while (end >= kWord && WordAt(cells, end - kWord) == 0) end -= kWord;
+    while (end > 0 && cells[end - 1] == 0) --end;
+  }
+  return end == 0 ? kFrameCells : end - 1;
 }
 
 }  // namespace
 
 std::optional<Extent> UsedExtent(const Frame& frame) {
   if (!IsUsed(frame)) return std::nullopt;
-  int top = 0;
-  while (!RowUsed(frame, top)) ++top;
-  int bottom = kFrameLast;
-  while (!RowUsed(frame, bottom)) --bottom;
+  const std::size_t first = FirstUsedCell(frame);
+  const int top = static_cast<int>(first / kFrameSide);
+  const int bottom = static_cast<int>(LastUsedCell(frame) / kFrameSide);
   // Only cells outside the columns found so far can widen the extent.
   int left = kFrameLast;
   int right = 0;
   for (int y = top; y <= bottom; ++y) {
-    const std::uint8_t* row = RowOf(frame, y);
+    const std::uint8_t* row = frame.cells.data() + static_cast<std::size_t>(y) * kFrameSide;
     for (int x = 0; x < left; ++x) {
       if (row[x] != 0) {
         left = x;
@@ -53,6 +70,7 @@ std::optional<Extent> UsedExtent(const Frame& frame) {
 }
 
 bool IsUsed(const Frame& frame) {
+  // One comparison of the whole frame: the fastest answer for an empty one.
   static const Frame kEmpty{};
   return frame.cells != kEmpty.cells;
 }
@@ -65,7 +83,7 @@ std::vector<std::uint8_t> EncodeBlock(const Frame& frame, const Extent& extent) 
   const auto w = static_cast<std::size_t>(extent.width());
   auto pixels = block.begin() + kBlockHeaderBytes;
   for (int y = extent.top; y <= extent.bottom; ++y, pixels += w) {
-    std::copy_n(RowOf(frame, y) + extent.left, w, pixels);
+    std::copy_n(frame.cells.begin() + y * kFrameSide + extent.left, w, pixels);
   }
   return block;
 }
