@@ -180,16 +180,14 @@ void Search(benchmark::State& state, Folder folder, bool changed) {
 
 void RegisterFileBenchmarks() {
   auto add = [](const char* name, auto&& body) {
-    return benchmark::RegisterBenchmark(name, body)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    return benchmark::RegisterBenchmark(name, body)->UseManualTime()->Unit(benchmark::kMillisecond);
   };
-  add("pack save, 32 frames of 99 x 99 (Save, with fsync)",
-      [](benchmark::State& s) { SavePack(s, false); })
-      ->MinTime(1.0);
-  add("pack save, 32 frames, folder of 10,000 other files",
-      [](benchmark::State& s) { SavePack(s, true); })
-      ->MinTime(1.0);
+  add("pack save, 32 frames of 99 x 99 (Save, with fsync)", [](benchmark::State& s) {
+    SavePack(s, false);
+  })->MinTime(1.0);
+  add("pack save, 32 frames, folder of 10,000 other files", [](benchmark::State& s) {
+    SavePack(s, true);
+  })->MinTime(1.0);
   add("pack load, 32 frames of 99 x 99 (Load)", LoadPack)->MinTime(1.0);
   add("FileExists x 200, folder of 10,000 other files",
       [](benchmark::State& s) { Search(s, Folder::Crowd, false); });

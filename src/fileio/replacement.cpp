@@ -22,8 +22,8 @@ constexpr std::size_t kSuffixDigits = 16;
 // Fresh names tried before giving up; a clash of 64 random bits is a sign
 // that something else is wrong.
 constexpr int kCreateAttempts = 8;
-constexpr mode_t kNewFileMode = 0666;     // less the umask, as any new file
-constexpr mode_t kPrivateMode = 0600;     // until the old file's bits are set
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as any new file
+constexpr mode_t kPrivateMode = 0600;  // until the old file's bits are set
 constexpr mode_t kPermissionBits = 07777;
 
 std::string DirectoryOf(const std::string& path) {

@@ -281,8 +281,8 @@ DosFile Dos::Open(std::string_view name, bool create) const {
   if (!create || !PlainName(name)) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(
-      ::open(exact.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, kNewFileMode), &hooks_);
+  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, kNewFileMode),
+                 &hooks_);
 }
 
 DosFile Dos::OpenForReading(std::string_view name, fileio::Failure* why) const {

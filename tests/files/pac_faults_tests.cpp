@@ -282,7 +282,7 @@ TEST(PaletteLevels, LevelsReadFromFilesKeepTheirLowSixBits) {
       SCOPED_TRACE(std::string(pal ? "PAL " : "PAC ") + std::to_string(c.stored));
       FilesRig r;
       Bytes palette(768, 1);
-      palette[0] = c.stored;       // entry 0 red: CurrentColour's level
+      palette[0] = c.stored;          // entry 0 red: CurrentColour's level
       palette[3 * 7 + 2] = c.stored;  // entry 7 blue
       if (pal) {
         r.dir.Write("LEVELS.PAL", test::AsText(palette));

@@ -50,8 +50,8 @@ TEST_F(ReplaceRulesTest, ThroughALinkTheTargetIsReplacedAndTheLinkKept) {
   std::filesystem::create_directory("elsewhere");
   for (const Command& c : kCommands) {
     SCOPED_TRACE(c.what);
-    const std::vector<std::uint8_t> old = c.target == "3.PAC" ? ReadBytes("3.PAC")
-                                                              : std::vector<std::uint8_t>{1, 2, 3};
+    const std::vector<std::uint8_t> old =
+        c.target == "3.PAC" ? ReadBytes("3.PAC") : std::vector<std::uint8_t>{1, 2, 3};
     WriteBytes("elsewhere/real", old);
     std::filesystem::remove(c.target);
     std::filesystem::create_symlink("elsewhere/real", c.target);

@@ -94,7 +94,7 @@ std::string ContentFor(Op op) {
 }
 
 ChildResult RunEditor(const std::string& dir, const std::string& script_path,
-                const std::string& machine = "disk=10000000000") {
+                      const std::string& machine = "disk=10000000000") {
   ChildOptions options;
   options.dir = dir;
   options.args = {"--headless", "--script", script_path, "--machine", machine};
@@ -164,7 +164,8 @@ TEST(FileRules, LinksOutOfTheFolderAreRefusedAndNothingPassesThrough) {
     if (PreviewOf(after) != painted) problem += "the frame changed\n";
     if (c.op == Op::kPal && !c.dangling) {
       const auto pal = TestPalette(20);
-      if (DacOf(after) == WithPanelColours({pal.begin(), pal.end()})) problem += "DAC from outside\n";
+      if (DacOf(after) == WithPanelColours({pal.begin(), pal.end()}))
+        problem += "DAC from outside\n";
     }
     tally.temporaries_left += Temporaries(work.path());
     if (Names(work.path()) != std::vector<std::string>{NameOf(c.op)}) problem += "extra files\n";
