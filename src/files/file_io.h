@@ -33,9 +33,9 @@ inline constexpr std::string_view kLinkOutside2 = "directory   ";
 
 // Shows `what` and the file's name (cut or padded to 12) in the message box.
 void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name);
-// Shows why the file `name` could not be opened (`what`, "Cant open" or
-// "Cant write") or written: the link message when the folder rules refused
-// the name, else `what` and the name.
+// Shows why the file `name` could not be read or written: the link message
+// when the folder rules refused the name, else `what` (kCantOpen or
+// kCantWrite) and the name.
 void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
                  std::string_view name);
 
