@@ -299,6 +299,34 @@ TEST(FileRules, UnreadablePackIsReportedOnceAtStartUp) {
   EXPECT_FALSE(ShowsMessage(Shot(shots / "after.png"), "Cant open   ", "1.PAC"));
 }
 
+TEST(FileRules, LevelsAbove63ShowAsTheirLowSixBits) {
+  // Two packs whose palettes differ only above the 6 bits of a level give
+  // the same screen, before and after a level step: the readouts stay in
+  // their field and show no stale digit.
+  auto run = [](std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    Folder work, shots;
+    std::vector<std::uint8_t> palette = TestPalette(2);
+    palette[0] = red;
+    palette[1] = green;
+    palette[2] = blue;
+    WriteFile(work / "1.PAC", PackBytes("LEVELS           ", {{1, OneCell(5, 5, 9)}}, palette));
+    EditorScript s(shots.path());
+    s.Shot("start.png").Line("move 457 18").Line("click 457 18").Shot("stepped.png");
+    WriteFile(shots / "run.script", s.text());
+    const ChildResult r = RunEditor(work.path(), shots / "run.script");
+    EXPECT_TRUE(r.exited && r.status == 0) << r.Describe();
+    return std::vector<IndexedImage>{Shot(shots / "start.png"), Shot(shots / "stepped.png")};
+  };
+  const std::vector<IndexedImage> high = run(255, 200, 130);
+  const std::vector<IndexedImage> low = run(63, 8, 2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "at start-up" : "after a level step");
+    EXPECT_TRUE(high[i].pixels == low[i].pixels);
+    EXPECT_EQ(DacOf(high[i]), DacOf(low[i]));
+  }
+  EXPECT_FALSE(high[0].pixels == high[1].pixels) << "the step shows";
+}
+
 // A private X server for the window runs, stopped at the end.
 class XServer {
  public:
