@@ -186,6 +186,7 @@ bool WritePacFile(Editor& ed) {
     if (file.is_open()) ok = file.Close() && ok;
     ok = ok && dos.Replace(temp, name);
     if (ok) guard.Keep();
+    if (ok) ++ed.files.PacWrites;
   }
 
   // The current frame back on the grid, which is blank since the loop began.

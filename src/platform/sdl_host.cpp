@@ -6,7 +6,7 @@
 // the DAC only when presenting and only where it changed. On X11 an idle
 // editor sleeps in poll() on the server connection and a wake-up descriptor
 // that the stop signals write to, so it uses no CPU at all while idle and
-// still ends at once on SIGTERM or SIGINT.
+// still ends at once on SIGTERM, SIGINT or SIGHUP (a closed terminal).
 #include "platform/sdl_host.h"
 
 #include <poll.h>
@@ -51,7 +51,7 @@ constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
 constexpr std::size_t kMaxMouseSamples = 65'536;
 constexpr std::size_t kMaxKeys = 256;
 
-// Set by SIGTERM and SIGINT, which also write to the wake-up descriptor (an
+// Set by SIGTERM, SIGINT and SIGHUP, which also write to the wake-up descriptor (an
 // eventfd, -1 while no window is open) so that a sleeping wait returns. A
 // signal handler can reach nothing but process-wide variables, so these two
 // are the backend's only global state.
@@ -114,6 +114,14 @@ std::string SpecialKey(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F10) {
     return std::string{'\0', static_cast<char>(59 + (key - SDLK_F1))};
   }
+  return {};
+}
+
+// The key read's value of a key pressed with Ctrl: the undo and redo keys,
+// or "" (the editor has no other Ctrl keys).
+std::string ControlKey(const SDL_Keysym& key) {
+  if (key.sym == SDLK_z) return std::string((key.mod & KMOD_SHIFT) != 0 ? kRedoKey : kUndoKey);
+  if (key.sym == SDLK_y) return std::string(kRedoKey);
   return {};
 }
 
@@ -188,6 +196,7 @@ class SdlHost : public Host {
 
   struct sigaction old_int_ {};
   struct sigaction old_term_ {};
+  struct sigaction old_hup_ {};
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas)
@@ -200,6 +209,7 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11C
   action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns early
   sigaction(SIGINT, &action, &old_int_);
   sigaction(SIGTERM, &action, &old_term_);
+  sigaction(SIGHUP, &action, &old_hup_);
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
@@ -212,6 +222,7 @@ SdlHost::~SdlHost() {
   sdl_.Quit();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGHUP, &old_hup_, nullptr);
   g_wake_fd = -1;
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
@@ -317,6 +328,9 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_KEYDOWN: {
       std::string key = SpecialKey(event.key.keysym.sym);
+      if ((event.key.keysym.mod & KMOD_CTRL) != 0) {
+        if (std::string control = ControlKey(event.key.keysym); !control.empty()) key = control;
+      }
       if (!key.empty()) QueueKey(std::move(key));
       break;
     }
