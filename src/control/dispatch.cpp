@@ -100,8 +100,8 @@ std::int16_t& CounterValue(Editor& ed, int button) {
 
 // The commands that may change the work, each recorded as one undo step.
 bool ChangesWork(int button) {
-  return button == 0 || button == 1 || button == 2 || button == 5 || button == 10 ||
-         button == 14 || button == 22 || (button >= 23 && button <= 29);
+  return button == 0 || button == 1 || button == 2 || button == 5 || button == 10 || button == 14 ||
+         button == 22 || (button >= 23 && button <= 29);
 }
 
 bool IsCounter(int button) { return button == 13 || (button >= 16 && button <= 19); }

@@ -69,8 +69,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    const bool takes_value = name == "--script" || name == "--machine" || name == "--scale" ||
-                             name == "--recover";
+    const bool takes_value =
+        name == "--script" || name == "--machine" || name == "--scale" || name == "--recover";
     if (takes_value && !value) {
       if (i + 1 >= args.size()) return UsageError("option '" + name + "' needs a value");
       value = args[++i];

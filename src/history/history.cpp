@@ -243,6 +243,7 @@ void EndPass(Editor& ed) {
   HistoryState& h = ed.history;
   if (!h.stroke_continued) EndStroke(ed);
   h.stroke_continued = false;
+  NoticeSaves(ed);
 }
 
 void UndoStep(Editor& ed) {

@@ -27,7 +27,8 @@ void EndChange(Editor& ed);
 // A main-loop pass paints (buttons 1) or erases (buttons 2) on the grid:
 // begins a stroke, or goes on with the one being recorded.
 void ContinueStroke(Editor& ed, int buttons);
-// The end of a main-loop pass: a stroke this pass did not go on with ends.
+// The end of a main-loop pass: a stroke this pass did not go on with ends,
+// and a pack written whole since removes the recovery file.
 void EndPass(Editor& ed);
 
 // Takes back the newest step, or redoes the latest step undone; nothing

@@ -100,8 +100,10 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
   return image;
 }
 
+std::string TempPathFor(const std::string& path) { return path + ".tmp"; }
+
 bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string temp = TempPathFor(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;

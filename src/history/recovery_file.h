@@ -29,6 +29,11 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
                                                         std::string_view folder,
                                                         std::size_t image_bytes);
 
+// The temporary file beside `path` that ReplaceFileSafely writes first; one
+// left by a run killed while writing is never read, and the next write or
+// removal takes it away.
+std::string TempPathFor(const std::string& path);
+
 // Writes `bytes` to `path` so that a crash at any point leaves either the
 // old file or the new one: a temporary file beside it, written, synced and
 // renamed over it, and the folder synced. false (and no temporary file) on

@@ -7,11 +7,12 @@
 namespace brixo::test {
 
 void FillWorkingFolder(const std::string& dir) {
-  WriteFile(dir + "/1.PAC", PackBytes("FIRST PACK", {{1, StripedFrame(10)}, {2, OneCell(30, 30, 7)},
-                                                     {3, StripedFrame(60)}},
-                                      TestPalette(1)));
-  WriteFile(dir + "/2.PAC",
-            PackBytes("SECOND PACK", {{1, OneCell(5, 5, 9)}, {4, StripedFrame(40)}}, TestPalette(2)));
+  WriteFile(dir + "/1.PAC",
+            PackBytes("FIRST PACK",
+                      {{1, StripedFrame(10)}, {2, OneCell(30, 30, 7)}, {3, StripedFrame(60)}},
+                      TestPalette(1)));
+  WriteFile(dir + "/2.PAC", PackBytes("SECOND PACK", {{1, OneCell(5, 5, 9)}, {4, StripedFrame(40)}},
+                                      TestPalette(2)));
   const std::vector<std::uint8_t> pal = TestPalette(5);
   WriteFile(dir + "/COLOURS.PAL", std::string(pal.begin(), pal.end()));
   WriteFile(dir + "/SPRITE.FME", OnePixelFme(12));

@@ -26,7 +26,8 @@ const std::vector<Action> kActions = {
     {"level up", "", "click 455 30\n"},
     {"level down", "", "rclick 455 85\n"},
     {"Eras", "", "click 520 82\nmove 580 120\nclick 560 100\n"},
-    {"Insert Frame", "click 547 201\nclick 547 201\n", "click 575 216\nmove 580 120\nclick 560 100\n"},
+    {"Insert Frame", "click 547 201\nclick 547 201\n",
+     "click 575 216\nmove 580 120\nclick 560 100\n"},
     {"LSM", "", "click 555 336\n"},
     {"UDM", "", "click 583 336\n"},
     {"CCW", "", "click 613 336\n"},
@@ -43,7 +44,8 @@ const std::vector<Action> kActions = {
     {"title edit", "",
      "click 615 37\nmove 580 120\npress 560 100 left\ntype A NEW TITLE    \nkey Enter\nrelease\n"
      "move 580 120\nclick 560 100\n"},
-    {"stroke on slot 3", "click 547 186\nclick 547 186\n", "press 101 101 left\nmove 121 101\nrelease\n"},
+    {"stroke on slot 3", "click 547 186\nclick 547 186\n",
+     "press 101 101 left\nmove 121 101\nrelease\n"},
 };
 
 TEST(Undo, EveryStepUndoneAndRedoneGivesBackScreenAndPack) {
@@ -57,7 +59,8 @@ TEST(Undo, EveryStepUndoneAndRedoneGivesBackScreenAndPack) {
     const std::string script = std::string(kScriptStart) + a.before + "shot " + (shots / "a.png") +
                                "\n" + a.action + "shot " + (shots / "b.png") +
                                "\nkey Ctrl+Z\nshot " + (shots / "c.png") + "\nkey Ctrl+Y\nshot " +
-                               (shots / "d.png") + "\nkey Ctrl+Z\nkey Ctrl+Shift+Z\nshot " + (shots / "e.png") + "\nkey Ctrl+Z\n" + kSaveScript;
+                               (shots / "d.png") + "\nkey Ctrl+Z\nkey Ctrl+Shift+Z\nshot " +
+                               (shots / "e.png") + "\nkey Ctrl+Z\n" + kSaveScript;
     const ChildResult run = RunScript(undone.path(), shots / "undo.txt", script);
     const ChildResult ref = RunScript(reference.path(), shots / "ref.txt",
                                       std::string(kScriptStart) + a.before + kSaveScript);
