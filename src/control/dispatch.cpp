@@ -13,6 +13,7 @@
 #include "files/fme_file.h"
 #include "files/pack_commands.h"
 #include "files/pal_file.h"
+#include "history/history.h"
 #include "screen/dialogs.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
@@ -95,6 +96,12 @@ std::int16_t& CounterValue(Editor& ed, int button) {
     default:
       return ed.anim.AnimLoops;
   }
+}
+
+// The commands that may change the work, each recorded as one undo step.
+bool ChangesWork(int button) {
+  return button == 0 || button == 1 || button == 2 || button == 5 || button == 10 || button == 14 ||
+         button == 22 || (button >= 23 && button <= 29);
 }
 
 bool IsCounter(int button) { return button == 13 || (button >= 16 && button <= 19); }
@@ -209,7 +216,9 @@ void RunLeftClick(Editor& ed, int button) {
   }
   const ButtonHighlight h = HighlightOf(button);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, true);
+  if (ChangesWork(button)) BeginChange(ed);
   LeftAction(ed, button);
+  if (ChangesWork(button)) EndChange(ed);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, false);
 }
 

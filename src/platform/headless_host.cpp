@@ -53,8 +53,16 @@ bool IsPrintable(char c) { return c >= 32 && c <= 126; }
 std::optional<std::string> NamedKey(std::string_view name) {
   using namespace std::string_literals;
   static const std::pair<std::string_view, std::string> kNames[] = {
-      {"Esc", "\x1b"s},     {"Enter", "\r"s},  {"Backspace", "\b"s}, {"Left", "\0\x4b"s},
-      {"Right", "\0\x4d"s}, {"Up", "\0\x48"s}, {"Down", "\0\x50"s},
+      {"Esc", "\x1b"s},
+      {"Enter", "\r"s},
+      {"Backspace", "\b"s},
+      {"Left", "\0\x4b"s},
+      {"Right", "\0\x4d"s},
+      {"Up", "\0\x48"s},
+      {"Down", "\0\x50"s},
+      {"Ctrl+Z", std::string(kUndoKey)},
+      {"Ctrl+Y", std::string(kRedoKey)},
+      {"Ctrl+Shift+Z", std::string(kRedoKey)},
   };
   for (const auto& [key_name, key] : kNames) {
     if (name == key_name) return key;
