@@ -10,7 +10,7 @@
 #include "interop/fme_model.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "platform/display.h"
+#include "interop/palette_sources.h"
 
 namespace brixo::interop {
 
@@ -85,13 +85,13 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
   c.crop = args.Has("--crop");
   const bool png_out = c.png_directory || c.sheet;
   const std::pair<std::string_view, bool> needs[] = {
-      {"--crop needs --png", c.crop && !c.png_directory},
+      {"--crop needs --png or --sheet", c.crop && !c.png_directory && !c.sheet},
       {"--data needs --sheet", c.data && !c.sheet},
       {"--sheet-type needs --sheet", args.Has("--sheet-type") && !c.sheet},
       {"--range needs --gif", args.Has("--range") && !c.gif},
       {"--loops needs --gif", args.Has("--loops") && !c.gif},
       {"--delay needs --gif or --data", args.Has("--delay") && !c.gif && !c.data},
-      {"--transparent needs --png or --sheet", args.Has("--transparent") && !png_out},
+      {"--transparent needs --png, --sheet or --gif", args.Has("--transparent") && !png_out && !c.gif},
   };
   for (const auto& [message, broken] : needs) {
     if (broken) {
@@ -145,29 +145,6 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
   return c;
 }
 
-// Reads a palette file of any known format; on failure reports it.
-std::optional<Palette> LoadPalette(const std::string& name) {
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  std::optional<PaletteReading> reading;
-  if (bytes) reading = ReadPalette(*bytes, &error);
-  if (!reading) {
-    ReportFailure(kCommand, name, error);
-    return std::nullopt;
-  }
-  return reading->palette;
-}
-
-// A frame file's colours when none are named: the editor's start-up palette.
-std::optional<Palette> StartupPalette() {
-  const std::string name = ResolveName("ridaviz.pal");
-  if (PathExists(name)) return LoadPalette(name);
-  Palette palette{};
-  const platform::PaletteArray& vga = platform::DefaultVgaPalette();
-  std::copy(vga.begin(), vga.end(), palette.begin());
-  return palette;
-}
-
 // Reads the pack or frame file; reports a failure. *damaged is set when the
 // reader had to pass over frame records (each is reported).
 // A frame file takes `palette`, or the start-up palette when none is given.
@@ -200,7 +177,7 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   }
   source.single_frame = true;
   source.pack.slots[0] = *frame;
-  const std::optional<Palette> colours = palette ? palette : StartupPalette();
+  const std::optional<Palette> colours = palette ? palette : StartupPalette(kCommand);
   if (!colours) return std::nullopt;
   source.pack.palette = *colours;
   return source;
@@ -245,7 +222,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   if (args->operands().size() != 1) return ReportUsage(kCommand, "give one SOURCE file");
   std::optional<ExportChoices> choices = ReadChoices(*args, &error);
   if (!choices) return ReportUsage(kCommand, error);
-  const std::string name = ResolveName(args->operands()[0]);
+  const std::string name = ResolveSourceName(args->operands()[0]);
   const std::optional<SourceKind> kind = KindOf(name);
   if (!kind)
     return ReportUsage(kCommand, "SOURCE is a .PAC, .FME or .PAL file, not '" + name + "'");
@@ -253,7 +230,7 @@ int RunExport(const std::vector<std::string>& arguments) {
 
   std::optional<Palette> palette;
   if (const auto palette_name = args->Value("--palette")) {
-    palette = LoadPalette(ResolveName(*palette_name));
+    palette = LoadPaletteFile(kCommand, ResolveName(*palette_name));
     if (!palette) return kExitFailure;
   }
 
@@ -263,7 +240,7 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (choices->gif || choices->sheet || choices->crop) {
       return ReportUsage(kCommand, "a palette has no frames: it takes --png DIR only");
     }
-    if (!palette) palette = LoadPalette(name);
+    if (!palette) palette = LoadPaletteFile(kCommand, name);
     if (!palette) return kExitFailure;
     const std::string path =
         (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();

@@ -45,6 +45,10 @@ std::optional<std::vector<std::uint8_t>> EncodeAnimatedGif(const Animation& anim
     CGIF_FrameConfig frame{};
     frame.pImageData = image.data();
     frame.delay = static_cast<std::uint16_t>(animation.delay_hundredths);
+    if (animation.transparent) {
+      frame.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+      frame.transIndex = static_cast<std::uint8_t>(*animation.transparent);
+    }
     result = cgif_addframe(gif, &frame);
     if (result != CGIF_OK) break;
   }

@@ -1,0 +1,35 @@
+// Palettes the subcommands take from files: a named palette file of any
+// format, and the editor's start-up palette.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interop/pack_model.h"
+
+namespace brixo::interop {
+
+// Reads a palette file of any format 'brixo palette' reads; on failure
+// reports it as "brixo COMMAND: NAME: REASON" and gives nothing.
+std::optional<Palette> LoadPaletteFile(std::string_view command, const std::string& name);
+
+// The palette the editor starts with when it finds no pack: ridaviz.pal in
+// the current directory, else the display's start-up palette. Reports a
+// failure to read ridaviz.pal.
+std::optional<Palette> StartupPalette(std::string_view command);
+
+// Whether `name` (its directory part aside) is a pack name the editor can
+// open: N.PAC with N from 1 to 200 in decimal without leading zeros, the
+// extension in any case.
+bool IsPackName(std::string_view name);
+
+// The rule IsPackName checks, for messages.
+inline constexpr std::string_view kPackNameRule =
+    "the editor opens packs named N.PAC with N from 1 to 200";
+
+// The pack file a bare number names ("5" gives 5.PAC, found as the editor
+// finds it); any other name as ResolveName gives it.
+std::string ResolveSourceName(std::string_view name);
+
+}  // namespace brixo::interop
