@@ -13,6 +13,7 @@
 
 #include "control/startup.h"
 #include "interop/cli.h"
+#include "interop/open_place.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
@@ -25,9 +26,16 @@ constexpr int kUsageError = 2;
 constexpr int kNoDisplay = 1;
 
 constexpr std::string_view kUsage =
-    "Usage: brixo [--scale N] [--machine LIST]\n"
-    "       brixo --headless --script FILE [--machine LIST]\n"
+    "Usage: brixo [--scale N] [--machine LIST] [FOLDER | FOLDER/N.PAC]\n"
+    "       brixo --headless --script FILE [--machine LIST] [FOLDER | FOLDER/N.PAC]\n"
     "       brixo --help | --version\n"
+    "       brixo export SOURCE ...    frames and palettes as PNG, GIF, sprite sheets\n"
+    "       brixo import IMAGE ...     PNG, GIF and sprite sheets as frames\n"
+    "       brixo palette SOURCE ...   palettes between formats, and into packs\n"
+    "       (each subcommand has its own --help)\n"
+    "\n"
+    "The editor works in the current directory, or in FOLDER; with FOLDER/N.PAC it\n"
+    "starts on that pack instead of the lowest-numbered one.\n"
     "\n"
     "Options:\n"
     "  --headless       run without a window, taking input from the script\n"
@@ -48,6 +56,7 @@ struct Options {
   std::optional<std::string> script;
   std::string machine;
   int scale = 0;
+  std::optional<std::string> place;  // FOLDER or FOLDER/N.PAC
 };
 
 int UsageError(const std::string& message) {
@@ -89,6 +98,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
         return UsageError("--scale needs a whole number of at least 1, not '" + *value + "'");
       }
       options->scale = scale;
+    } else if (!arg.starts_with("-") && !options->place) {
+      options->place = arg;
     } else {
       return UsageError("unknown argument '" + arg + "'");
     }
@@ -159,9 +170,18 @@ int Run(const std::vector<std::string>& args) {
     }
   }
 
+  int open_pack = 0;
+  if (options.place) {
+    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
+    if (!pack) {
+      std::fprintf(stderr, "brixo: %s\n", error.c_str());
+      return kUsageError;
+    }
+    open_pack = *pack;
+  }
   brixo::platform::Kit kit(*host, std::move(*profile));
   auto editor = std::make_unique<brixo::Editor>(kit);
-  return brixo::RunEditor(*editor);
+  return brixo::RunEditor(*editor, open_pack);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ void AssignStartValues(Editor& ed) {
   ed.files.StepDown = 0;
 }
 
-void Startup(Editor& ed) {
+void Startup(Editor& ed, int open_pack) {
   platform::Kit& kit = ed.kit;
   CreateArrays(ed);
   AssignStartValues(ed);
@@ -93,6 +93,8 @@ void Startup(Editor& ed) {
   kit.PaletteGet(dac, 0, 255);
   ed.colour.PaletteBytes = dac;
   BuildScreenTables(ed);
+  // A pack opened from the desktop: the upward search finds it first.
+  if (open_pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(open_pack - 1);
   StepPacNumber(ed);
   DrawPanel(ed);
   ReadPacFile(ed);
@@ -107,10 +109,10 @@ void Shutdown(Editor& ed) {
   FatalExit(ed);
 }
 
-int RunEditor(Editor& ed) {
+int RunEditor(Editor& ed, int open_pack) {
   try {
     try {
-      Startup(ed);
+      Startup(ed, open_pack);
       MainLoop(ed);
       Shutdown(ed);
     } catch (const platform::InputClosed&) {

@@ -1,5 +1,6 @@
 #include "interop/export_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "files/pac_format.h"
@@ -169,6 +170,36 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
   }
   if (choices.sheet && !AddSheet(source, choices, used, outputs, error)) return std::nullopt;
   return outputs;
+}
+
+std::optional<Output> PlanThumbnail(const ExportSource& source, const std::string& path, int size,
+                                    std::string* error) {
+  const std::vector<int> used = UsedSlots(source.pack);
+  if (used.empty()) {
+    *error = source.single_frame ? "the frame has no pixel above index 0, no thumbnail"
+                                 : "the pack has no used slot, no thumbnail";
+    return std::nullopt;
+  }
+  const Frame& frame = SlotFrame(source.pack, used.front());
+  const Extent area = *UsedExtent(frame);
+  const int side = std::max(area.width(), area.height());
+  IndexedImage image;
+  if (side <= size) {
+    image = FrameImage(frame, area, size / side, source.pack.palette);
+  } else {
+    const int step = (side + size - 1) / size;
+    image.width = (area.width() + step - 1) / step;
+    image.height = (area.height() + step - 1) / step;
+    image.palette = ImagePalette(source.pack.palette);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        image.pixels.push_back(frame.at(area.left + x * step, area.top + y * step));
+      }
+    }
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, 0, error);
+  if (!bytes) return std::nullopt;
+  return Output{path, std::move(*bytes)};
 }
 
 std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,

@@ -49,10 +49,12 @@ std::optional<Palette> StartupPalette(std::string_view command) {
   return palette;
 }
 
-bool IsPackName(std::string_view name) {
+bool IsPackName(std::string_view name) { return PackNumberOfName(name).has_value(); }
+
+std::optional<int> PackNumberOfName(std::string_view name) {
   const std::string base = BaseName(name);
-  if (base.size() < 5 || Upper(base.substr(base.size() - 4)) != ".PAC") return false;
-  return PackNumber(std::string_view(base).substr(0, base.size() - 4)).has_value();
+  if (base.size() < 5 || Upper(base.substr(base.size() - 4)) != ".PAC") return std::nullopt;
+  return PackNumber(std::string_view(base).substr(0, base.size() - 4));
 }
 
 std::string ResolveSourceName(std::string_view name) {

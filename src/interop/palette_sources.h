@@ -23,6 +23,8 @@ std::optional<Palette> StartupPalette(std::string_view command);
 // open: N.PAC with N from 1 to 200 in decimal without leading zeros, the
 // extension in any case.
 bool IsPackName(std::string_view name);
+// The N of such a name, or nothing.
+std::optional<int> PackNumberOfName(std::string_view name);
 
 // The rule IsPackName checks, for messages.
 inline constexpr std::string_view kPackNameRule =

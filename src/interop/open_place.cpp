@@ -1,0 +1,36 @@
+#include "interop/open_place.h"
+
+#include <filesystem>
+
+#include "interop/palette_sources.h"
+
+namespace brixo::interop {
+
+std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(place);
+  fs::path folder = path;
+  int pack = 0;
+  if (!fs::is_directory(path, ec)) {
+    const std::optional<int> number = PackNumberOfName(path.filename().string());
+    if (!number) {
+      *error = place + ": not a folder, and not a pack (" + std::string(kPackNameRule) + ")";
+      return std::nullopt;
+    }
+    if (!fs::is_regular_file(path, ec)) {
+      *error = place + ": no such pack";
+      return std::nullopt;
+    }
+    folder = path.parent_path();
+    pack = *number;
+  }
+  if (!folder.empty()) fs::current_path(folder, ec);
+  if (ec) {
+    *error = place + ": cannot enter the folder: " + ec.message();
+    return std::nullopt;
+  }
+  return pack;
+}
+
+}  // namespace brixo::interop
