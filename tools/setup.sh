@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
 for option in "$@"; do
   case "$option" in
-    # clang and its runtimes for the libFuzzer targets; xdg-utils and
-    # shared-mime-info to check the installed file types
-    --with-test-tools) packages+=(clang libclang-rt-dev xdg-utils shared-mime-info) ;;
+    # clang and its runtimes for the libFuzzer targets; xdg-utils,
+    # shared-mime-info and GIO to check the installed file types
+    --with-test-tools) packages+=(clang libclang-rt-dev xdg-utils shared-mime-info libglib2.0-bin) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
     *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;

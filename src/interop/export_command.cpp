@@ -10,7 +10,7 @@
 #include "interop/fme_model.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "interop/palette_sources.h"
+#include "interop/named_files.h"
 
 namespace brixo::interop {
 
@@ -67,10 +67,7 @@ const OptionTable kOptions{{"--png", "--gif", "--sheet", "--data", "--sheet-type
 enum class SourceKind { kPack, kFrame, kPalette };
 
 std::optional<SourceKind> KindOf(std::string_view name) {
-  std::string extension = BaseName(name);
-  const auto dot = extension.find_last_of('.');
-  extension = dot == std::string::npos ? "" : extension.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  const std::string extension = ExtensionOf(name);
   if (extension == "PAC") return SourceKind::kPack;
   if (extension == "FME") return SourceKind::kFrame;
   if (extension == "PAL") return SourceKind::kPalette;

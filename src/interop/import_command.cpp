@@ -10,7 +10,7 @@
 #include "interop/import_sources.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "interop/palette_sources.h"
+#include "interop/named_files.h"
 
 namespace brixo::interop {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "interop/palette_sources.h"
+#include "interop/named_files.h"
 
 namespace brixo::interop {
 
@@ -13,17 +13,19 @@ std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) 
   fs::path folder = path;
   int pack = 0;
   if (!fs::is_directory(path, ec)) {
-    const std::optional<int> number = PackNumberOfName(path.filename().string());
-    if (!number) {
-      *error = place + ": not a folder, and not a pack (" + std::string(kPackNameRule) + ")";
+    const std::string name = path.filename().string();
+    const std::optional<int> number = PackNumberOfName(name);
+    if (!number && ExtensionOf(name) != "FME" && ExtensionOf(name) != "PAL") {
+      *error = place + ": not a folder, a pack, a frame file or a palette (" +
+               std::string(kPackNameRule) + ")";
       return std::nullopt;
     }
     if (!fs::is_regular_file(path, ec)) {
-      *error = place + ": no such pack";
+      *error = place + ": no such file";
       return std::nullopt;
     }
     folder = path.parent_path();
-    pack = *number;
+    pack = number.value_or(0);
   }
   if (!folder.empty()) fs::current_path(folder, ec);
   if (ec) {

@@ -6,7 +6,7 @@
 #include "interop/file_access.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "interop/palette_sources.h"
+#include "interop/named_files.h"
 
 namespace brixo::interop {
 
@@ -35,13 +35,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{{"--to", "--format"}, {"--force"}};
-
-bool EndsWithPack(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return extension == ".PAC";
-}
 
 // Replaces the palette of the pack `target` in one step; its frames and
 // title stay byte for byte as the editor would write them.
@@ -80,7 +73,7 @@ int RunPalette(const std::vector<std::string>& arguments) {
   if (args->operands().size() != 1) return ReportUsage(kCommand, "give one SOURCE file");
   const std::optional<std::string> to = args->Value("--to");
   if (!to) return ReportUsage(kCommand, "give the palette to write with --to FILE");
-  const bool into_pack = EndsWithPack(*to);
+  const bool into_pack = ExtensionOf(*to) == "PAC";
   if (into_pack && args->Has("--format")) {
     return ReportUsage(kCommand, "a pack keeps its palette as 6-bit levels: --format does not apply");
   }

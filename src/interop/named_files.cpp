@@ -1,4 +1,4 @@
-#include "interop/palette_sources.h"
+#include "interop/named_files.h"
 
 #include <algorithm>
 
@@ -49,11 +49,17 @@ std::optional<Palette> StartupPalette(std::string_view command) {
   return palette;
 }
 
+std::string ExtensionOf(std::string_view name) {
+  const std::string base = BaseName(name);
+  const auto dot = base.find_last_of('.');
+  return dot == std::string::npos ? "" : Upper(std::string_view(base).substr(dot + 1));
+}
+
 bool IsPackName(std::string_view name) { return PackNumberOfName(name).has_value(); }
 
 std::optional<int> PackNumberOfName(std::string_view name) {
   const std::string base = BaseName(name);
-  if (base.size() < 5 || Upper(base.substr(base.size() - 4)) != ".PAC") return std::nullopt;
+  if (ExtensionOf(base) != "PAC") return std::nullopt;
   return PackNumber(std::string_view(base).substr(0, base.size() - 4));
 }
 

@@ -1,5 +1,5 @@
-// Palettes the subcommands take from files: a named palette file of any
-// format, and the editor's start-up palette.
+// Files the subcommands name: palettes of any format and the editor's
+// start-up palette, pack names the editor can open, and file extensions.
 #pragma once
 
 #include <optional>
@@ -29,6 +29,10 @@ std::optional<int> PackNumberOfName(std::string_view name);
 // The rule IsPackName checks, for messages.
 inline constexpr std::string_view kPackNameRule =
     "the editor opens packs named N.PAC with N from 1 to 200";
+
+// The last extension of a name in capitals, without the dot ("3.pac" gives
+// "PAC"); "" for none.
+std::string ExtensionOf(std::string_view name);
 
 // The pack file a bare number names ("5" gives 5.PAC, found as the editor
 // finds it); any other name as ResolveName gives it.
