@@ -88,7 +88,8 @@ Matched MatchColours(const Picture& picture, const Palette& palette, const Match
     if (out.first_few.size() < kShownUnmatched) {
       bool seen = false;
       for (const Unmatched& u : out.first_few) {
-        seen = seen || (u.colour[0] == pixel[0] && u.colour[1] == pixel[1] && u.colour[2] == pixel[2]);
+        seen =
+            seen || (u.colour[0] == pixel[0] && u.colour[1] == pixel[1] && u.colour[2] == pixel[2]);
       }
       if (!seen) {
         const int x = static_cast<int>(p % static_cast<std::size_t>(picture.width));

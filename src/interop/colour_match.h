@@ -32,9 +32,10 @@ struct Unmatched {
 // The picture as indices, row by row, and how they were found.
 struct Matched {
   std::vector<std::uint8_t> indices;
-  int moved = 0;                     // pixels given the nearest entry (with `nearest`)
-  int unmatched = 0;                 // pixels without an exact match (without `nearest`)
-  std::vector<Unmatched> first_few;  // the first distinct unmatched colours, at most kShownUnmatched
+  int moved = 0;      // pixels given the nearest entry (with `nearest`)
+  int unmatched = 0;  // pixels without an exact match (without `nearest`)
+  std::vector<Unmatched>
+      first_few;  // the first distinct unmatched colours, at most kShownUnmatched
 };
 
 inline constexpr std::size_t kShownUnmatched = 4;

@@ -8,9 +8,9 @@
 #include "interop/export_plan.h"
 #include "interop/file_access.h"
 #include "interop/fme_model.h"
+#include "interop/named_files.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "interop/named_files.h"
 
 namespace brixo::interop {
 
@@ -59,10 +59,10 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
-const OptionTable kOptions{{"--png", "--gif", "--sheet", "--data", "--sheet-type", "--range",
-                            "--delay", "--loops", "--scale", "--transparent", "--palette",
-                            "--thumbnail", "--size"},
-                           {"--crop", "--force"}};
+const OptionTable kOptions{
+    {"--png", "--gif", "--sheet", "--data", "--sheet-type", "--range", "--delay", "--loops",
+     "--scale", "--transparent", "--palette", "--thumbnail", "--size"},
+    {"--crop", "--force"}};
 
 enum class SourceKind { kPack, kFrame, kPalette };
 
@@ -103,7 +103,8 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
       {"--thumbnail writes one file: give no --png, --gif or --sheet with it",
        c.thumbnail && (png_out || c.gif)},
       {"--size needs --thumbnail", args.Has("--size") && !c.thumbnail},
-      {"--transparent needs --png, --sheet or --gif", args.Has("--transparent") && !png_out && !c.gif},
+      {"--transparent needs --png, --sheet or --gif",
+       args.Has("--transparent") && !png_out && !c.gif},
   };
   for (const auto& [message, broken] : needs) {
     if (broken) {
@@ -260,8 +261,8 @@ int RunExport(const std::vector<std::string>& arguments) {
         choices->thumbnail
             ? *choices->thumbnail
             : (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();
-    const int scale = choices->thumbnail ? std::max(1, choices->thumbnail_size / kPaletteSide)
-                                         : choices->scale;
+    const int scale =
+        choices->thumbnail ? std::max(1, choices->thumbnail_size / kPaletteSide) : choices->scale;
     std::optional<Output> image =
         PlanPaletteImage(*palette, path, scale, choices->transparent, &error);
     if (!image) return ReportFailure(kCommand, name, error);

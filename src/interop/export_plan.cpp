@@ -91,8 +91,12 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
     const Extent area = ShownArea(frame, choices.crop);
     const IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
     PasteImage(image, x, y, sheet);
-    SheetFrame entry{source.stem + " " + std::to_string(slots[i]), x, y, image.width,
-                     image.height, DelayMilliseconds(choices.delay)};
+    SheetFrame entry{source.stem + " " + std::to_string(slots[i]),
+                     x,
+                     y,
+                     image.width,
+                     image.height,
+                     DelayMilliseconds(choices.delay)};
     entry.trimmed = choices.crop;
     entry.source_x = area.left * choices.scale;
     entry.source_y = area.top * choices.scale;

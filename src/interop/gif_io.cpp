@@ -40,7 +40,8 @@ void ClearAfterEachFrame(std::vector<std::uint8_t>& gif) {
   while (at < gif.size()) {
     if (gif[at] == kExtension && at + 2 < gif.size()) {
       if (gif[at + 1] == kControl && gif[at + 2] >= 1 && at + 3 < gif.size()) {
-        gif[at + 3] = static_cast<std::uint8_t>((gif[at + 3] & ~kDisposalMask) | kRestoreBackground);
+        gif[at + 3] =
+            static_cast<std::uint8_t>((gif[at + 3] & ~kDisposalMask) | kRestoreBackground);
       }
       at = SkipSubBlocks(gif, at + 2);
     } else if (gif[at] == kImage && at + 10 < gif.size()) {

@@ -16,8 +16,8 @@ struct Animation {
   int height = 0;
   std::array<std::uint8_t, 768> colours{};
   std::vector<std::vector<std::uint8_t>> frames;
-  int delay_hundredths = 0;  // shown after every frame
-  int plays = 0;             // times the whole animation is shown; 0 = forever
+  int delay_hundredths = 0;        // shown after every frame
+  int plays = 0;                   // times the whole animation is shown; 0 = forever
   std::optional<int> transparent;  // the index shown see-through, if any
 };
 

@@ -89,8 +89,7 @@ bool DrawImage(GifFileType* gif, const GraphicsControlBlock& control, Canvas& ca
     for (int x = 0; x < desc.Width; ++x) {
       const int index = line[static_cast<std::size_t>(x)];
       if (index == control.TransparentColor) continue;
-      const std::size_t at =
-          static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left + x;
+      const std::size_t at = static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left + x;
       const GifColorType colour =
           index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
       canvas.rgba[at] = {colour.Red, colour.Green, colour.Blue, kOpaque};
@@ -169,8 +168,8 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
   if (reading.width <= 0 || reading.height <= 0 || reading.width > max_width ||
       reading.height > max_height) {
     *error = "the animation is " + std::to_string(reading.width) + " x " +
-             std::to_string(reading.height) + ", larger than " + std::to_string(max_width) +
-             " x " + std::to_string(max_height);
+             std::to_string(reading.height) + ", larger than " + std::to_string(max_width) + " x " +
+             std::to_string(max_height);
     return std::nullopt;
   }
   Canvas canvas;

@@ -8,9 +8,9 @@
 #include "interop/file_access.h"
 #include "interop/fme_model.h"
 #include "interop/import_sources.h"
+#include "interop/named_files.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "interop/named_files.h"
 
 namespace brixo::interop {
 
@@ -141,9 +141,9 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
       ReportFailure(kCommand, *c.data, error);
       return std::nullopt;
     }
-    input = ReadSheetInput(*bytes, std::string_view(reinterpret_cast<const char*>(data->data()),
-                                                     data->size()),
-                           &error);
+    input = ReadSheetInput(
+        *bytes, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
+        &error);
     if (!input) ReportFailure(kCommand, *c.data, error);
     return input;
   }
@@ -267,9 +267,9 @@ int WriteFrameFile(const ImportChoices& c, const ImportInput& input, const Palet
 int WritePack(const ImportChoices& c, const ImportInput& input) {
   const std::string& name = *c.pack;
   if (!IsPackName(name) && !c.force) {
-    return ReportFailure(kCommand, name,
-                         "not a pack name: " + std::string(kPackNameRule) +
-                             " (--force writes it all the same)");
+    return ReportFailure(
+        kCommand, name,
+        "not a pack name: " + std::string(kPackNameRule) + " (--force writes it all the same)");
   }
   const int count = static_cast<int>(input.frames.size());
   const int last = c.slot + count - 1;

@@ -43,8 +43,8 @@ Picture Cut(const Picture& sheet, const SheetCell& cell) {
 // What happens to a GIF's delays, in one sentence.
 std::string DelayNote(const std::vector<int>& delays) {
   const auto [low, high] = std::minmax_element(delays.begin(), delays.end());
-  const std::string range = *low == *high ? std::to_string(*low)
-                                          : std::to_string(*low) + " to " + std::to_string(*high);
+  const std::string range =
+      *low == *high ? std::to_string(*low) : std::to_string(*low) + " to " + std::to_string(*high);
   // The editor's Delay counts refreshes of its 60 Hz display.
   const int refreshes = (*low * 60 + 50) / 100;
   return "the frames' delays (" + range +

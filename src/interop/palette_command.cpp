@@ -4,9 +4,9 @@
 
 #include "interop/commands.h"
 #include "interop/file_access.h"
+#include "interop/named_files.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "interop/named_files.h"
 
 namespace brixo::interop {
 
@@ -75,7 +75,8 @@ int RunPalette(const std::vector<std::string>& arguments) {
   if (!to) return ReportUsage(kCommand, "give the palette to write with --to FILE");
   const bool into_pack = ExtensionOf(*to) == "PAC";
   if (into_pack && args->Has("--format")) {
-    return ReportUsage(kCommand, "a pack keeps its palette as 6-bit levels: --format does not apply");
+    return ReportUsage(kCommand,
+                       "a pack keeps its palette as 6-bit levels: --format does not apply");
   }
   std::optional<PaletteFormat> format;
   if (into_pack) {
@@ -83,8 +84,8 @@ int RunPalette(const std::vector<std::string>& arguments) {
   } else if (const auto word = args->Value("--format")) {
     format = PaletteFormatNamed(*word);
     if (!format)
-      return ReportUsage(kCommand,
-                         "--format is raw (or pal), jasc, gimp (or gpl) or riff, not '" + *word + "'");
+      return ReportUsage(
+          kCommand, "--format is raw (or pal), jasc, gimp (or gpl) or riff, not '" + *word + "'");
   } else {
     format = PaletteFormatOfExtension(*to);
     if (!format) {

@@ -46,7 +46,8 @@ void TakeIndexed(png_structp png, png_infop info, PictureJob& job) {
   png_colorp entries = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &entries, &count) != 0) {
-    for (int i = 0; i < count; ++i) p.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+    for (int i = 0; i < count; ++i)
+      p.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
   }
   png_bytep alpha = nullptr;
   int alpha_count = 0;
@@ -54,7 +55,8 @@ void TakeIndexed(png_structp png, png_infop info, PictureJob& job) {
   p.indices = job.buffer;
   p.rgba.reserve(p.indices.size());
   for (std::uint8_t index : p.indices) {
-    const auto& colour = index < p.palette.size() ? p.palette[index] : std::array<std::uint8_t, 3>{};
+    const auto& colour =
+        index < p.palette.size() ? p.palette[index] : std::array<std::uint8_t, 3>{};
     const std::uint8_t a = index < alpha_count ? alpha[index] : kOpaque;
     p.rgba.push_back({colour[0], colour[1], colour[2], a});
   }

@@ -89,8 +89,9 @@ std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& me
     const SheetFrame& f = frames[i];
     out += "   {\n    \"filename\": " + JsonString(f.filename) + ",\n";
     out += "    \"frame\": " + Rect(f.x, f.y, f.w, f.h) + ",\n";
-    out += "    \"rotated\": false,\n    \"trimmed\": " +
-           std::string(f.trimmed ? "true" : "false") + ",\n";
+    out +=
+        "    \"rotated\": false,\n    \"trimmed\": " + std::string(f.trimmed ? "true" : "false") +
+        ",\n";
     out += "    \"spriteSourceSize\": " + Rect(f.source_x, f.source_y, f.w, f.h) + ",\n";
     out += "    \"sourceSize\": " + Size(f.source_w, f.source_h) + ",\n";
     out += "    \"duration\": " + std::to_string(f.duration_ms) + "\n   }";

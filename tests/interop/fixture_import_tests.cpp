@@ -63,8 +63,8 @@ class FixtureImport : public ::testing::Test {
 };
 
 TEST_F(FixtureImport, RgbaPngIsMatchedByColourAndSeeThroughBecomesTheChosenIndex) {
-  CommandResult run = RunCommand({"import", Fixture("rgba.png"), "--pack", "20.PAC", "--slot",
-                                  "3", "--palette", Fixture("fixture.pal")});
+  CommandResult run = RunCommand({"import", Fixture("rgba.png"), "--pack", "20.PAC", "--slot", "3",
+                                  "--palette", Fixture("fixture.pal")});
   ASSERT_EQ(run.status, 0) << run.err;
   Pack pack = ReadPack("20.PAC");
   EXPECT_EQ(pack.slots[2], RuleFrame(12, 10, 0));
@@ -74,8 +74,8 @@ TEST_F(FixtureImport, RgbaPngIsMatchedByColourAndSeeThroughBecomesTheChosenIndex
   run = RunCommand({"import", Fixture("rgba.png"), "--fme", "A.FME", "--palette",
                     Fixture("fixture.pal"), "--transparent", "250"});
   ASSERT_EQ(run.status, 0) << run.err;
-  run = RunCommand({"import", Fixture("rgba.png"), "--pack", "4.PAC", "--slot", "2",
-                    "--transparent", "250"});
+  run = RunCommand(
+      {"import", Fixture("rgba.png"), "--pack", "4.PAC", "--slot", "2", "--transparent", "250"});
   ASSERT_EQ(run.status, 0) << run.err;
   pack = ReadPack("4.PAC");
   EXPECT_EQ(pack.slots[1], RuleFrame(12, 10, 0, 0, 0, 250)) << "the pack's own palette matched";
@@ -104,7 +104,8 @@ TEST_F(FixtureImport, ReorderedIndexedPngIsMappedByColourUnlessIndicesAreKept) {
 
 TEST_F(FixtureImport, AnimatedGifFillsSlotsInOrderAndTooManyFramesWriteNothing) {
   WriteBytes("4.PAC", interop::EncodePack(TargetPack()));
-  CommandResult run = RunCommand({"import", Fixture("anim.gif"), "--pack", "4.PAC", "--slot", "30"});
+  CommandResult run =
+      RunCommand({"import", Fixture("anim.gif"), "--pack", "4.PAC", "--slot", "30"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("delays (10 to 20 hundredths of a second) are not kept"),
             std::string::npos)

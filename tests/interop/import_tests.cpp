@@ -125,7 +125,9 @@ TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
     const char* file;
     const char* reason;
   } cases[] = {
-      {{"import", "rgb.png", "--fme", "A.FME"}, "rgb.png", "16 pixels have colours the palette lacks: #646464 at (0, 0)"},
+      {{"import", "rgb.png", "--fme", "A.FME"},
+       "rgb.png",
+       "16 pixels have colours the palette lacks: #646464 at (0, 0)"},
       {{"import", "wide.png", "--fme", "A.FME"}, "wide.png", "100 x 99"},
       {{"import", "tall.png", "--fme", "A.FME"}, "tall.png", "1 x 100"},
       {{"import", "text.png", "--fme", "A.FME"}, "text.png", "not a PNG"},

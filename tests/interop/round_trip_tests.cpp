@@ -51,8 +51,8 @@ void ExpectSlotsInOrder(const Pack& copy, const Pack& original) {
 
 TEST_F(RoundTrip, CroppedSheetWithJsonArrayDataComesBackFrameByFrame) {
   WriteBytes("3.PAC", interop::EncodePack(pack_));
-  const CommandResult out = RunCommand(
-      {"export", "3.PAC", "--sheet", "s.png", "--data", "s.json", "--crop", "--sheet-type", "rows"});
+  const CommandResult out = RunCommand({"export", "3.PAC", "--sheet", "s.png", "--data", "s.json",
+                                        "--crop", "--sheet-type", "rows"});
   ASSERT_EQ(out.status, 0) << out.err;
   const std::vector<std::uint8_t> json = ReadBytes("s.json");
   const std::string text(json.begin(), json.end());
@@ -139,7 +139,8 @@ TEST_F(RoundTrip, ThumbnailIsTheFirstUsedFrameScaledByWholeFactors) {
   } cases[] = {{"3.PAC", 128, 128}, {"4.PAC", 128, 99}, {"4.PAC", 256, 198}, {"4.PAC", 40, 33}};
   for (const auto& c : cases) {
     const std::string size = std::to_string(c.size);
-    const CommandResult run = RunCommand({"export", c.pack, "--thumbnail", "t.png", "--size", size});
+    const CommandResult run =
+        RunCommand({"export", c.pack, "--thumbnail", "t.png", "--size", size});
     ASSERT_EQ(run.status, 0) << run.err;
     const interop::IndexedImage image = ReadPng("t.png");
     EXPECT_EQ(image.width, c.side) << c.pack << " " << size;
