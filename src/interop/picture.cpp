@@ -39,8 +39,11 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   job->position += size;
 }
 
+// The helpers below make C++ objects; they are kept out of line so that
+// none of those objects lives in the frame that setjmp saves.
+
 // The colour table and its tRNS alpha, as the picture's palette and colours.
-void TakeIndexed(png_structp png, png_infop info, PictureJob& job) {
+[[gnu::noinline]] void TakeIndexed(png_structp png, png_infop info, PictureJob& job) {
   Picture& p = job.picture;
   p.indexed = true;
   png_colorp entries = nullptr;
@@ -62,7 +65,8 @@ void TakeIndexed(png_structp png, png_infop info, PictureJob& job) {
   }
 }
 
-void TakeChunks(png_structp png, png_infop info, Picture& p) {
+// The oFFs position (in pixels) and the tEXt "Title".
+[[gnu::noinline]] void TakeChunks(png_structp png, png_infop info, Picture& p) {
   png_int_32 x = 0;
   png_int_32 y = 0;
   int unit = 0;

@@ -61,4 +61,8 @@ std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& me
 // `text` as a JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
 
+// 8-bit text (such as a pack title) read as Latin-1, in UTF-8, the encoding
+// of JSON text.
+std::string Latin1ToUtf8(std::string_view text);
+
 }  // namespace brixo::interop

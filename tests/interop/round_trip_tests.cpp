@@ -50,6 +50,7 @@ void ExpectSlotsInOrder(const Pack& copy, const Pack& original) {
 }
 
 TEST_F(RoundTrip, CroppedSheetWithJsonArrayDataComesBackFrameByFrame) {
+  pack_.title = "SAMPLE PACK \xC9T\xC9  ";  // Latin-1 bytes, as DOS titles may hold
   WriteBytes("3.PAC", interop::EncodePack(pack_));
   const CommandResult out = RunCommand({"export", "3.PAC", "--sheet", "s.png", "--data", "s.json",
                                         "--crop", "--sheet-type", "rows"});
@@ -57,7 +58,8 @@ TEST_F(RoundTrip, CroppedSheetWithJsonArrayDataComesBackFrameByFrame) {
   const std::vector<std::uint8_t> json = ReadBytes("s.json");
   const std::string text(json.begin(), json.end());
   EXPECT_NE(text.find("\"trimmed\": true"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"title\": \"SAMPLE PACK\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"title\": \"SAMPLE PACK \xC3\x89T\xC3\x89\""), std::string::npos)
+      << "the title in UTF-8: " << text;
   const CommandResult in =
       RunCommand({"import", "s.png", "--data", "s.json", "--pack", "8.PAC", "--slot", "1"});
   ASSERT_EQ(in.status, 0) << in.err;
