@@ -150,11 +150,26 @@ int Run(const std::vector<std::string>& args) {
     return kUsageError;
   }
 
-  std::unique_ptr<brixo::platform::Host> host;
+  // The script is read from where the command was given, before the editor
+  // enters the folder it was asked to open.
+  std::optional<std::vector<brixo::platform::ScriptEvent>> events;
   if (options.headless) {
     int status = 0;
-    auto events = LoadScript(*options.script, &status);
+    events = LoadScript(*options.script, &status);
     if (!events) return status;
+  }
+  int open_pack = 0;
+  if (options.place) {
+    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
+    if (!pack) {
+      std::fprintf(stderr, "brixo: %s\n", error.c_str());
+      return kUsageError;
+    }
+    open_pack = *pack;
+  }
+
+  std::unique_ptr<brixo::platform::Host> host;
+  if (events) {
     host = std::make_unique<brixo::platform::HeadlessHost>(std::move(*events));
   } else {
     brixo::platform::WindowOptions window;
@@ -168,16 +183,6 @@ int Run(const std::vector<std::string>& args) {
                    why.c_str());
       return kNoDisplay;
     }
-  }
-
-  int open_pack = 0;
-  if (options.place) {
-    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
-    if (!pack) {
-      std::fprintf(stderr, "brixo: %s\n", error.c_str());
-      return kUsageError;
-    }
-    open_pack = *pack;
   }
   brixo::platform::Kit kit(*host, std::move(*profile));
   auto editor = std::make_unique<brixo::Editor>(kit);

@@ -30,7 +30,8 @@ constexpr std::string_view kHelp =
     "else an indexed image's own, else the editor's start-up palette): a colour\n"
     "matches an entry whose 8-bit colour is (v << 2) | (v >> 4) of its 6-bit levels;\n"
     "an indexed image's index is kept where its entry matches. A fully see-through\n"
-    "pixel becomes index 0 (an empty cell). A bare name is found as the editor finds it.\n"
+    "pixel becomes index 0 (an empty cell); a partly see-through one is matched by\n"
+    "its colour. A bare name is found as the editor finds it.\n"
     "\n"
     "  --fme FILE        write the frame as a new frame file (one picture only)\n"
     "  --pack N.PAC      put the frames into the pack from slot N on (a new pack when\n"
@@ -136,14 +137,18 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
   }
   std::optional<ImportInput> input;
   if (c.data) {
+    const std::optional<Picture> sheet = DecodeSheetImage(*bytes, &error);
+    if (!sheet) {
+      ReportFailure(kCommand, c.image, error);
+      return std::nullopt;
+    }
     const std::optional<std::vector<std::uint8_t>> data = ReadWholeFile(*c.data, &error);
     if (!data) {
       ReportFailure(kCommand, *c.data, error);
       return std::nullopt;
     }
-    input = ReadSheetInput(
-        *bytes, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
-        &error);
+    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+    input = ReadSheetInput(*sheet, text, &error);
     if (!input) ReportFailure(kCommand, *c.data, error);
     return input;
   }
@@ -294,6 +299,9 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   if (c.palette) {
     const std::optional<Palette> palette = LoadPaletteFile(kCommand, *c.palette);
     if (!palette) return kExitFailure;
+    if (target->exists && *palette != pack.palette) {
+      ReportNote(kCommand, name, "the pack takes the palette of " + *c.palette);
+    }
     pack.palette = *palette;
   } else if (first.indexed && (c.image_palette || !target->exists)) {
     pack.palette = OwnPalette(first, pack.palette);

@@ -10,15 +10,12 @@ namespace brixo::interop {
 
 namespace {
 
-// Whether the picture fits the frame at its place; *error names why not.
-bool Fits(const Placed& placed, const std::string& what, std::string* error) {
-  if (placed.left + placed.picture.width <= kFrameSide &&
-      placed.top + placed.picture.height <= kFrameSide) {
-    return true;
-  }
-  *error = what + " is " + std::to_string(placed.picture.width) + " x " +
-           std::to_string(placed.picture.height) + " at (" + std::to_string(placed.left) + ", " +
-           std::to_string(placed.top) + "), which reaches outside the 99 x 99 frame";
+// Whether a w x h picture fits the frame at (left, top); *error names why not.
+bool Fits(int w, int h, int left, int top, const std::string& what, std::string* error) {
+  if (left + w <= kFrameSide && top + h <= kFrameSide) return true;
+  *error = what + " is " + std::to_string(w) + " x " + std::to_string(h) + " at (" +
+           std::to_string(left) + ", " + std::to_string(top) +
+           "), which reaches outside the 99 x 99 frame";
   return false;
 }
 
@@ -77,35 +74,39 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
       return std::nullopt;
     }
   }
-  if (!Fits(placed, "the image", error)) return std::nullopt;
+  if (!Fits(placed.picture.width, placed.picture.height, placed.left, placed.top, "the image",
+            error)) {
+    return std::nullopt;
+  }
   input.title = placed.picture.title;
   input.frames.push_back(std::move(placed));
   return input;
 }
 
-std::optional<ImportInput> ReadSheetInput(std::span<const std::uint8_t> image,
-                                          std::string_view data, std::string* error) {
+std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error) {
+  return DecodePngPicture(bytes, kLargestSheetSide, kLargestSheetSide, error);
+}
+
+std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view data,
+                                          std::string* error) {
   std::optional<SheetData> sheet_data = ParseSheetData(data, error);
   if (!sheet_data) return std::nullopt;
-  if (sheet_data->frames.empty()) {
-    *error = "the data names no frame";
+  const std::size_t count = sheet_data->frames.size();
+  if (count == 0 || count > static_cast<std::size_t>(kSlotCount)) {
+    *error = "the data names " + std::to_string(count) + " frames; a pack holds 1 to 32";
     return std::nullopt;
   }
-  std::optional<Picture> sheet =
-      DecodePngPicture(image, kLargestSheetSide, kLargestSheetSide, error);
-  if (!sheet) return std::nullopt;
   ImportInput input;
   input.title = sheet_data->title;
   for (const SheetCell& cell : sheet_data->frames) {
     const std::string what = "frame \"" + cell.name + "\"";
-    if (cell.x + cell.w > sheet->width || cell.y + cell.h > sheet->height) {
-      *error = what + " lies outside the " + std::to_string(sheet->width) + " x " +
-               std::to_string(sheet->height) + " sheet";
+    if (cell.x + cell.w > sheet.width || cell.y + cell.h > sheet.height) {
+      *error = what + " lies outside the " + std::to_string(sheet.width) + " x " +
+               std::to_string(sheet.height) + " sheet";
       return std::nullopt;
     }
-    Placed placed{Cut(*sheet, cell), cell.left, cell.top};
-    if (!Fits(placed, what, error)) return std::nullopt;
-    input.frames.push_back(std::move(placed));
+    if (!Fits(cell.w, cell.h, cell.left, cell.top, what, error)) return std::nullopt;
+    input.frames.push_back({Cut(sheet, cell), cell.left, cell.top});
   }
   return input;
 }

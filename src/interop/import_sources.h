@@ -36,11 +36,15 @@ inline constexpr int kLargestSheetSide = 4096;
 // that does not fit the frame at its position.
 std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, std::string* error);
 
-// Cuts the frames of a sheet out of its PNG as the JSON data describes them,
-// each placed at its spriteSourceSize position. Nothing (and *error set) for
-// a damaged image or data, a rectangle outside the sheet, or a frame that
-// does not fit the 99 x 99 frame at its position.
-std::optional<ImportInput> ReadSheetInput(std::span<const std::uint8_t> image,
-                                          std::string_view data, std::string* error);
+// Decodes a sprite sheet's PNG, of at most kLargestSheetSide pixels a side.
+std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error);
+
+// Cuts the frames of a sheet out of its picture as the JSON data describes
+// them, each placed at its spriteSourceSize position. Nothing (and *error
+// set) for damaged data, more frames than a pack has slots, a rectangle
+// outside the sheet, or a frame that does not fit the 99 x 99 frame at its
+// position.
+std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view data,
+                                          std::string* error);
 
 }  // namespace brixo::interop

@@ -99,6 +99,21 @@ TEST_F(RoundTrip, RefusalsExitOneNameTheFileAndWriteNothing) {
   WriteBytes("3.PAC", interop::EncodePack(pack_));
   ASSERT_EQ(RunCommand({"export", "3.PAC", "--png", "out"}).status, 0);
   WriteBytes("bad.json", {'{', '"', 'f'});
+  auto write_text = [](const std::string& name, const std::string& text) {
+    WriteBytes(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  write_text("rotated.json",
+             R"({"frames": {"a": {"frame": {"x": 0, "y": 0, "w": 5, "h": 5}, "rotated": true}}})");
+  write_text("outside.json", R"({"frames": [{"frame": {"x": 90, "y": 0, "w": 10, "h": 5}}]})");
+  write_text("placed.json", R"({"frames": [{"frame": {"x": 0, "y": 0, "w": 10, "h": 5},
+                                 "spriteSourceSize": {"x": 95, "y": 0}}]})");
+  write_text("many.json", [] {
+    std::string text = R"({"frames": [)";
+    for (int i = 0; i < 33; ++i) text += R"({"frame": {"x": 0, "y": 0, "w": 1, "h": 1}},)";
+    text.back() = ']';
+    return text + "}";
+  }());
+  ASSERT_EQ(RunCommand({"export", "3.PAC", "--gif", "a.gif"}).status, 0);
   const struct {
     std::vector<std::string> args;
     const char* file;
@@ -115,6 +130,19 @@ TEST_F(RoundTrip, RefusalsExitOneNameTheFileAndWriteNothing) {
        "bad.json",
        "not JSON data"},
       {{"import", "3.PAC", "--pack", "8.PAC", "--slot", "1"}, "3.PAC", "not a PNG"},
+      {{"import", "out/1.png", "--data", "rotated.json", "--pack", "8.PAC", "--slot", "1"},
+       "rotated.json",
+       "frame \"a\" is rotated"},
+      {{"import", "out/1.png", "--data", "outside.json", "--pack", "8.PAC", "--slot", "1"},
+       "outside.json",
+       "lies outside the 99 x 99 sheet"},
+      {{"import", "out/1.png", "--data", "placed.json", "--pack", "8.PAC", "--slot", "1"},
+       "placed.json",
+       "10 x 5 at (95, 0), which reaches outside the 99 x 99 frame"},
+      {{"import", "out/1.png", "--data", "many.json", "--pack", "8.PAC", "--slot", "1"},
+       "many.json",
+       "names 33 frames"},
+      {{"import", "a.gif", "--fme", "A.FME"}, "a.gif", "4 frames and a frame file holds one"},
   };
   for (const auto& c : cases) {
     const CommandResult run = RunCommand(c.args);
@@ -122,7 +150,9 @@ TEST_F(RoundTrip, RefusalsExitOneNameTheFileAndWriteNothing) {
     EXPECT_NE(run.err.find(std::string(c.file) + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
-  EXPECT_EQ(ListDirectory("."), (std::vector<std::string>{"3.PAC", "bad.json", "out"}));
+  EXPECT_EQ(ListDirectory("."),
+            (std::vector<std::string>{"3.PAC", "a.gif", "bad.json", "many.json", "out",
+                                      "outside.json", "placed.json", "rotated.json"}));
   EXPECT_EQ(ReadBytes("3.PAC"), interop::EncodePack(pack_));
   EXPECT_EQ(RunCommand({"import", "out/1.png", "--pack", "8", "--slot", "1", "--force"}).status, 0)
       << "--force writes it all the same";
