@@ -295,6 +295,11 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   }
 
   const Picture& first = input.frames.front().picture;
+  if (c.image_palette && !first.indexed) {
+    return ReportFailure(kCommand, c.image,
+                         "--image-palette needs an indexed image; this one has no palette of its "
+                         "own (--palette FILE names one)");
+  }
   MatchRules rules = c.rules;
   if (c.palette) {
     const std::optional<Palette> palette = LoadPaletteFile(kCommand, *c.palette);
