@@ -76,6 +76,8 @@ void AssignStartValues(Editor& ed) {
   ed.files.StepDown = 0;
 }
 
+void Startup(Editor& ed) { Startup(ed, 0); }
+
 void Startup(Editor& ed, int open_pack) {
   platform::Kit& kit = ed.kit;
   CreateArrays(ed);
@@ -108,6 +110,8 @@ void Shutdown(Editor& ed) {
   FreeFrameStore(ed);
   FatalExit(ed);
 }
+
+int RunEditor(Editor& ed) { return RunEditor(ed, 0); }
 
 int RunEditor(Editor& ed, int open_pack) {
   try {
