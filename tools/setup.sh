@@ -10,7 +10,10 @@ for option in "$@"; do
     --with-test-tools) packages+=(clang libclang-rt-dev) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
-    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;
+    # Emscripten (with the acorn module it needs), a headless browser, and a
+    # static file server for the web edition and its tests
+    --with-web-tools) packages+=(emscripten node-acorn chromium python3) ;;
+    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools]" >&2; exit 2 ;;
   esac
 done
 
@@ -27,4 +30,4 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
