@@ -1,0 +1,190 @@
+// The web edition in a real headless Chromium, against the native editor:
+// scripts sent as pointer and key events give the native headless shots
+// pixel for pixel and the native files byte for byte; the folder survives a
+// reload; an idle tab costs no CPU; a damaged pack gives the editor's message
+// and the page runs on; Quit ends the editor and the page offers a restart.
+// Usage: node run.mjs [NATIVE_BRIXO] [WEB_BUILD_DIR]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { EditorPage, comparePictures, launchBrowser, startServer } from './browser.mjs';
+import { readIndexedPng } from './png.mjs';
+import { parseScript } from './script.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const nativeBrixo = path.resolve(process.argv[2] || path.join(root, 'build/brixo'));
+const webDir = path.resolve(process.argv[3] || path.join(root, 'build-web'));
+
+const demoPack = fs.readFileSync(path.join(root, 'demo/1.PAC'));
+// A palette file: a ramp of levels that differs from every built-in one.
+const colours = Buffer.from(Array.from({ length: 768 }, (_, i) => (i * 7) % 64));
+const readScript = (relative) => fs.readFileSync(path.join(root, relative), 'utf8');
+
+// Runs the native editor on `script` in a folder holding `files`; returns the
+// folder's files after the run and the shots it wrote.
+function runNative(files, script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'brixo-web-native-'));
+  try {
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+    fs.writeFileSync(path.join(dir, 'run.script'), script);
+    execFileSync(nativeBrixo, ['--headless', '--script', 'run.script', '--machine', 'disk=10000000000'],
+      { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, HOME: dir } });
+    const shotNames = parseScript(script).filter((e) => e.kind === 'shot').map((e) => e.path);
+    const shots = {};
+    const out = {};
+    for (const name of fs.readdirSync(dir)) {
+      const bytes = fs.readFileSync(path.join(dir, name));
+      if (shotNames.includes(name)) shots[name] = readIndexedPng(bytes);
+      else if (name !== 'run.script') out[name] = bytes;
+    }
+    return { files: out, shots };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A page whose folder holds `files` at start-up: picked, then the page reloaded.
+async function pageWithFiles(browser, url, files) {
+  const editor = await EditorPage.open(browser, url);
+  if (Object.keys(files).length) {
+    await editor.addFiles(files);
+    await editor.reload();
+  }
+  return editor;
+}
+
+function expectPictures(webShots, nativeShots) {
+  for (const [name, expected] of Object.entries(nativeShots)) {
+    if (!webShots[name]) throw new Error(`${name}: no canvas captured`);
+    const difference = comparePictures(webShots[name], expected);
+    if (difference) throw new Error(`${name}: ${difference}`);
+  }
+}
+
+// Every file the native run left is in the page's folder, byte for byte.
+async function expectFiles(editor, nativeFiles) {
+  const names = await editor.fileNames();
+  for (const [name, bytes] of Object.entries(nativeFiles)) {
+    if (!names.includes(name)) throw new Error(`${name} is not in the page's folder (${names.join(', ')})`);
+    const downloaded = await editor.download(name);
+    if (!downloaded.equals(bytes)) {
+      throw new Error(`${name}: the download (${downloaded.length} bytes) differs from the native file (${bytes.length} bytes)`);
+    }
+  }
+}
+
+// Scripts of the test suite, each ending with a shot of the screen.
+const scriptCases = [
+  { name: 'paint a cell', files: {}, script: 'click 490 20\npress 41 41 left\nrelease\n' },
+  { name: 'save over the pack opened from disk', files: { '1.PAC': demoPack },
+    script: readScript('tests/reliability/save.script'), reload: true },
+  { name: 'editing session', files: { '1.PAC': demoPack, 'COLOURS.PAL': colours },
+    script: readScript('tests/reliability/session.script') },
+];
+
+const checks = [];
+const check = (name, body) => checks.push({ name, body });
+
+for (const c of scriptCases) {
+  check(`script: ${c.name}`, async ({ browser, url }) => {
+    const script = c.script + '\nshot end.png\n';
+    const native = runNative(c.files, script);
+    const editor = await pageWithFiles(browser, url, c.files);
+    try {
+      expectPictures(await editor.play(parseScript(script)), native.shots);
+      await expectFiles(editor, native.files);
+      if (c.reload) {
+        // The folder survives a reload, and the editor starts on the saved pack.
+        await editor.reload();
+        await expectFiles(editor, native.files);
+        const restart = runNative(native.files, 'move 300 300\nshot start.png\n');
+        expectPictures(await editor.play(parseScript('move 300 300\nshot start.png\n')), restart.shots);
+      }
+      if (editor.errors.length) throw new Error(`page errors: ${editor.errors.join('; ')}`);
+    } finally {
+      await editor.close();
+    }
+  });
+}
+
+check('a damaged pack dropped on the page gives the message, and the page runs on', async ({ browser, url }) => {
+  const damaged = demoPack.subarray(0, 40);
+  const script = [
+    'move 300 300', 'click 510 76', 'click 567 37', 'move 580 120', 'click 560 100', 'shot message.png',
+    'move 580 120', 'click 560 100', 'click 490 20', 'press 41 41 left', 'release', 'shot after.png', '',
+  ].join('\n');
+  const native = runNative({ '1.PAC': demoPack, '2.PAC': damaged }, script);
+  const editor = await pageWithFiles(browser, url, { '1.PAC': demoPack });
+  try {
+    await editor.dropFiles({ '2.pac': damaged });
+    expectPictures(await editor.play(parseScript(script)), native.shots);
+    if (editor.errors.length) throw new Error(`page errors: ${editor.errors.join('; ')}`);
+  } finally {
+    await editor.close();
+  }
+});
+
+check('an idle tab costs no CPU over 10 s', async ({ browser, url }) => {
+  const editor = await pageWithFiles(browser, url, {});
+  const cdp = await browser.newBrowserCDPSession();
+  try {
+    const rendererSeconds = async () => {
+      const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+      return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
+    };
+    // Compiling the module's optimised code goes on in the background for a
+    // few seconds after start-up; the idle figure is taken after it.
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const before = await rendererSeconds();
+    await new Promise((resolve) => setTimeout(resolve, 10000));
+    const used = (await rendererSeconds()) - before;
+    console.log(`# renderer CPU over 10 s idle: ${(used * 1000).toFixed(1)} ms`);
+    if (used > 0.1) throw new Error(`the idle tab used ${used.toFixed(3)} s of CPU in 10 s`);
+  } finally {
+    await cdp.detach();
+    await editor.close();
+  }
+});
+
+check('Quit ends the editor with the title line, and the page starts it again', async ({ browser, url }) => {
+  const editor = await pageWithFiles(browser, url, {});
+  try {
+    await editor.play(parseScript('move 300 300\nkey Esc\nmove 580 120\n'));
+    const yes = await editor.clientPoint(560, 100);
+    await editor.page.mouse.move(yes.x, yes.y);
+    await editor.page.mouse.down();
+    await editor.idle('ended');
+    await editor.page.mouse.up();
+    const text = await editor.page.$eval('#console', (e) => e.textContent);
+    if (text.trim() !== 'VELDRAKE Brixo 95') throw new Error(`text screen: ${JSON.stringify(text)}`);
+    if (await editor.page.$eval('#ended', (e) => e.hidden)) throw new Error('no end notice');
+    await editor.page.click('#restart');
+    await editor.idle();
+  } finally {
+    await editor.close();
+  }
+});
+
+const server = await startServer(webDir);
+const { browser, close } = await launchBrowser();
+let failed = 0;
+try {
+  for (const { name, body } of checks) {
+    const started = Date.now();
+    try {
+      await body({ browser, url: server.url });
+      console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      ++failed;
+      console.log(`not ok - ${name}: ${error.message}`);
+    }
+  }
+} finally {
+  await close();
+  server.stop();
+}
+console.log(failed ? `# ${failed} of ${checks.length} failed` : `# all ${checks.length} passed`);
+process.exit(failed ? 1 : 0);
