@@ -147,6 +147,7 @@ export class EditorPage {
             held.push(button);
           }
           if (event.click) while (held.length) await mouse.up({ button: held.pop() });
+          if (event.noWait) return;
         }
       } else if (event.kind === 'release') {
         while (held.length) await mouse.up({ button: held.pop() });

@@ -127,6 +127,53 @@ check('a damaged pack dropped on the page gives the message, and the page runs o
   }
 });
 
+// Animate plays slots 1 to 4 once: AnimEnd from 32 down to 4, Loop from 3 to 1.
+const shortAnimation = [...Array(28).fill('rclick 619 246'), 'rclick 547 276', 'rclick 547 276'].join('\n');
+
+check('clicks and keys made while the editor plays are not carried out afterwards', async ({ browser, url }) => {
+  const script = `move 300 300\nclick 490 20\n${shortAnimation}\nclick 575 232\nshot end.png\n`;
+  const native = runNative({ '1.PAC': demoPack }, script);
+  const editor = await pageWithFiles(browser, url, { '1.PAC': demoPack });
+  try {
+    const events = parseScript(script);
+    const animate = events.findIndex((e) => e.kind === 'press' && e.x === 575 && e.y === 232);
+    await editor.play(events.slice(0, animate + 1).map((e, i) => (i === animate ? { ...e, noWait: true } : e)));
+    // During the playback: two cells, the Grid button and Esc.
+    for (const [x, y] of [[41, 41], [81, 81], [547, 126]]) {
+      const p = await editor.clientPoint(x, y);
+      await editor.page.mouse.click(p.x, p.y);
+    }
+    await editor.page.keyboard.press('Escape');
+    const state = await editor.page.evaluate(() => document.body.dataset.editor);
+    if (state !== 'running') throw new Error('the playback ended before the clicks were made');
+    expectPictures(await editor.play(events.slice(animate + 1)), native.shots);
+  } finally {
+    await editor.close();
+  }
+});
+
+check('a page that cannot keep a folder says so and runs in memory', async ({ browser, url }) => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  const editor = new EditorPage(await context.newPage(), url);
+  editor.context = context;
+  try {
+    await editor.page.goto(url);
+    await editor.idle();
+    const note = await editor.page.$eval('#storage-note', (e) => e.textContent);
+    if (!note.includes('does not let the page keep a folder')) throw new Error(`storage note: ${JSON.stringify(note)}`);
+    await editor.addFiles({ '1.PAC': demoPack });
+    if (!(await editor.fileNames()).includes('1.PAC')) throw new Error('the picked file is not listed');
+    // In memory only: a reload starts the editor on an empty folder again.
+    await editor.reload();
+    if ((await editor.fileNames()).length) throw new Error('files outlived the page in memory');
+    const native = runNative({}, 'move 300 300\nshot start.png\n');
+    expectPictures(await editor.play(parseScript('move 300 300\nshot start.png\n')), native.shots);
+  } finally {
+    await editor.close();
+  }
+});
+
 check('an idle tab costs no CPU over 10 s', async ({ browser, url }) => {
   const editor = await pageWithFiles(browser, url, {});
   const cdp = await browser.newBrowserCDPSession();
