@@ -43,18 +43,20 @@
   }
   window.addEventListener('resize', fitScale);
 
-  function present(rgba, width, height) {
-    if (width <= 0 || height <= 0) {  // text mode: the text screen beside it
+  // Draws a box of RGBA pixels at (x, y) of a screen_width x screen_height
+  // screen; a screen of no size is the text mode, shown beside the canvas.
+  function present(rgba, x, y, width, height, screenWidth, screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) {
       context.fillStyle = '#000';
       context.fillRect(0, 0, canvas.width, canvas.height);
       return;
     }
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
+    if (canvas.width !== screenWidth || canvas.height !== screenHeight) {
+      canvas.width = screenWidth;
+      canvas.height = screenHeight;
       fitScale();
     }
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    context.putImageData(new ImageData(rgba, width, height), x, y);
     const now = performance.now();
     if (firstPicture) {
       firstPicture = false;
@@ -331,6 +333,8 @@
       setPointerVisible: (visible) => { document.body.dataset.pointer = visible ? 'shown' : 'hidden'; },
       setBusy: (busy) => setState(busy ? 'running' : 'waiting'),
       waitForInput: (timeoutMs) => new Promise((resolve) => {
+        // The editor has shown what the input before this wait changed.
+        inputSince = null;
         if (samples.length || keys.length) {
           resolve();
           return;
@@ -344,6 +348,7 @@
         if (timeoutMs >= 0) timer = setTimeout(wakeEditor, timeoutMs);
         setState('waiting');
       }),
+      folderChanged: () => folderDirty,
       flushFolder,
       freeBytes: () => freeBytes,
       ended: () => {

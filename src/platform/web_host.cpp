@@ -6,8 +6,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,11 @@ EM_JS(int, brixo_page_take_sample, (int* out), {
 });
 EM_JS(int, brixo_page_take_key, (), { return Module.brixoPage.takeKey(); });
 EM_JS(void, brixo_page_drop_stale, (), { Module.brixoPage.dropStale(); });
-EM_JS(void, brixo_page_present, (const std::uint8_t* rgba, int width, int height), {
-  Module.brixoPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, brixo_page_present,
+      (const std::uint8_t* rgba, int x, int y, int width, int height, int screen_width,
+       int screen_height), {
+  Module.brixoPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                           x, y, width, height, screen_width, screen_height);
 });
 EM_JS(void, brixo_page_pointer_visible, (int visible), {
   Module.brixoPage.setPointerVisible(visible !== 0);
@@ -35,6 +40,7 @@ EM_JS(void, brixo_page_set_busy, (int busy), { Module.brixoPage.setBusy(busy !==
 EM_ASYNC_JS(void, brixo_page_wait_input, (double timeout_ms), {
   await Module.brixoPage.waitForInput(timeout_ms);
 });
+EM_JS(int, brixo_page_folder_changed, (), { return Module.brixoPage.folderChanged() ? 1 : 0; });
 EM_ASYNC_JS(void, brixo_page_flush, (), { await Module.brixoPage.flushFolder(); });
 EM_JS(double, brixo_page_free_bytes, (), { return Module.brixoPage.freeBytes(); });
 EM_JS(void, brixo_page_ended, (int status), { Module.brixoPage.ended(status); });
@@ -58,7 +64,7 @@ constexpr int kExtendedKey = 256;
 class WebHost : public Host {
  public:
   MouseState PollMouse(const Display& display, const MouseState& current) override {
-    brixo_page_flush();
+    FlushFolder();
     int sample[3] = {};
     if (brixo_page_take_sample(sample) != 0) return Took({sample[0], sample[1], sample[2]});
     buttons_ = current.buttons;
@@ -68,7 +74,7 @@ class WebHost : public Host {
   }
 
   std::string PollKey(const Display& display) override {
-    brixo_page_flush();
+    FlushFolder();
     int key = brixo_page_take_key();
     if (key == kNoKey) {
       Idle(display, true);
@@ -82,7 +88,7 @@ class WebHost : public Host {
 
   void WaitRefreshes(const Display& display, int n, int hertz) override {
     if (n <= 0 || hertz <= 0) return;
-    brixo_page_flush();
+    FlushFolder();
     Present(display);
     const double period = 1000.0 / hertz;
     // A running deadline keeps a long playback's total exact: drawing a
@@ -110,6 +116,12 @@ class WebHost : public Host {
   void AllowEndOfInput() override { main_loop_ = true; }
 
  private:
+  // Writes the folder's changes to the browser's storage before the editor
+  // goes on, so that a closed tab loses nothing written.
+  static void FlushFolder() {
+    if (brixo_page_folder_changed() != 0) brixo_page_flush();
+  }
+
   MouseState Took(MouseState state) {
     empty_polls_ = 0;
     return state;
@@ -125,33 +137,65 @@ class WebHost : public Host {
     brixo_page_wait_input(buttons_ != 0 ? kHeldWaitMs : kNoLimit);
   }
 
-  // Expands the indexed screen through the DAC into the canvas, when it
-  // changed since the last present.
+  // Shows what changed since the last present: the box around the changed
+  // pixels, expanded through the DAC (the whole screen after a mode or DAC
+  // change).
   void Present(const Display& display) {
-    if (display.version() == shown_version_ && display.width() == shown_width_ &&
-        display.height() == shown_height_) {
+    if (display.version() == shown_version_) return;
+    shown_version_ = display.version();
+    const int width = display.width();
+    const int height = display.height();
+    const auto pixels = display.pixels();
+    const bool whole =
+        width != shown_width_ || height != shown_height_ || display.dac() != shown_dac_;
+    int x1 = whole ? 0 : width, x2 = whole ? width - 1 : -1;
+    int y1 = whole ? 0 : height, y2 = whole ? height - 1 : -1;
+    if (!whole) {
+      for (int y = 0; y < height; ++y) {
+        const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * width;
+        if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
+        int left = 0;
+        while (now[left] == was[left]) ++left;
+        int right = width - 1;
+        while (now[right] == was[right]) --right;
+        x1 = std::min(x1, left);
+        x2 = std::max(x2, right);
+        y1 = std::min(y1, y);
+        y2 = y;
+      }
+    }
+    shown_width_ = width;
+    shown_height_ = height;
+    shown_dac_ = display.dac();
+    shown_.assign(pixels.begin(), pixels.end());
+    if (width <= 0 || x2 < x1) {
+      if (width <= 0) brixo_page_present(nullptr, 0, 0, 0, 0, 0, 0);
       return;
     }
-    shown_version_ = display.version();
-    shown_width_ = display.width();
-    shown_height_ = display.height();
-    const auto pixels = display.pixels();
-    const PaletteArray& dac = display.dac();
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
-      const std::uint32_t r = ExpandLevel(dac[3 * i]);
-      const std::uint32_t g = ExpandLevel(dac[3 * i + 1]);
-      const std::uint32_t b = ExpandLevel(dac[3 * i + 2]);
+      const std::uint32_t r = ExpandLevel(shown_dac_[3 * i]);
+      const std::uint32_t g = ExpandLevel(shown_dac_[3 * i + 1]);
+      const std::uint32_t b = ExpandLevel(shown_dac_[3 * i + 2]);
       // RGBA bytes in memory order on this little-endian machine.
       colours[i] = r | g << 8 | b << 16 | 0xff000000u;
     }
-    rgba_.resize(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) rgba_[i] = colours[pixels[i]];
-    brixo_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), shown_width_,
-                       shown_height_);
+    const int box_width = x2 - x1 + 1;
+    const int box_height = y2 - y1 + 1;
+    rgba_.resize(static_cast<std::size_t>(box_width) * box_height);
+    std::uint32_t* out = rgba_.data();
+    for (int y = y1; y <= y2; ++y) {
+      const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+      for (int x = x1; x <= x2; ++x) *out++ = colours[row[x]];
+    }
+    brixo_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), x1, y1, box_width,
+                       box_height, width, height);
   }
 
-  std::vector<std::uint32_t> rgba_;
+  std::vector<std::uint32_t> rgba_;  // the box being presented
+  std::vector<std::uint8_t> shown_;  // the screen as last presented
+  PaletteArray shown_dac_{};
   std::uint64_t shown_version_ = ~std::uint64_t{0};
   int shown_width_ = -1;
   int shown_height_ = -1;
