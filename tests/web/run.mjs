@@ -152,6 +152,36 @@ check('clicks and keys made while the editor plays are not carried out afterward
   }
 });
 
+check('a fast freehand stroke paints every motion between two polls', async ({ browser, url }) => {
+  // Twenty motions of 4 pixels, one cell each, sent without waiting for the editor.
+  const moves = Array.from({ length: 20 }, (_, i) => `move ${45 + 4 * i} ${43 + 2 * i}`).join('\n');
+  const script = `click 490 20\npress 41 41 left\n${moves}\nrelease\nshot end.png\n`;
+  const native = runNative({}, script);
+  const editor = await pageWithFiles(browser, url, {});
+  try {
+    const events = parseScript(script);
+    await editor.play(events.slice(0, 2));
+    // The motions are sent at once while the page's thread is kept busy, so
+    // they reach the page together, as one coalesced pointer event.
+    const cdp = await editor.context.newCDPSession(editor.page);
+    const points = [];
+    for (let i = 0; i < 20; ++i) points.push(await editor.clientPoint(45 + 4 * i, 43 + 2 * i));
+    const busy = editor.page.evaluate(() => {
+      for (const start = performance.now(); performance.now() - start < 300;);
+    });
+    const sent = points.map((p) => cdp.send('Input.dispatchMouseEvent',
+      { type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 }));
+    await Promise.all([busy, ...sent]);
+    await cdp.detach();
+    // The page's mouse is where the motions left it, for the release.
+    const end = await editor.clientPoint(121, 81);
+    await editor.page.mouse.move(end.x, end.y);
+    expectPictures(await editor.play(events.slice(-2)), native.shots);
+  } finally {
+    await editor.close();
+  }
+});
+
 check('a page that cannot keep a folder says so and runs in memory', async ({ browser, url }) => {
   const context = await browser.newContext();
   await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
