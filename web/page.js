@@ -137,7 +137,10 @@
 
   // Text screen -------------------------------------------------------------
 
+  // The text screen's colours in ANSI order (black, red, green, yellow,
+  // blue, magenta, cyan, white), normal and bright.
   const ANSI_COLOURS = ['#000', '#a00', '#0a0', '#a50', '#00a', '#a0a', '#0aa', '#aaa'];
+  const ANSI_BRIGHT = ['#555', '#f55', '#5f5', '#ff5', '#55f', '#f5f', '#5ff', '#fff'];
   let textColour = '#aaa';
   // Prints one console line, taking the escapes for clear and colour.
   function print(line) {
@@ -156,7 +159,7 @@
       } else if (esc[2] === 'm') {
         const n = Number(esc[1] || 0);
         if (n >= 30 && n <= 37) textColour = ANSI_COLOURS[n - 30];
-        else if (n >= 90 && n <= 97) textColour = ANSI_COLOURS[n - 90].replace(/a/g, 'f').replace(/5/g, 'f');
+        else if (n >= 90 && n <= 97) textColour = ANSI_BRIGHT[n - 90];
         else if (n === 0 || n === 39) textColour = '#aaa';
       }
     }
@@ -215,7 +218,18 @@
       const error = await syncFolder(false);
       if (error) say('The folder could not be saved in the browser: ' + error);
     }
+    await estimateFreeSpace();
     listFolder();
+  }
+
+  // The browser's storage estimate: what the page may still store.
+  async function estimateFreeSpace() {
+    try {
+      if (navigator.storage && navigator.storage.estimate) {
+        const estimate = await navigator.storage.estimate();
+        if (estimate.quota !== undefined) freeBytes = Math.max(0, estimate.quota - (estimate.usage || 0));
+      }
+    } catch (e) { /* no estimate: the editor uses its own figure */ }
   }
 
   // Notes every change of a file in the folder, for the flush at the next poll.
@@ -258,6 +272,7 @@
     }
     folderDirty = true;
     await flushFolder();
+    canvas.focus();
     const parts = [];
     if (added.length) parts.push('Added ' + added.join(', ') + '.');
     if (refused.length) parts.push('Not added (only .PAC, .FME and .PAL files): ' + refused.join(', ') + '.');
@@ -298,12 +313,7 @@
     }
     FS.chdir(FOLDER);
     watchFolder();
-    try {
-      if (navigator.storage && navigator.storage.estimate) {
-        const estimate = await navigator.storage.estimate();
-        if (estimate.quota !== undefined) freeBytes = Math.max(0, estimate.quota - (estimate.usage || 0));
-      }
-    } catch (e) { /* no estimate: the editor uses its own figure */ }
+    await estimateFreeSpace();
     listFolder();
   }
 
