@@ -76,6 +76,9 @@ async function expectFiles(editor, nativeFiles) {
   }
 }
 
+// Animate plays slots 1 to 4 once: AnimEnd from 32 down to 4, Loop from 3 to 1.
+const shortAnimation = [...Array(28).fill('rclick 619 246'), 'rclick 547 276', 'rclick 547 276'].join('\n');
+
 // Scripts of the test suite, each ending with a shot of the screen.
 const scriptCases = [
   { name: 'paint a cell', files: {}, script: 'click 490 20\npress 41 41 left\nrelease\n' },
@@ -83,6 +86,8 @@ const scriptCases = [
     script: readScript('tests/reliability/save.script'), reload: true },
   { name: 'editing session', files: { '1.PAC': demoPack, 'COLOURS.PAL': colours },
     script: readScript('tests/reliability/session.script') },
+  { name: 'animation preview on the 320 x 200 screen', files: { '1.PAC': demoPack },
+    script: `${shortAnimation}\npress 519 142 left\nrelease\nshot preview.png\nclick 10 10\nmove 300 300\n` },
 ];
 
 const checks = [];
@@ -126,9 +131,6 @@ check('a damaged pack dropped on the page gives the message, and the page runs o
     await editor.close();
   }
 });
-
-// Animate plays slots 1 to 4 once: AnimEnd from 32 down to 4, Loop from 3 to 1.
-const shortAnimation = [...Array(28).fill('rclick 619 246'), 'rclick 547 276', 'rclick 547 276'].join('\n');
 
 check('clicks and keys made while the editor plays are not carried out afterwards', async ({ browser, url }) => {
   const script = `move 300 300\nclick 490 20\n${shortAnimation}\nclick 575 232\nshot end.png\n`;
@@ -246,6 +248,7 @@ check('Quit ends the editor with the title line, and the page starts it again', 
 });
 
 const server = await startServer(webDir);
+process.on('exit', () => server.stop());
 const { browser, close } = await launchBrowser();
 let failed = 0;
 try {
