@@ -78,30 +78,40 @@
     }
   }
 
-  function screenPoint(event) {
-    const rect = canvas.getBoundingClientRect();
+  // The screen pixel under a pointer event, in the current mode.
+  function screenPoint(event, rect, buttons) {
     return {
       x: Math.floor((event.clientX - rect.left) * canvas.width / rect.width),
       y: Math.floor((event.clientY - rect.top) * canvas.height / rect.height),
-      buttons: event.buttons & 7,
+      buttons,
     };
   }
 
+  // Keeps the pointer as it is and every motion sample since the last poll.
   function onPointer(event) {
     if (event.type === 'pointerdown') {
       canvas.setPointerCapture(event.pointerId);
       canvas.focus();
     }
     event.preventDefault();
+    const rect = canvas.getBoundingClientRect();
+    const buttons = event.type === 'pointercancel' ? 0 : event.buttons & 7;
     const events = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
     for (const e of events.length ? events : [event]) {
-      pointer = screenPoint(e);
-      pointer.buttons = event.buttons & 7;
+      pointer = screenPoint(e, rect, buttons);
       if (samples.length < SAMPLE_LIMIT) samples.push(pointer);
     }
     if (inputSince === null) inputSince = event.timeStamp;
     wakeEditor();
   }
+  // A page that loses the focus with a button down sees no release: the
+  // buttons count as released.
+  window.addEventListener('blur', () => {
+    if (!pointer.buttons) return;
+    pointer = { ...pointer, buttons: 0 };
+    samples.push(pointer);
+    wakeEditor();
+  });
   for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
     canvas.addEventListener(type, onPointer);
   }
