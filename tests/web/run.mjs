@@ -228,9 +228,13 @@ check('an idle tab costs no CPU over 10 s', async ({ browser, url }) => {
   }
 });
 
-check('Quit ends the editor with the title line, and the page starts it again', async ({ browser, url }) => {
+check('the console lines show beside the canvas; Quit ends the editor and the page starts it again', async ({ browser, url }) => {
   const editor = await pageWithFiles(browser, url, {});
   try {
+    const startup = await editor.page.$eval('#console', (e) => e.textContent);
+    for (const line of ['80586 CPU detected', 'Running in 640 x 480 mode', 'Allocating XMS']) {
+      if (!startup.includes(line)) throw new Error(`start-up text: ${JSON.stringify(startup)}`);
+    }
     await editor.play(parseScript('move 300 300\nkey Esc\nmove 580 120\n'));
     const yes = await editor.clientPoint(560, 100);
     await editor.page.mouse.move(yes.x, yes.y);
@@ -238,7 +242,8 @@ check('Quit ends the editor with the title line, and the page starts it again', 
     await editor.idle('ended');
     await editor.page.mouse.up();
     const text = await editor.page.$eval('#console', (e) => e.textContent);
-    if (text.trim() !== 'VELDRAKE Brixo 95') throw new Error(`text screen: ${JSON.stringify(text)}`);
+    const lines = text.trim().split('\n');
+    if (lines[lines.length - 1] !== 'VELDRAKE Brixo 95') throw new Error(`text screen: ${JSON.stringify(text)}`);
     if (await editor.page.$eval('#ended', (e) => e.hidden)) throw new Error('no end notice');
     await editor.page.click('#restart');
     await editor.idle();
