@@ -40,6 +40,8 @@ try {
   // Pointer event to changed canvas: swatch picks (the panel redraws) and
   // painted cells, each a press and a release.
   const editor = await EditorPage.open(browser, server.url);
+  // The module's optimised code is compiled in the background after start-up.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
   const targets = [];
   for (let i = 0; i < 40; ++i) {
     targets.push([475 + 7 * (i % 4), 18 + 7 * (i % 60)], [5 + 8 * (i % 40), 5 + 8 * (i % 45)]);
@@ -53,10 +55,12 @@ try {
     await editor.page.mouse.up();
     await editor.idle();
   }
-  const latencies = await editor.page.evaluate(() =>
-    performance.getEntriesByName('brixo-input-to-picture').map((e) => e.duration));
+  const figures = await editor.page.evaluate(() => ['brixo-input-to-picture', 'brixo-handler-to-picture']
+    .map((name) => performance.getEntriesByName(name).map((e) => e.duration)));
   await editor.close();
-  row('pointer event to changed canvas', latencies, 'ms', 4);
+  row('pointer event to changed canvas', figures[0], 'ms', 4);
+  // The part after the browser has delivered the event to the page.
+  row('  of which from the page\'s handler on', figures[1], 'ms', 4);
 } finally {
   await close();
   server.stop();

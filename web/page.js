@@ -23,6 +23,7 @@
   let keys = [];
   let wake = null;           // ends the editor's current wait for input
   let inputSince = null;     // time stamp of the first input not yet shown
+  let handledSince = null;   // when the page's handler took that input
   let firstPicture = true;
   let persistent = false;    // the folder is kept in IndexedDB
   let folderDirty = false;   // a file of the folder changed since the flush
@@ -64,6 +65,7 @@
     }
     if (inputSince !== null) {
       performance.measure('brixo-input-to-picture', { start: inputSince, end: now });
+      performance.measure('brixo-handler-to-picture', { start: handledSince, end: now });
       inputSince = null;
     }
   }
@@ -76,6 +78,14 @@
       wake = null;
       w();
     }
+  }
+
+  // Notes when the first input not yet on the screen came, for the
+  // input-to-picture figures (User Timing entries).
+  function noteInput(event) {
+    if (inputSince !== null) return;
+    inputSince = event.timeStamp;
+    handledSince = performance.now();
   }
 
   // The screen pixel under a pointer event, in the current mode.
@@ -101,7 +111,7 @@
       pointer = screenPoint(e, rect, buttons);
       if (samples.length < SAMPLE_LIMIT) samples.push(pointer);
     }
-    if (inputSince === null) inputSince = event.timeStamp;
+    noteInput(event);
     wakeEditor();
   }
   // A page that loses the focus with a button down sees no release: the
@@ -141,7 +151,7 @@
     if (code < 0) return;
     event.preventDefault();
     if (keys.length < KEY_LIMIT) keys.push(code);
-    if (inputSince === null) inputSince = event.timeStamp;
+    noteInput(event);
     wakeEditor();
   });
 
