@@ -340,6 +340,11 @@
   window.Module = {
     print,
     printErr: (line) => console.warn(line),
+    // A fault inside the module ends the editor; the page says so and offers a restart.
+    onAbort: (what) => {
+      say('The editor stopped on an internal error: ' + what);
+      Module.brixoPage.ended();
+    },
     canvas,
     preRun: [() => {
       addRunDependency('brixo-folder');
