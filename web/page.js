@@ -263,7 +263,7 @@
       };
     };
     wrap('write', (stream) => stream && inFolder(stream.path));
-    wrap('truncate', (path) => typeof path !== 'string' || inFolder(path));
+    wrap('truncate', (path) => typeof path !== 'string' || inFolder(absolute(path)));
     wrap('ftruncate', () => true);
     wrap('mknod', (path) => inFolder(absolute(path)));
     wrap('unlink', (path) => inFolder(absolute(path)));
