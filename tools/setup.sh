@@ -12,7 +12,13 @@ for option in "$@"; do
     --with-test-tools) packages+=(clang libclang-rt-dev xvfb xdg-utils shared-mime-info libglib2.0-bin) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
-    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;
+    # Emscripten (with the acorn module it needs), a headless browser, and a
+    # static file server for the web edition and its tests
+    # (and npm for the browser driver, unless a Node.js that carries its own is there)
+    --with-web-tools)
+      packages+=(emscripten node-acorn chromium python3)
+      command -v npm >/dev/null || packages+=(npm) ;;
+    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools]" >&2; exit 2 ;;
   esac
 done
 

@@ -50,27 +50,6 @@ std::string RandomSuffix() {
   return out;
 }
 
-// Removes the temporaries of `base` in `dir` that a killed run left: regular
-// files of this user that no running writer holds locked. Links and other
-// users' files are never touched.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), &::closedir);
-  if (!handle) return;
-  const int dir_fd = ::dirfd(handle.get());
-  while (const dirent* entry = ::readdir(handle.get())) {
-    if (!IsTemporaryFor(entry->d_name, base)) continue;
-    struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid()) {
-      continue;
-    }
-    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir_fd, entry->d_name, 0);
-    ::close(fd);
-  }
-}
-
 bool Fail(Failure* why, Refusal refusal, int error = 0) {
   if (why != nullptr) *why = Failure{refusal, error};
   return false;
@@ -95,6 +74,35 @@ bool IsTemporaryFor(std::string_view entry, std::string_view base) {
   return true;
 }
 
+namespace {
+
+// Removes the temporaries of `base` in `dir` that a killed run left: regular
+// files of this user that no running writer holds locked. Links and other
+// users' files are never touched.
+void RemoveStaleTemporariesIn(const std::string& dir, const std::string& base) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), &::closedir);
+  if (!handle) return;
+  const int dir_fd = ::dirfd(handle.get());
+  while (const dirent* entry = ::readdir(handle.get())) {
+    if (!IsTemporaryFor(entry->d_name, base)) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
+      continue;
+    }
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir_fd, entry->d_name, 0);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& target) {
+  RemoveStaleTemporariesIn(DirectoryOf(target), BaseOf(target));
+}
+
 std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach, Failure* why) {
   Destination destination;
   if (!FindDestination(name, reach, &destination, why)) return std::nullopt;
@@ -109,7 +117,7 @@ std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach
       return std::nullopt;
     }
   }
-  RemoveStaleTemporaries(DirectoryOf(destination.path), BaseOf(destination.path));
+  RemoveStaleTemporaries(destination.path);
 
   std::string temporary;
   int fd = -1;

@@ -67,6 +67,11 @@ std::string TemporaryName(const std::string& target, std::string_view suffix);
 // form for the file named `base`.
 bool IsTemporaryFor(std::string_view entry, std::string_view base);
 
+// Removes the temporaries of the file `target` that killed runs left beside
+// it: regular files of this user that no running writer holds locked. Links
+// and other users' files are never touched.
+void RemoveStaleTemporaries(const std::string& target);
+
 // Writes all of `bytes` to `fd`, syncs it to the disk and closes it (the
 // descriptor is closed on every path). false with errno set on a failure.
 bool WriteAllAndClose(int fd, std::span<const std::uint8_t> bytes);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fileio/replacement.h"
 #include "history/recovery_file.h"
 #include "history/work_image.h"
 #include "screen/dialogs.h"
@@ -112,6 +113,7 @@ void Remove(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (r.writer) r.writer->Cancel();
   ::unlink(r.path.c_str());
+  fileio::RemoveStaleTemporaries(r.path);
   r.unsaved = false;
   r.declined = false;
 }

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if BRIXO_RECOVERY_FILES
 #include <zlib.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include "fileio/replacement.h"
 
 namespace brixo {
+
+#if BRIXO_RECOVERY_FILES
 
 namespace {
 
@@ -90,6 +94,21 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
   if (rc != Z_OK || unpacked != image_length) return std::nullopt;
   return image;
 }
+
+#else
+
+// Built without zlib (the web edition), the program writes no recovery file
+// and takes none as sound.
+std::vector<std::uint8_t> EncodeRecovery(std::string_view, std::span<const std::uint8_t>) {
+  return {};
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t>,
+                                                        std::string_view, std::size_t) {
+  return std::nullopt;
+}
+
+#endif
 
 bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
   fileio::Failure why;
