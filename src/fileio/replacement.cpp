@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +36,11 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// 16 hex digits from the kernel's random source.
+// 16 hex digits from the system's random source (getentropy, which the
+// browser build has too).
 std::string RandomSuffix() {
   std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+  if (::getentropy(&bits, sizeof bits) != 0) {
     std::random_device device;
     bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
   }
