@@ -185,10 +185,20 @@ bool DosFile::Close() {
 
 // Dos ------------------------------------------------------------------------
 
-Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(profile) {}
+namespace {
+
+// What a Dos without installed faults goes through: every operation passes.
+FileFaults& NoFaults() {
+  static FileFaults none;
+  return none;
+}
+
+}  // namespace
+
+Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(&NoFaults()) {}
 
 void Dos::BeforeOpen() const {
-  if (hooks_.BeforeOpen()) Invalidate();
+  if (hooks_->BeforeOpen()) Invalidate();
 }
 
 std::uint64_t Dos::FreeDiskBytes() const {
@@ -265,52 +275,52 @@ std::optional<std::string> Dos::MatchName(std::string_view name) const {
 
 bool Dos::FileExists(std::string_view name) const {
   const auto match = MatchName(name);
-  if (match) hooks_.Found(*match);
+  if (match) hooks_->Found(*match);
   return match.has_value();
 }
 
 DosFile Dos::Open(std::string_view name, bool create) const {
   BeforeOpen();
-  if (hooks_.RefuseChange()) return DosFile();
+  if (hooks_->RefuseChange()) return DosFile();
   if (const auto match = MatchName(name)) {
-    return DosFile(::open(match->c_str(), O_RDWR | kOpenFlags), &hooks_);
+    return DosFile(::open(match->c_str(), O_RDWR | kOpenFlags), hooks_);
   }
   if (!create || !PlainName(name)) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | kOpenFlags, kNewFileMode), &hooks_);
+  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | kOpenFlags, kNewFileMode), hooks_);
 }
 
 DosFile Dos::OpenForReading(std::string_view name) const {
   BeforeOpen();
   const auto match = MatchName(name);
   if (!match) return DosFile();
-  return DosFile(::open(match->c_str(), O_RDONLY | kOpenFlags), &hooks_);
+  return DosFile(::open(match->c_str(), O_RDONLY | kOpenFlags), hooks_);
 }
 
 DosFile Dos::CreateExclusive(std::string_view name) const {
   BeforeOpen();
-  if (!PlainName(name) || hooks_.RefuseChange()) return DosFile();
+  if (!PlainName(name) || hooks_->RefuseChange()) return DosFile();
   const std::string exact(name);
   Invalidate();
   return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kNewFileMode),
-                 &hooks_);
+                 hooks_);
 }
 
 bool Dos::Delete(std::string_view name) const {
   const auto match = MatchName(name);
-  if (!match || hooks_.RefuseChange()) return false;
+  if (!match || hooks_->RefuseChange()) return false;
   Invalidate();
   return ::unlink(match->c_str()) == 0;
 }
 
 bool Dos::Replace(std::string_view from, std::string_view target) const {
-  if (!PlainName(from) || !PlainName(target) || hooks_.RefuseChange()) return false;
+  if (!PlainName(from) || !PlainName(target) || hooks_->RefuseChange()) return false;
   const std::string source = MatchName(from).value_or(std::string(from));
   const std::string destination = MatchName(target).value_or(std::string(target));
   Invalidate();
   const bool ok = ::rename(source.c_str(), destination.c_str()) == 0;
-  if (ok) hooks_.AfterStep();
+  if (ok) hooks_->AfterStep();
   return ok;
 }
 

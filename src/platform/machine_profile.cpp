@@ -88,26 +88,6 @@ std::string ApplyItem(std::string_view key, std::string_view value, MachineProfi
     p.xms_faults.push_back(fault);
     return "";
   }
-  if (key == "killwrite") {
-    std::int64_t units = 0;
-    if (!ParseInRange(value, std::int64_t{0}, std::numeric_limits<std::int64_t>::max(), units)) {
-      return bad + " (a count from 0)";
-    }
-    p.kill_after_units = units;
-    return "";
-  }
-  if (key == "vanish") {
-    long open = 0;
-    if (!ParseInRange(value, 1L, kLongMax, open)) return bad + " (an open number from 1)";
-    p.vanish_open = open;
-    return "";
-  }
-  if (key == "rodir") {
-    int read_only = 0;
-    if (!ParseInRange(value, 0, 1, read_only)) return bad + " (0 or 1)";
-    p.read_only_dir = read_only == 1;
-    return "";
-  }
   return "unknown key \"" + std::string(key) + "\"";
 }
 

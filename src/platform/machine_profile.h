@@ -1,5 +1,5 @@
-// The emulated machine's answers to the start-up checks, and the XMS and
-// file faults to inject. Defaults describe a machine that passes every check.
+// The emulated machine's answers to the start-up checks, and the XMS calls
+// that fail. Defaults describe a machine that passes every check.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,6 @@ struct MachineProfile {
   int mouse_minor = 20;
   std::optional<std::uint64_t> disk_bytes;  // default: the real free space
   std::vector<XmsFault> xms_faults;
-  // Faults of the DOS services for reliability checks (see fault_hooks.h).
-  std::optional<std::int64_t> kill_after_units;  // killwrite=N
-  std::optional<long> vanish_open;               // vanish=N
-  bool read_only_dir = false;                    // rodir=1
 
   long LargestBlockKb() const { return xms_block_kb.value_or(xms_kb); }
 };
