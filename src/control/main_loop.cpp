@@ -1,6 +1,7 @@
 // The one event loop: polls, hit-tests and dispatches to the commands.
 #include "control/main_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "control/dispatch.h"
@@ -44,9 +45,9 @@ void LeftButtonBranch(Editor& ed) {
     StepColourLevel(ed, zone, true);
     return;
   }
-  if (const int button = ButtonAt(ed, x, y, false); button >= 0) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
-    RunLeftClick(ed, button);
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, false)) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
+    RunLeftClick(ed, *button);
   }
 }
 
@@ -64,9 +65,9 @@ void RightButtonBranch(Editor& ed) {
     StepColourLevel(ed, zone, false);
     return;
   }
-  if (const int button = ButtonAt(ed, x, y, true); button >= 0) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
-    RunRightClick(ed, button);
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, true)) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
+    RunRightClick(ed, *button);
   }
 }
 
@@ -88,7 +89,7 @@ void MainLoop(Editor& ed) {
 }
 
 void QuitCommand(Editor& ed) {
-  const ButtonHighlight h = HighlightOf(11);
+  const ButtonHighlight h = HighlightOf(PanelButton::Quit);
   DrawLabel(ed, h.text, h.dx, h.dy, true);
   ed.dialog.ConfirmQuestion = "  Quit  ";
   ConfirmDialog(ed);
