@@ -7,6 +7,7 @@
 #include "control/dispatch.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
+#include "platform/keys.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -15,15 +16,13 @@ namespace brixo {
 
 namespace {
 
-constexpr int kEsc = 27;
-
 // Reads at most one key: a character gives its code, an extended key minus
 // its scan code. Only Esc acts.
 void ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
   if (key.empty()) return;
   ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
-  if (ed.input.KeyCode == kEsc) QuitCommand(ed);
+  if (ed.input.KeyCode == platform::kEsc) QuitCommand(ed);
 }
 
 // Left button alone: grid, swatches, colour zones, then the panel buttons;
