@@ -9,7 +9,6 @@
 #include "control/main_loop.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "files/fme_file.h"
 #include "files/pack_commands.h"
 #include "files/pal_file.h"
@@ -17,6 +16,7 @@
 #include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
+#include "transform/transforms.h"
 
 namespace brixo {
 
