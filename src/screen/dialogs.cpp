@@ -50,8 +50,8 @@ void RestoreUnderBox(Editor& ed, const Box& box) {
 bool Between(int low, int v, int high) { return low < v && v < high; }
 
 // The XOR bar under character cell p of the entry field, on the cell's rows
-// 11 and 12. It is 9 pixels wide, one column into the next cell, as the
-// original's bar was; drawing it twice at the same p removes it.
+// 11 and 12. It is 9 pixels wide, one column into the next cell, kept so that
+// the field looks as it always has; drawing it twice at the same p removes it.
 void ToggleCursor(Editor& ed, int p) {
   const DialogState& d = ed.dialog;
   const int x = d.EntryX + kCellWidth * p;
