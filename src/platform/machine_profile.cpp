@@ -1,29 +1,10 @@
 // Parsing of the machine profile list ("key=value,key=value").
 #include "platform/machine_profile.h"
 
-#include <charconv>
 #include <limits>
 
 namespace brixo::platform {
 namespace {
-
-// Parses a whole decimal integer (optional minus sign) into `value`.
-template <typename T>
-bool ParseNumber(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
-}
-
-// Parses a number that must lie in min..max.
-template <typename T>
-bool ParseInRange(std::string_view text, T min, T max, T& value) {
-  T parsed{};
-  if (!ParseNumber(text, parsed) || parsed < min || parsed > max) return false;
-  value = parsed;
-  return true;
-}
 
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();

@@ -2,6 +2,7 @@
 // that fail. Defaults describe a machine that passes every check.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,25 @@ struct MachineProfile {
 
   long LargestBlockKb() const { return xms_block_kb.value_or(xms_kb); }
 };
+
+// Parses a whole decimal integer (optional minus sign) into `value`, as the
+// values of the list's items are written.
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+// Parses a number that must lie in min..max; `value` is left alone otherwise.
+template <typename T>
+bool ParseInRange(std::string_view text, T min, T max, T& value) {
+  T parsed{};
+  if (!ParseNumber(text, parsed) || parsed < min || parsed > max) return false;
+  value = parsed;
+  return true;
+}
 
 // Parses "key=value,key=value" over the defaults. On a bad list returns
 // nothing and puts a message naming the bad item in *error.

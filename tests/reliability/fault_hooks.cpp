@@ -4,26 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <limits>
 #include <string_view>
 
+#include "platform/machine_profile.h"
+
 namespace brixo::test {
 namespace {
 
-// A whole decimal number in min..max.
-template <typename T>
-bool ParseInRange(std::string_view text, T min, T max, T& value) {
-  T parsed{};
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, parsed);
-  if (text.empty() || ec != std::errc() || ptr != end || parsed < min || parsed > max) {
-    return false;
-  }
-  value = parsed;
-  return true;
-}
+using platform::ParseInRange;
 
 // Applies one item if its key is a fault's: nullopt when the key is not
 // one, else the reason the value is bad ("" when it is good).
