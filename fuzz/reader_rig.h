@@ -18,6 +18,10 @@
 
 namespace brixo::fuzz {
 
+// Whether a level the editor holds is the one a file stored: its low 6 bits,
+// all a DAC level has.
+inline bool LevelFromFile(std::uint8_t stored, std::uint8_t held) { return (stored & 63) == held; }
+
 // Aborts with a report when `condition` does not hold, so that libFuzzer
 // keeps the input that broke it.
 void Require(bool condition, const char* what);

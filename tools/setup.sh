@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libgtest-dev desktop-file-utils)
 for option in "$@"; do
   case "$option" in
-    # clang and its runtimes for the libFuzzer targets
-    --with-test-tools) packages+=(clang libclang-rt-dev) ;;
+    # clang and its runtimes for the libFuzzer targets; a virtual X server
+    # for the window runs of the reliability checks
+    --with-test-tools) packages+=(clang libclang-rt-dev xvfb) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
     *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;

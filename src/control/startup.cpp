@@ -94,7 +94,9 @@ void Startup(Editor& ed) {
   kit.PaletteGet(dac, 0, 255);
   ed.colour.PaletteBytes = dac;
   BuildScreenTables(ed);
-  StepPacNumber(ed);
+  // ReadPacFile reads the pack just found and reports a failure to read it;
+  // the title read must not report the same failure first.
+  StepPacNumber(ed, FailureReport::kQuiet);
   DrawPanel(ed);
   ReadPacFile(ed);
   DrawColourPanel(ed);

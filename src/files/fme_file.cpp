@@ -90,10 +90,11 @@ void WriteFmeFile(Editor& ed) {
   const auto header = EncodeFmeHeader(columns, column_height);
   std::copy(header.begin(), header.end(), content.begin());
   content.insert(content.end(), block.begin() + 4, block.end());
-  const bool ok = RewriteFileStart(ed.kit.dos(), name, content);
+  fileio::Failure why;
+  const bool ok = RewriteFileStart(ed.kit.dos(), name, content, &why);
 
   TurnFrame(ed, Transform::RLM, Transform::LSM);  // and back
-  if (!ok) ShowFileFailure(ed, kCantWrite, name);
+  if (!ok) ShowRefusal(ed, why, kCantWrite, name);
 }
 
 void ReadFmeFile(Editor& ed) {

@@ -15,6 +15,9 @@ namespace brixo {
 
 namespace {
 
+// The bits a DAC level holds.
+constexpr std::uint8_t kLevelMask = 63;
+
 // Bytes 762..767 of a palette: the levels of entries 254 and 255.
 constexpr std::size_t kUiEntriesOffset = 3 * kPanelGrey;
 
@@ -87,7 +90,10 @@ std::int32_t BlockLastWordFor(int w, int h) {
 
 void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes) {
   auto& palette = ed.colour.PaletteBytes;
-  std::copy(bytes.begin(), bytes.end(), palette.begin());
+  // The DAC holds 6 bits: a level from a file keeps its low 6 bits, so the
+  // level readouts (two digits at most) never leave their field.
+  std::transform(bytes.begin(), bytes.end(), palette.begin(),
+                 [](std::uint8_t v) { return static_cast<std::uint8_t>(v & kLevelMask); });
   std::copy_n(palette.begin() + kUiEntriesOffset, 6, ed.colour.SavedUiEntries.begin());
   std::copy(UiColourBytes.begin(), UiColourBytes.end(), palette.begin() + kUiEntriesOffset);
   ed.kit.PaletteSet(palette, 0, 255);
@@ -147,20 +153,17 @@ bool SetFrameExtent(Editor& ed) {
   return true;
 }
 
-std::string PacTempName(const std::string& pack_name) { return TempNameFor(pack_name); }
-
 bool WritePacFile(Editor& ed) {
   const std::int16_t remembered = ed.store.CurrentFrame;
   const std::string name = PacFileName(ed.files.FileNumber);
-  const std::string temp = PacTempName(name);
   const platform::Dos& dos = ed.kit.dos();
+  fileio::Failure why;
   bool ok = true;
   {
-    // A temporary file of this name can only be left over from a run that was
-    // killed while saving; it holds nothing the user asked to keep.
-    if (dos.FileExists(temp)) dos.Delete(temp);
-    TempFileGuard guard(dos, temp);
-    platform::DosFile file = dos.CreateExclusive(temp);
+    // The new pack goes to a temporary file that takes the pack's name only
+    // once it is complete; dropped on a failure, it leaves the old pack whole.
+    platform::DosReplacement replacement = dos.BeginReplace(name, &why);
+    platform::DosFile& file = replacement.file;
     ok = file.is_open();
 
     std::int16_t records = 0;
@@ -184,8 +187,7 @@ bool WritePacFile(Editor& ed) {
       ok = file.WriteAt(position, palette) && file.Sync();
     }
     if (file.is_open()) ok = file.Close() && ok;
-    ok = ok && dos.Replace(temp, name);
-    if (ok) guard.Keep();
+    ok = ok && dos.Commit(replacement, &why);
   }
 
   // The current frame back on the grid, which is blank since the loop began.
@@ -193,7 +195,7 @@ bool WritePacFile(Editor& ed) {
   BringSlotToWrite(ed);
   PaintUsedCells(ed);
   DrawSlotReadout(ed);
-  if (!ok) ShowFileFailure(ed, kCantWrite, name);
+  if (!ok) ShowRefusal(ed, why, kCantWrite, name);
   return ok;
 }
 
@@ -226,7 +228,10 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
                 : std::min(head.size(), static_cast<std::size_t>(image.length) - kPaletteBytes);
   const Point o = ed.layout.PreviewOrigin;
   std::size_t position = kPacHeaderBytes;
-  for (int index = 1; index <= count; ++index) {
+  // A pack holds 32 slots; records past the 32nd are not read, and reported.
+  const int readable = std::min<int>(count, kSlots);
+  if (count > kSlots) skipped = true;
+  for (int index = 1; index <= readable; ++index) {
     ed.store.PacLoadIndex = static_cast<std::int16_t>(index);
     if (position + kRecordHeaderBytes > records_end) {
       cut_short = true;  // fewer records than the count says

@@ -44,7 +44,7 @@ void EmptyAllSlots(Editor& ed, bool show_readout) {
 
 }  // namespace
 
-void StepPacNumber(Editor& ed) {
+void StepPacNumber(Editor& ed, FailureReport report) {
   FileState& f = ed.files;
   bool found = false;
   for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
@@ -59,7 +59,8 @@ void StepPacNumber(Editor& ed) {
   }
   if (!found) return;
   f.FoundPacNumber = f.FileNumber;
-  const std::optional<FileImage> image = ReadFileImage(ed, PacFileName(f.FileNumber), kTitleBytes);
+  const std::optional<FileImage> image =
+      ReadFileImage(ed, PacFileName(f.FileNumber), kTitleBytes, 0, report);
   if (image) {
     f.FileTitle = FixedText(std::string(image->head.begin(), image->head.end()), kTitleBytes);
   }

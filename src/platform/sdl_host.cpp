@@ -6,7 +6,7 @@
 // the DAC only when presenting and only where it changed. On X11 an idle
 // editor sleeps in poll() on the server connection and a wake-up descriptor
 // that the stop signals write to, so it uses no CPU at all while idle and
-// still ends at once on SIGTERM or SIGINT.
+// still ends at once on SIGTERM, SIGINT or SIGHUP.
 #include "platform/sdl_host.h"
 
 #include <poll.h>
@@ -52,7 +52,7 @@ constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
 constexpr std::size_t kMaxMouseSamples = 65'536;
 constexpr std::size_t kMaxKeys = 256;
 
-// Set by SIGTERM and SIGINT, which also write to the wake-up descriptor (an
+// Set by SIGTERM, SIGINT and SIGHUP, which also write to the wake-up descriptor (an
 // eventfd, -1 while no window is open) so that a sleeping wait returns. A
 // signal handler can reach nothing but process-wide variables, so these two
 // are the backend's only global state.
@@ -186,6 +186,7 @@ class SdlHost : public Host {
 
   struct sigaction old_int_ {};
   struct sigaction old_term_ {};
+  struct sigaction old_hup_ {};
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas)
@@ -198,6 +199,8 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11C
   action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns early
   sigaction(SIGINT, &action, &old_int_);
   sigaction(SIGTERM, &action, &old_term_);
+  // A closed terminal ends the run as SIGTERM does, never in the middle of a save.
+  sigaction(SIGHUP, &action, &old_hup_);
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
@@ -210,6 +213,7 @@ SdlHost::~SdlHost() {
   sdl_.Quit();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGHUP, &old_hup_, nullptr);
   g_wake_fd = -1;
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
@@ -519,7 +523,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     sdl.Quit();
     return nullptr;
   };
-  // The backend installs its own SIGINT and SIGTERM handlers.
+  // The backend installs its own SIGINT, SIGTERM and SIGHUP handlers.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
   sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
