@@ -12,6 +12,7 @@
 #include "files/fme_file.h"
 #include "files/pack_commands.h"
 #include "files/pal_file.h"
+#include "history/history.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -100,6 +101,29 @@ std::int16_t& CounterValue(Editor& ed, PanelButton button) {
       return ed.anim.AnimDelay;
     default:
       return ed.anim.AnimLoops;
+  }
+}
+
+// The commands that may change the work, each recorded as one undo step.
+bool ChangesWork(PanelButton button) {
+  switch (button) {
+    case PanelButton::Load:
+    case PanelButton::Save:
+    case PanelButton::New:
+    case PanelButton::Eras:
+    case PanelButton::Pal:
+    case PanelButton::InsertFrame:
+    case PanelButton::LoadFme:
+    case PanelButton::LSM:
+    case PanelButton::UDM:
+    case PanelButton::CCW:
+    case PanelButton::RSM:
+    case PanelButton::RLM:
+    case PanelButton::CW:
+    case PanelButton::D:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -214,7 +238,9 @@ void RunLeftClick(Editor& ed, PanelButton button) {
   }
   const ButtonHighlight h = HighlightOf(button);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, true);
+  if (ChangesWork(button)) BeginChange(ed);
   LeftAction(ed, button);
+  if (ChangesWork(button)) EndChange(ed);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, false);
 }
 

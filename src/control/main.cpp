@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "history/recovery.h"
 #include "interop/cli.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
@@ -29,7 +30,7 @@ constexpr int kNoDisplay = 1;
 
 constexpr std::string_view kUsage =
     "Usage: brixo [--scale N] [--machine LIST]\n"
-    "       brixo --headless --script FILE [--machine LIST]\n"
+    "       brixo --headless --script FILE [--machine LIST] [--recover DIR]\n"
     "       brixo --help | --version\n"
     "\n"
     "Options:\n"
@@ -38,6 +39,8 @@ constexpr std::string_view kUsage =
     "  --machine LIST   the emulated machine, key=value pairs separated by commas\n"
     "                   (card, cpu, vram, xmsdriver, xms, xmsblock, buttons,\n"
     "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
+    "  --recover DIR    keep the recovery file of unsaved work in DIR; a headless\n"
+    "                   run uses recovery only then, and restores without asking\n"
     "  --scale N        window scale factor (default: the largest that fits)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
@@ -49,6 +52,7 @@ struct Options {
   bool headless = false;
   std::optional<std::string> script;
   std::string machine;
+  std::optional<std::string> recover;
   int scale = 0;
 };
 
@@ -67,7 +71,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    const bool takes_value = name == "--script" || name == "--machine" || name == "--scale";
+    const bool takes_value =
+        name == "--script" || name == "--machine" || name == "--scale" || name == "--recover";
     if (takes_value && !value) {
       if (i + 1 >= args.size()) return UsageError("option '" + name + "' needs a value");
       value = args[++i];
@@ -83,6 +88,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
       options->script = *value;
     } else if (name == "--machine") {
       options->machine = *value;
+    } else if (name == "--recover") {
+      options->recover = *value;
     } else if (name == "--scale") {
       int scale = 0;
       const char* end = value->data() + value->size();
@@ -174,6 +181,14 @@ int Run(const std::vector<std::string>& args) {
   kit.dos().InstallFaults(hooks);
 #endif
   auto editor = std::make_unique<brixo::Editor>(kit);
+  // Headless runs keep no recovery file unless told where; a window asks
+  // before it restores one and writes it without holding up input.
+  if (options.recover) {
+    const std::string dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
+    brixo::EnableRecovery(*editor, dir, !options.headless, !options.headless);
+  } else if (!options.headless) {
+    brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
+  }
   return brixo::RunEditor(*editor);
 }
 

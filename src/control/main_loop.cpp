@@ -7,6 +7,7 @@
 #include "control/dispatch.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
+#include "history/history.h"
 #include "platform/keys.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
@@ -17,11 +18,13 @@ namespace brixo {
 namespace {
 
 // Reads at most one key: a character gives its code, an extended key minus
-// its scan code. Only Esc acts.
+// its scan code. Esc asks to quit; the undo and redo keys act too.
 void ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
   if (key.empty()) return;
   ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
+  if (key == platform::kUndoKey) UndoStep(ed);
+  if (key == platform::kRedoKey) RedoStep(ed);
   if (ed.input.KeyCode == platform::kEsc) QuitCommand(ed);
 }
 
@@ -32,6 +35,7 @@ void LeftButtonBranch(Editor& ed) {
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
+    ContinueStroke(ed, 1);
     PaintCell(ed);
     return;
   }
@@ -41,7 +45,9 @@ void LeftButtonBranch(Editor& ed) {
     return;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
+    BeginChange(ed);
     StepColourLevel(ed, zone, true);
+    EndChange(ed);
     return;
   }
   if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, false)) {
@@ -57,11 +63,14 @@ void RightButtonBranch(Editor& ed) {
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
+    ContinueStroke(ed, 2);
     EraseCell(ed);
     return;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
+    BeginChange(ed);
     StepColourLevel(ed, zone, false);
+    EndChange(ed);
     return;
   }
   if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, true)) {
@@ -79,6 +88,7 @@ void MainLoopPass(Editor& ed) {
   if (ed.input.MouseButtons == 1) LeftButtonBranch(ed);
   if (ed.input.MouseButtons == 2) RightButtonBranch(ed);
   if (ed.input.MouseButtons == 0) ed.kit.MouseShow();
+  EndPass(ed);
 }
 
 void MainLoop(Editor& ed) {

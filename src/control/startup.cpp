@@ -8,6 +8,7 @@
 #include "control/main_loop.h"
 #include "files/pac_file.h"
 #include "files/pack_commands.h"
+#include "history/recovery.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
@@ -101,6 +102,7 @@ void Startup(Editor& ed) {
   ReadPacFile(ed);
   DrawColourPanel(ed);
   kit.MouseEnter();
+  OfferRecovery(ed);
   // From the main loop's first pass on, input that has run out ends the run.
   kit.host().AllowEndOfInput();
 }
@@ -115,10 +117,13 @@ int RunEditor(Editor& ed) {
     try {
       Startup(ed);
       MainLoop(ed);
+      DiscardRecovery(ed);
       Shutdown(ed);
     } catch (const platform::InputClosed&) {
       // The input has ended for good (script used up, session closed): the
-      // run ends the way a confirmed Quit does.
+      // run ends the way a confirmed Quit does, but the unsaved work stays
+      // in the recovery file.
+      FlushRecovery(ed);
       Shutdown(ed);
     }
   } catch (const platform::ProgramExit& exit) {

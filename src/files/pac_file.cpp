@@ -188,6 +188,7 @@ bool WritePacFile(Editor& ed) {
     }
     if (file.is_open()) ok = file.Close() && ok;
     ok = ok && dos.Commit(replacement, &why);
+    if (ok) ++ed.files.PacWrites;
   }
 
   // The current frame back on the grid, which is blank since the loop began.

@@ -60,6 +60,9 @@ std::optional<std::string> NamedKey(std::string_view name) {
       {"Right", ExtendedKey(kScanRight)},
       {"Up", ExtendedKey(kScanUp)},
       {"Down", ExtendedKey(kScanDown)},
+      {"Ctrl+Z", std::string(kUndoKey)},
+      {"Ctrl+Y", std::string(kRedoKey)},
+      {"Ctrl+Shift+Z", std::string(kRedoKey)},
   };
   for (const auto& [key_name, key] : kNames) {
     if (name == key_name) return key;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brixo::platform {
 
@@ -11,6 +12,11 @@ namespace brixo::platform {
 inline constexpr char kBackspace = '\b';
 inline constexpr char kEnter = '\r';
 inline constexpr char kEsc = '\x1b';
+// The undo and redo keys: Ctrl+Z is character 26 and Ctrl+Y character 25, as
+// a PC keyboard gives them; Ctrl+Shift+Z, which has no code of its own there,
+// comes as Ctrl+Y, the other redo key.
+inline constexpr std::string_view kUndoKey = "\x1a";
+inline constexpr std::string_view kRedoKey = "\x19";
 // The printable characters a key read can hand out.
 inline constexpr char kFirstPrintable = ' ';
 inline constexpr char kLastPrintable = '~';

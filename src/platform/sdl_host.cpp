@@ -115,6 +115,14 @@ std::string SpecialKey(SDL_Keycode key) {
   return {};
 }
 
+// The key read's value of a key pressed with Ctrl: the undo and redo keys,
+// or "" (the editor has no other Ctrl keys).
+std::string ControlKey(const SDL_Keysym& key) {
+  if (key.sym == SDLK_z) return std::string((key.mod & KMOD_SHIFT) != 0 ? kRedoKey : kUndoKey);
+  if (key.sym == SDLK_y) return std::string(kRedoKey);
+  return {};
+}
+
 class SdlHost : public Host {
  public:
   SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas);
@@ -319,6 +327,9 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_KEYDOWN: {
       std::string key = SpecialKey(event.key.keysym.sym);
+      if ((event.key.keysym.mod & KMOD_CTRL) != 0) {
+        if (std::string control = ControlKey(event.key.keysym); !control.empty()) key = control;
+      }
       if (!key.empty()) QueueKey(std::move(key));
       break;
     }

@@ -88,12 +88,14 @@ void ReadMouse(Editor& ed) {
   ed.input.MouseButtons = static_cast<std::int16_t>(buttons);
 }
 
-void ConfirmDialog(Editor& ed) {
+void ConfirmDialog(Editor& ed) { ConfirmDialogWithHeading(ed, "ARE YOU SURE"); }
+
+void ConfirmDialogWithHeading(Editor& ed, std::string_view heading) {
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
   SaveUnderBox(ed, box);
-  kit.DrawText(kSet, kText, kField, "ARE YOU SURE", box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, heading, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, "Y          N", box.x1, box.line2_y);
   kit.DrawText(kSet, kText, kQuestionBackground, ed.dialog.ConfirmQuestion, o.x + 18, o.y + 16);
   WaitButtonRelease(ed);

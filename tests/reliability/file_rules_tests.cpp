@@ -365,8 +365,8 @@ class XServer {
   std::string display_;
 };
 
-// A window run in `dir` that gets SIGHUP `delay` after start-up has begun;
-// how it ended and what it printed.
+// A window run in `dir`, with its state folder `state`, that gets SIGHUP `delay` after start-up has
+// begun; how it ended and what it printed.
 struct HangUp {
   bool exited = false;
   int status = -1;
@@ -374,7 +374,7 @@ struct HangUp {
   std::string out;
 };
 
-HangUp RunAndHangUp(const std::string& dir, const std::string& display,
+HangUp RunAndHangUp(const std::string& dir, const std::string& state, const std::string& display,
                     std::chrono::milliseconds delay) {
   HangUp result;
   int fds[2];
@@ -386,8 +386,8 @@ HangUp RunAndHangUp(const std::string& dir, const std::string& display,
     ::close(fds[1]);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    ::setenv("HOME", state.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::execl(BRIXO_BINARY, BRIXO_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
@@ -429,8 +429,10 @@ TEST(FileRules, HangUpEndsAWindowRunThroughTheShutdown) {
   for (const int ms : {0, 50, 300}) {
     SCOPED_TRACE(ms);
     Folder work;
+    const Folder state;  // the recovery file's home, away from the pack folder
     WriteFile(work / "1.PAC", ContentFor(Op::kSave));
-    const HangUp r = RunAndHangUp(work.path(), x.display(), std::chrono::milliseconds(ms));
+    const HangUp r =
+        RunAndHangUp(work.path(), state.path(), x.display(), std::chrono::milliseconds(ms));
     ++runs;
     EXPECT_TRUE(r.exited && r.status == 0) << "signal " << r.signal << ", status " << r.status;
     EXPECT_NE(r.out.find("VELDRAKE Brixo 95"), std::string::npos) << r.out;
