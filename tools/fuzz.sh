@@ -13,7 +13,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: tools/fuzz.sh [SECONDS]  (a whole number of seconds from 1)" >&2
   exit 2
 fi
-targets=(fuzz_pac_reader fuzz_fme_reader fuzz_pal_reader)
+targets=(fuzz_pac_reader fuzz_fme_reader fuzz_pal_reader fuzz_import_readers)
 build="$root/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,12 +3,13 @@
 # Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libcgif-dev libgtest-dev desktop-file-utils)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libcgif-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
 for option in "$@"; do
   case "$option" in
     # clang and its runtimes for the libFuzzer targets; a virtual X server
-    # for the window runs of the reliability checks
-    --with-test-tools) packages+=(clang libclang-rt-dev xvfb) ;;
+    # for the window runs; xdg-utils, shared-mime-info and GIO to check the
+    # installed file types
+    --with-test-tools) packages+=(clang libclang-rt-dev xvfb xdg-utils shared-mime-info libglib2.0-bin) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
     *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;
@@ -28,4 +29,4 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}"

@@ -14,6 +14,7 @@
 #include "control/startup.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
+#include "interop/open_place.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
@@ -29,9 +30,17 @@ constexpr int kUsageError = 2;
 constexpr int kNoDisplay = 1;
 
 constexpr std::string_view kUsage =
-    "Usage: brixo [--scale N] [--machine LIST]\n"
+    "Usage: brixo [--scale N] [--machine LIST] [FOLDER | FOLDER/N.PAC]\n"
     "       brixo --headless --script FILE [--machine LIST] [--recover DIR]\n"
+    "             [FOLDER | FOLDER/N.PAC]\n"
     "       brixo --help | --version\n"
+    "       brixo export SOURCE ...    frames and palettes as PNG, GIF, sprite sheets\n"
+    "       brixo import IMAGE ...     PNG, GIF and sprite sheets as frames\n"
+    "       brixo palette SOURCE ...   palettes between formats, and into packs\n"
+    "       (each subcommand has its own --help)\n"
+    "\n"
+    "The editor works in the current directory, or in FOLDER; with FOLDER/N.PAC it\n"
+    "starts on that pack instead of the lowest-numbered one.\n"
     "\n"
     "Options:\n"
     "  --headless       run without a window, taking input from the script\n"
@@ -54,6 +63,7 @@ struct Options {
   std::string machine;
   std::optional<std::string> recover;
   int scale = 0;
+  std::optional<std::string> place;  // FOLDER or FOLDER/N.PAC
 };
 
 int UsageError(const std::string& message) {
@@ -98,6 +108,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
         return UsageError("--scale needs a whole number of at least 1, not '" + *value + "'");
       }
       options->scale = scale;
+    } else if (!arg.starts_with("-") && !options->place) {
+      options->place = arg;
     } else {
       return UsageError("unknown argument '" + arg + "'");
     }
@@ -156,11 +168,31 @@ int Run(const std::vector<std::string>& args) {
     return kUsageError;
   }
 
-  std::unique_ptr<brixo::platform::Host> host;
+  // The script is read from where the command was given, before the editor
+  // enters the folder it was asked to open.
+  std::optional<std::vector<brixo::platform::ScriptEvent>> events;
   if (options.headless) {
     int status = 0;
-    auto events = LoadScript(*options.script, &status);
+    events = LoadScript(*options.script, &status);
     if (!events) return status;
+  }
+  // --recover's folder, too, is named from where the command was given.
+  std::string recover_dir;
+  if (options.recover) {
+    recover_dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
+  }
+  int open_pack = 0;
+  if (options.place) {
+    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
+    if (!pack) {
+      std::fprintf(stderr, "brixo: %s\n", error.c_str());
+      return kUsageError;
+    }
+    open_pack = *pack;
+  }
+
+  std::unique_ptr<brixo::platform::Host> host;
+  if (events) {
     host = std::make_unique<brixo::platform::HeadlessHost>(std::move(*events));
   } else {
     brixo::platform::WindowOptions window;
@@ -175,7 +207,6 @@ int Run(const std::vector<std::string>& args) {
       return kNoDisplay;
     }
   }
-
   brixo::platform::Kit kit(*host, std::move(*profile));
 #ifdef BRIXO_FAULT_HOOKS
   kit.dos().InstallFaults(hooks);
@@ -184,12 +215,11 @@ int Run(const std::vector<std::string>& args) {
   // Headless runs keep no recovery file unless told where; a window asks
   // before it restores one and writes it without holding up input.
   if (options.recover) {
-    const std::string dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
-    brixo::EnableRecovery(*editor, dir, !options.headless, !options.headless);
+    brixo::EnableRecovery(*editor, recover_dir, !options.headless, !options.headless);
   } else if (!options.headless) {
     brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
   }
-  return brixo::RunEditor(*editor);
+  return brixo::RunEditor(*editor, open_pack);
 }
 
 }  // namespace

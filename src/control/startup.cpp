@@ -77,7 +77,9 @@ void AssignStartValues(Editor& ed) {
   ed.files.StepDown = 0;
 }
 
-void Startup(Editor& ed) {
+void Startup(Editor& ed) { Startup(ed, 0); }
+
+void Startup(Editor& ed, int open_pack) {
   platform::Kit& kit = ed.kit;
   CreateArrays(ed);
   AssignStartValues(ed);
@@ -97,6 +99,8 @@ void Startup(Editor& ed) {
   BuildScreenTables(ed);
   // ReadPacFile reads the pack just found and reports a failure to read it;
   // the title read must not report the same failure first.
+  // A pack opened from the desktop: the upward search finds it first.
+  if (open_pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(open_pack - 1);
   StepPacNumber(ed, FailureReport::kQuiet);
   DrawPanel(ed);
   ReadPacFile(ed);
@@ -112,10 +116,12 @@ void Shutdown(Editor& ed) {
   FatalExit(ed);
 }
 
-int RunEditor(Editor& ed) {
+int RunEditor(Editor& ed) { return RunEditor(ed, 0); }
+
+int RunEditor(Editor& ed, int open_pack) {
   try {
     try {
-      Startup(ed);
+      Startup(ed, open_pack);
       MainLoop(ed);
       DiscardRecovery(ed);
       Shutdown(ed);
