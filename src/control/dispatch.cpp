@@ -1,6 +1,7 @@
 // The panel buttons' commands as the main loop runs them.
 #include "control/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -104,27 +105,17 @@ std::int16_t& CounterValue(Editor& ed, PanelButton button) {
   }
 }
 
+bool IsTransform(PanelButton button) {
+  return button >= PanelButton::LSM && button <= PanelButton::D;
+}
+
 // The commands that may change the work, each recorded as one undo step.
 bool ChangesWork(PanelButton button) {
-  switch (button) {
-    case PanelButton::Load:
-    case PanelButton::Save:
-    case PanelButton::New:
-    case PanelButton::Eras:
-    case PanelButton::Pal:
-    case PanelButton::InsertFrame:
-    case PanelButton::LoadFme:
-    case PanelButton::LSM:
-    case PanelButton::UDM:
-    case PanelButton::CCW:
-    case PanelButton::RSM:
-    case PanelButton::RLM:
-    case PanelButton::CW:
-    case PanelButton::D:
-      return true;
-    default:
-      return false;
-  }
+  constexpr std::array kChanging = {PanelButton::Load,   PanelButton::Save,        PanelButton::New,
+                                    PanelButton::Eras,   PanelButton::InsertFrame, PanelButton::Pal,
+                                    PanelButton::LoadFme};
+  return IsTransform(button) ||
+         std::find(kChanging.begin(), kChanging.end(), button) != kChanging.end();
 }
 
 bool IsCounter(PanelButton button) {
