@@ -205,4 +205,36 @@ bool Replacement::Commit(bool keep_existing, Failure* why) {
   return true;
 }
 
+bool WriteAllAndClose(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    ok = wrote > 0;
+    if (ok) done += static_cast<std::size_t>(wrote);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int saved = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!ok) errno = saved;
+  return ok && closed;
+}
+
+bool ReplaceWhole(std::string_view name, Reach reach, std::span<const std::uint8_t> bytes,
+                  Failure* why) {
+  std::optional<Replacement> replacement = Replacement::Begin(name, reach, why);
+  if (!replacement) return false;
+  if (!WriteAllAndClose(replacement->TakeDescriptor(), bytes)) {
+    return Fail(why, Refusal::kSystem, errno);
+  }
+  if (!replacement->Commit(false, why)) return false;
+  const std::string dir = DirectoryOf(replacement->target());
+  if (const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+  return true;
+}
+
 }  // namespace brixo::fileio

@@ -4,7 +4,9 @@
 // and by the converters alike.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,5 +66,15 @@ std::string TemporaryName(const std::string& target, std::string_view suffix);
 // Whether `entry` (a name in the target's directory) is a temporary of this
 // form for the file named `base`.
 bool IsTemporaryFor(std::string_view entry, std::string_view base);
+
+// Writes all of `bytes` to `fd`, syncs it to the disk and closes it (the
+// descriptor is closed on every path). false with errno set on a failure.
+bool WriteAllAndClose(int fd, std::span<const std::uint8_t> bytes);
+
+// Replaces the file `name` leads to (by the rules of `reach`) with `bytes`
+// in one step, and syncs its directory so that the new name survives a
+// crash. Nothing changes, with *why set, when it fails.
+bool ReplaceWhole(std::string_view name, Reach reach, std::span<const std::uint8_t> bytes,
+                  Failure* why);
 
 }  // namespace brixo::fileio

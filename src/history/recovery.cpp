@@ -112,7 +112,6 @@ void Remove(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (r.writer) r.writer->Cancel();
   ::unlink(r.path.c_str());
-  ::unlink(TempPathFor(r.path).c_str());
   r.unsaved = false;
   r.declined = false;
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "fileio/replacement.h"
+
 namespace brixo {
 
 namespace {
@@ -39,17 +41,6 @@ std::uint32_t FileCrc(std::span<const std::uint8_t> file) {
   crc = crc32(crc, file.data() + kRecoveryHeaderBytes,
               static_cast<uInt>(file.size() - kRecoveryHeaderBytes));
   return static_cast<std::uint32_t>(crc);
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -100,26 +91,9 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
   return image;
 }
 
-std::string TempPathFor(const std::string& path) { return path + ".tmp"; }
-
 bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string temp = TempPathFor(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  fileio::Failure why;
+  return fileio::ReplaceWhole(path, fileio::Reach::kAnywhere, bytes, &why);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {

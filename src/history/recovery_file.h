@@ -29,15 +29,10 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
                                                         std::string_view folder,
                                                         std::size_t image_bytes);
 
-// The temporary file beside `path` that ReplaceFileSafely writes first; one
-// left by a run killed while writing is never read, and the next write or
-// removal takes it away.
-std::string TempPathFor(const std::string& path);
-
 // Writes `bytes` to `path` so that a crash at any point leaves either the
-// old file or the new one: a temporary file beside it, written, synced and
-// renamed over it, and the folder synced. false (and no temporary file) on
-// a failure.
+// old file or the new one, by the program's one crash-safe replace; a
+// temporary that a killed write left is removed by the next write. false
+// (and no temporary file) on a failure.
 bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 // The whole file, or nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);

@@ -72,22 +72,10 @@ bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> b
                  : why.Describe();
     return false;
   }
-  const int fd = replacement->TakeDescriptor();
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<std::size_t>(wrote);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  if (!ok) *error = Reason();
-  if (::close(fd) != 0 && ok) {
+  if (!fileio::WriteAllAndClose(replacement->TakeDescriptor(), bytes)) {
     *error = Reason();
-    ok = false;
+    return false;
   }
-  if (!ok) return false;
   // Without `replace` the name is taken only while it is still free.
   if (!replacement->Commit(!replace, &why)) {
     *error = why.error == EEXIST ? "the file exists (--force replaces it)" : why.Describe();
