@@ -10,11 +10,11 @@
 #include "bench_rig.h"
 #include "commands_bench.h"
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "history/history.h"
 #include "history/recovery.h"
 #include "history/recovery_file.h"
 #include "history/work_image.h"
+#include "transform/transforms.h"
 
 namespace brixo::bench {
 

@@ -3,8 +3,9 @@
 # editor meeting failing XMS calls, full disks, read-only folders, vanishing
 # files, kills in the middle of a save, hostile typed names, symbolic links,
 # file modes, stray temporary names and SIGHUP in a window) and prints
-# their figures. Builds build/brixo and the checks first (in BUILD, default
-# build/). Exits non-zero when a check failed.
+# their figures. Builds build/brixo, its test build with the file faults
+# (brixo_faulty) and the checks first (in BUILD, default build/). Exits
+# non-zero when a check failed.
 # Usage: tools/reliability_report.sh [BUILD]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +15,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON \
     >/dev/null
 fi
-if ! ninja -C "$build" brixo reliability_tests >"$build/reliability-build.log" 2>&1; then
+if ! ninja -C "$build" brixo brixo_faulty reliability_tests >"$build/reliability-build.log" 2>&1; then
   tail -40 "$build/reliability-build.log" >&2
   exit 1
 fi

@@ -20,6 +20,9 @@
 #include "platform/machine_profile.h"
 #include "platform/sdl_host.h"
 #include "state/editor.h"
+#ifdef BRIXO_FAULT_HOOKS
+#include "reliability/fault_hooks.h"  // the test build's file faults
+#endif
 
 namespace {
 
@@ -44,8 +47,7 @@ constexpr std::string_view kUsage =
     "  --script FILE    the events of a headless run, one per line\n"
     "  --machine LIST   the emulated machine, key=value pairs separated by commas\n"
     "                   (card, cpu, vram, xmsdriver, xms, xmsblock, buttons,\n"
-    "                   mousetype, mousever, disk, xmsfail=N:CODE; for fault\n"
-    "                   tests: killwrite=N, vanish=N, rodir=1)\n"
+    "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
     "  --recover DIR    keep the recovery file of unsaved work in DIR; a headless\n"
     "                   run uses recovery only then, and restores without asking\n"
     "  --scale N        window scale factor (default: the largest that fits)\n"
@@ -152,7 +154,15 @@ int Run(const std::vector<std::string>& args) {
   }
 
   std::string error;
+#ifdef BRIXO_FAULT_HOOKS
+  // The test build takes its fault items out of the list first.
+  const auto faults = brixo::test::TakeFaultPlan(options.machine, &error);
+  brixo::test::FaultHooks hooks(faults.value_or(brixo::test::FaultPlan{}));
+  auto profile =
+      faults ? brixo::platform::ParseMachineProfile(options.machine, &error) : std::nullopt;
+#else
   auto profile = brixo::platform::ParseMachineProfile(options.machine, &error);
+#endif
   if (!profile) {
     std::fprintf(stderr, "brixo: --machine: %s\n", error.c_str());
     return kUsageError;
@@ -198,6 +208,9 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   brixo::platform::Kit kit(*host, std::move(*profile));
+#ifdef BRIXO_FAULT_HOOKS
+  kit.dos().InstallFaults(hooks);
+#endif
   auto editor = std::make_unique<brixo::Editor>(kit);
   // Headless runs keep no recovery file unless told where; a window asks
   // before it restores one and writes it without holding up input.

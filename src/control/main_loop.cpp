@@ -1,12 +1,14 @@
 // The one event loop: polls, hit-tests and dispatches to the commands.
 #include "control/main_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "control/dispatch.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
 #include "history/history.h"
+#include "platform/keys.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -14,8 +16,6 @@
 namespace brixo {
 
 namespace {
-
-constexpr int kEsc = 27;
 
 // Reads at most one key: a character gives its code, an extended key minus
 // its scan code. Esc asks to quit; the undo and redo keys act too.
@@ -25,7 +25,7 @@ void ReadKey(Editor& ed) {
   ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
   if (key == platform::kUndoKey) UndoStep(ed);
   if (key == platform::kRedoKey) RedoStep(ed);
-  if (ed.input.KeyCode == kEsc) QuitCommand(ed);
+  if (ed.input.KeyCode == platform::kEsc) QuitCommand(ed);
 }
 
 // Left button alone: grid, swatches, colour zones, then the panel buttons;
@@ -50,9 +50,9 @@ void LeftButtonBranch(Editor& ed) {
     EndChange(ed);
     return;
   }
-  if (const int button = ButtonAt(ed, x, y, false); button >= 0) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
-    RunLeftClick(ed, button);
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, false)) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
+    RunLeftClick(ed, *button);
   }
 }
 
@@ -73,9 +73,9 @@ void RightButtonBranch(Editor& ed) {
     EndChange(ed);
     return;
   }
-  if (const int button = ButtonAt(ed, x, y, true); button >= 0) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
-    RunRightClick(ed, button);
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, true)) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
+    RunRightClick(ed, *button);
   }
 }
 
@@ -98,7 +98,7 @@ void MainLoop(Editor& ed) {
 }
 
 void QuitCommand(Editor& ed) {
-  const ButtonHighlight h = HighlightOf(11);
+  const ButtonHighlight h = HighlightOf(PanelButton::Quit);
   DrawLabel(ed, h.text, h.dx, h.dy, true);
   ed.dialog.ConfirmQuestion = "  Quit  ";
   ConfirmDialog(ed);

@@ -90,7 +90,8 @@ void Startup(Editor& ed, int open_pack) {
   AllocateFrameStore(ed);
   InitFrameStore(ed);
   WarnLowDiskSpace(ed);
-  // The mode switch's result is kept as the original did and never tested.
+  // The mode switch's result is not tested: the emulated display always sets
+  // the mode.
   [[maybe_unused]] const int mode_result = kit.SetMode640();
   platform::PaletteArray dac{};
   kit.PaletteGet(dac, 0, 255);

@@ -6,6 +6,7 @@
 
 #include "files/file_names.h"
 #include "screen/dialogs.h"
+#include "screen/geometry.h"
 #include "screen/panel.h"
 
 namespace brixo {
@@ -113,17 +114,16 @@ bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
 }
 
 namespace {
-constexpr std::size_t kEntryLine = 21;
 constexpr std::int16_t kNameLength = 8;
 }  // namespace
 
 void DrawEntryLine(Editor& ed, std::string_view text) {
-  const Rect& r = ed.layout.ButtonRects[kEntryLine];
+  const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
   DrawPanelText(ed, text, r.x1, r.y1);
 }
 
 bool EnterFileName(Editor& ed, std::string_view extension) {
-  const Rect& r = ed.layout.ButtonRects[kEntryLine];
+  const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
   DialogState& d = ed.dialog;
   d.EntryText = "Filename";
   d.EntryX = r.x1;

@@ -67,7 +67,7 @@ bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
                       std::span<const std::uint8_t> bytes, fileio::Failure* why);
 
 // The name entry of the PAL, Extract and Load FME commands in the entry line
-// (button 21): "Filename" and the extension shown, then EnterText of at most 8
+// (the EntryLine button): "Filename" and the extension shown, then EnterText of at most 8
 // characters, then the line blanked. EntryText holds the typed name; true
 // when it was accepted with Enter.
 bool EnterFileName(Editor& ed, std::string_view extension);

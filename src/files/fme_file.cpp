@@ -4,7 +4,6 @@
 #include <string>
 
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "files/file_io.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
@@ -12,6 +11,7 @@
 #include "screen/dialogs.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
+#include "transform/transforms.h"
 
 namespace brixo {
 

@@ -8,6 +8,7 @@
 #include "files/pac_file.h"
 #include "files/pac_format.h"
 #include "screen/dialogs.h"
+#include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
 
@@ -16,7 +17,6 @@ namespace brixo {
 namespace {
 
 constexpr int kLastPacNumber = 200;
-constexpr std::size_t kTitleField = 3;
 
 bool Confirm(Editor& ed, std::string_view question) {
   ed.dialog.ConfirmQuestion = std::string(question);
@@ -87,7 +87,7 @@ bool NextFreePacNumber(Editor& ed) {
 }
 
 void EditPacTitle(Editor& ed) {
-  const Rect& r = ed.layout.ButtonRects[kTitleField];
+  const Rect& r = ButtonRect(ed, PanelButton::Title);
   DialogState& d = ed.dialog;
   d.EntryX = r.x1;
   d.EntryY = r.y1;

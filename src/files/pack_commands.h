@@ -20,7 +20,7 @@ bool NextFreePacNumber(Editor& ed);
 // The title entry of Save: accepted with Enter it sets FileTitle and PacTitle.
 void EditPacTitle(Editor& ed);
 
-// The commands of buttons 0, 1, 2 and 4; the main loop draws their
+// The commands of the Load, Save, New and FileNum buttons; the main loop draws their
 // highlighted labels.
 void LoadCommand(Editor& ed);
 void SaveCommand(Editor& ed);

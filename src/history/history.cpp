@@ -6,6 +6,7 @@
 
 #include "history/recovery.h"
 #include "history/work_image.h"
+#include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
 
@@ -27,9 +28,10 @@ constexpr int kCharWidth = 8;
 constexpr int kCharHeight = 14;
 // The panel fields that commands redraw without state to redraw them from
 // (the level readouts are captured too, as a level step and Load leave them):
-// the title field (button 3, 17 characters) and the entry line (button 21,
-// 8 characters), each with the entry cursor's column after its last cell.
-constexpr std::array<std::pair<std::size_t, int>, 2> kFields = {{{3, 17}, {21, 8}}};
+// the title field (17 characters) and the entry line (8 characters), each
+// with the entry cursor's column after its last cell.
+constexpr std::array<std::pair<PanelButton, int>, 2> kFields = {
+    {{PanelButton::Title, 17}, {PanelButton::EntryLine, 8}}};
 
 std::array<std::int16_t, 3> Levels(const Editor& ed) {
   return {ed.colour.CurrentRed, ed.colour.CurrentGreen, ed.colour.CurrentBlue};
@@ -62,7 +64,7 @@ void PutPixels(Editor& ed, const ScreenPatch& p, const std::vector<std::uint8_t>
 std::vector<ScreenPatch> CaptureFields(const Editor& ed) {
   std::vector<ScreenPatch> fields;
   for (const auto& [button, chars] : kFields) {
-    const Rect& r = ed.layout.ButtonRects[button];
+    const Rect& r = ButtonRect(ed, button);
     ScreenPatch p;
     p.x1 = r.x1;
     p.y1 = r.y1;

@@ -188,10 +188,20 @@ bool DosFile::Close() {
 
 // Dos ------------------------------------------------------------------------
 
-Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(profile) {}
+namespace {
+
+// What a Dos without installed faults goes through: every operation passes.
+FileFaults& NoFaults() {
+  static FileFaults none;
+  return none;
+}
+
+}  // namespace
+
+Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(&NoFaults()) {}
 
 void Dos::BeforeOpen() const {
-  if (hooks_.BeforeOpen()) Invalidate();
+  if (hooks_->BeforeOpen()) Invalidate();
 }
 
 std::uint64_t Dos::FreeDiskBytes() const {
@@ -268,21 +278,21 @@ std::optional<std::string> Dos::MatchName(std::string_view name) const {
 
 bool Dos::FileExists(std::string_view name) const {
   const auto match = MatchName(name);
-  if (match) hooks_.Found(*match);
+  if (match) hooks_->Found(*match);
   return match.has_value();
 }
 
 DosFile Dos::Open(std::string_view name, bool create) const {
   BeforeOpen();
-  if (hooks_.RefuseChange()) return DosFile();
+  if (hooks_->RefuseChange()) return DosFile();
   if (const auto match = MatchName(name)) {
-    return DosFile(fileio::OpenExisting(*match, fileio::Reach::kFolder, O_RDWR, nullptr), &hooks_);
+    return DosFile(fileio::OpenExisting(*match, fileio::Reach::kFolder, O_RDWR, nullptr), hooks_);
   }
   if (!create || !PlainName(name)) return DosFile();
   const std::string exact(name);
   Invalidate();
   return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, kNewFileMode),
-                 &hooks_);
+                 hooks_);
 }
 
 DosFile Dos::OpenForReading(std::string_view name, fileio::Failure* why) const {
@@ -292,20 +302,20 @@ DosFile Dos::OpenForReading(std::string_view name, fileio::Failure* why) const {
     if (why != nullptr) *why = fileio::Failure{fileio::Refusal::kSystem, ENOENT};
     return DosFile();
   }
-  return DosFile(fileio::OpenExisting(*match, fileio::Reach::kFolder, O_RDONLY, why), &hooks_);
+  return DosFile(fileio::OpenExisting(*match, fileio::Reach::kFolder, O_RDONLY, why), hooks_);
 }
 
 DosReplacement Dos::BeginReplace(std::string_view name, fileio::Failure* why) const {
   BeforeOpen();
   DosReplacement out;
-  if (!PlainName(name) || hooks_.RefuseChange()) {
+  if (!PlainName(name) || hooks_->RefuseChange()) {
     *why = fileio::Failure{fileio::Refusal::kSystem, PlainName(name) ? EROFS : EINVAL};
     return out;
   }
   const std::string target = MatchName(name).value_or(std::string(name));
   Invalidate();
   out.replace = fileio::Replacement::Begin(target, fileio::Reach::kFolder, why);
-  if (out.replace) out.file = DosFile(out.replace->TakeDescriptor(), &hooks_);
+  if (out.replace) out.file = DosFile(out.replace->TakeDescriptor(), hooks_);
   return out;
 }
 
@@ -314,39 +324,39 @@ bool Dos::Commit(DosReplacement& replacement, fileio::Failure* why) const {
     *why = fileio::Failure{fileio::Refusal::kSystem, EINVAL};
     return false;
   }
-  if (hooks_.RefuseChange()) {
+  if (hooks_->RefuseChange()) {
     *why = fileio::Failure{fileio::Refusal::kSystem, EROFS};
     return false;
   }
   Invalidate();
   const bool ok = replacement.replace->Commit(false, why);
-  if (ok) hooks_.AfterStep();
+  if (ok) hooks_->AfterStep();
   return ok;
 }
 
 DosFile Dos::CreateExclusive(std::string_view name) const {
   BeforeOpen();
-  if (!PlainName(name) || hooks_.RefuseChange()) return DosFile();
+  if (!PlainName(name) || hooks_->RefuseChange()) return DosFile();
   const std::string exact(name);
   Invalidate();
   return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kNewFileMode),
-                 &hooks_);
+                 hooks_);
 }
 
 bool Dos::Delete(std::string_view name) const {
   const auto match = MatchName(name);
-  if (!match || hooks_.RefuseChange()) return false;
+  if (!match || hooks_->RefuseChange()) return false;
   Invalidate();
   return ::unlink(match->c_str()) == 0;
 }
 
 bool Dos::Replace(std::string_view from, std::string_view target) const {
-  if (!PlainName(from) || !PlainName(target) || hooks_.RefuseChange()) return false;
+  if (!PlainName(from) || !PlainName(target) || hooks_->RefuseChange()) return false;
   const std::string source = MatchName(from).value_or(std::string(from));
   const std::string destination = MatchName(target).value_or(std::string(target));
   Invalidate();
   const bool ok = ::rename(source.c_str(), destination.c_str()) == 0;
-  if (ok) hooks_.AfterStep();
+  if (ok) hooks_->AfterStep();
   return ok;
 }
 

@@ -14,7 +14,7 @@
 
 #include "fileio/file_rules.h"
 #include "fileio/replacement.h"
-#include "platform/fault_hooks.h"
+#include "platform/file_faults.h"
 #include "platform/machine_profile.h"
 
 namespace brixo::platform {
@@ -38,7 +38,7 @@ class DosFile {
  public:
   DosFile() = default;
   // `hooks` (may be null) sees every write, sync and close of the file.
-  explicit DosFile(int fd, FaultHooks* hooks = nullptr) : fd_(fd), hooks_(hooks) {}
+  explicit DosFile(int fd, FileFaults* hooks = nullptr) : fd_(fd), hooks_(hooks) {}
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
   DosFile(const DosFile&) = delete;
@@ -59,7 +59,7 @@ class DosFile {
   bool WriteAll(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
   int fd_ = -1;
-  FaultHooks* hooks_ = nullptr;
+  FileFaults* hooks_ = nullptr;
   bool written_ = false;  // a write has reached the file
 };
 
@@ -79,6 +79,10 @@ struct DosReplacement {
 class Dos {
  public:
   explicit Dos(const MachineProfile& profile);
+
+  // Routes every file operation through `faults` from now on (a test build's
+  // fault hooks; they must outlive this object and its files).
+  void InstallFaults(FileFaults& faults) { hooks_ = &faults; }
 
   // Free bytes for the user on the current directory's file system.
   std::uint64_t FreeDiskBytes() const;
@@ -133,12 +137,12 @@ class Dos {
   const Listing& CurrentListing() const;
   void Invalidate() const { listing_.valid = false; }
 
-  // Counts an open for the fault hooks, which may delete a file right then.
+  // Tells the installed faults of an open, which may delete a file right then.
   void BeforeOpen() const;
 
   const MachineProfile& profile_;
   mutable Listing listing_;
-  mutable FaultHooks hooks_;
+  FileFaults* hooks_;
 };
 
 }  // namespace brixo::platform

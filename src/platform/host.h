@@ -18,12 +18,6 @@ struct MouseState {
   int buttons = 0;
 };
 
-// The undo and redo keys as the key read gives them: Ctrl+Z is character 26
-// and Ctrl+Y character 25, as a PC keyboard gives them; Ctrl+Shift+Z, which
-// has no code of its own there, comes as Ctrl+Y, the other redo key.
-inline constexpr std::string_view kUndoKey = "\x1a";
-inline constexpr std::string_view kRedoKey = "\x19";
-
 // Thrown from a poll when the input has ended for good (script used up,
 // window session terminated by a signal); the program then shuts down.
 struct InputClosed {};

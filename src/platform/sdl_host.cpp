@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/sdl_library.h"
 #include "platform/window_view.h"
 
@@ -91,29 +92,26 @@ int ButtonBit(Uint8 button) {
 
 // The key read's value of a non-text key, or "" for keys the editor never sees.
 std::string SpecialKey(SDL_Keycode key) {
-  using namespace std::string_literals;
   switch (key) {
     case SDLK_ESCAPE:
-      return "\x1b"s;
+      return std::string(1, kEsc);
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return "\r"s;
+      return std::string(1, kEnter);
     case SDLK_BACKSPACE:
-      return "\b"s;
+      return std::string(1, kBackspace);
     case SDLK_LEFT:
-      return "\0\x4b"s;
+      return ExtendedKey(kScanLeft);
     case SDLK_RIGHT:
-      return "\0\x4d"s;
+      return ExtendedKey(kScanRight);
     case SDLK_UP:
-      return "\0\x48"s;
+      return ExtendedKey(kScanUp);
     case SDLK_DOWN:
-      return "\0\x50"s;
+      return ExtendedKey(kScanDown);
     default:
       break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return std::string{'\0', static_cast<char>(59 + (key - SDLK_F1))};
-  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return FunctionKey(1 + (key - SDLK_F1));
   return {};
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/kit.h"
 #include "state/history_state.h"
+#include "state/panel_buttons.h"
 
 namespace brixo {
 
@@ -62,7 +63,7 @@ struct LayoutState {
   std::int16_t PreviewHeight = 99;
   std::vector<Rect> CellRects = std::vector<Rect>(kWorkGridWords);
   std::array<Rect, 256> SwatchRects{};
-  std::array<Rect, 31> ButtonRects{};
+  std::array<Rect, kPanelButtons> ButtonRects{};   // by SlotOf(PanelButton)
   std::array<ColumnRect, 25> ColourColumnRects{};  // rows 1..24; row 0 unused
 };
 

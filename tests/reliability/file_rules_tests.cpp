@@ -93,10 +93,12 @@ std::string ContentFor(Op op) {
   return OnePixelFme(5);
 }
 
+// With `fault_hooks`, the test build that knows the file faults of `machine`.
 ChildResult RunEditor(const std::string& dir, const std::string& script_path,
-                      const std::string& machine = "disk=10000000000") {
+                      const std::string& machine = "disk=10000000000", bool fault_hooks = false) {
   ChildOptions options;
   options.dir = dir;
+  options.fault_hooks = fault_hooks;
   options.args = {"--headless", "--script", script_path, "--machine", machine};
   return RunChild(options);
 }
@@ -293,7 +295,8 @@ TEST(FileRules, UnreadablePackIsReportedOnceAtStartUp) {
   s.Message("startup.png").Shot("after.png");
   WriteFile(shots / "run.script", s.text());
   // The pack vanishes right before the first open: the read of its title.
-  const ChildResult r = RunEditor(work.path(), shots / "run.script", "disk=10000000000,vanish=1");
+  const ChildResult r =
+      RunEditor(work.path(), shots / "run.script", "disk=10000000000,vanish=1", true);
   ASSERT_TRUE(r.exited && r.status == 0) << r.Describe();
   EXPECT_TRUE(ShowsMessage(Shot(shots / "startup.png"), "Cant open   ", "1.PAC"));
   EXPECT_FALSE(ShowsMessage(Shot(shots / "after.png"), "Cant open   ", "1.PAC"));

@@ -32,6 +32,7 @@ std::string OldPack() {
 ChildResult RunSave(const std::string& dir, const std::string& faults) {
   ChildOptions options;
   options.dir = dir;
+  options.fault_hooks = !faults.empty();
   options.args = {"--headless", "--script", kSaveScript, "--machine", "disk=10000000000" + faults};
   return RunChild(options);
 }
