@@ -11,9 +11,9 @@
 #include "control/main_loop.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "screen/dialogs.h"
 #include "store/frame_store.h"
+#include "transform/transforms.h"
 
 namespace brixo::bench {
 

@@ -11,4 +11,8 @@ void RegisterCommandBenchmarks();
 // searches in a crowded folder and in a folder of packs.
 void RegisterFileBenchmarks();
 
+// Undo and redo of a stroke, a transform and a whole pack; 500 steps' memory;
+// the recovery file's cost per change.
+void RegisterHistoryBenchmarks();
+
 }  // namespace brixo::bench

@@ -6,5 +6,6 @@
 int main(int argc, char** argv) {
   brixo::bench::RegisterCommandBenchmarks();
   brixo::bench::RegisterFileBenchmarks();
+  brixo::bench::RegisterHistoryBenchmarks();
   return brixo::bench::RunAsTable(argc, argv);
 }

@@ -66,12 +66,21 @@ struct PackRig {
   bool written = false;
 };
 
-// Save: same number, title accepted with Enter, overwrite confirmed.
-void SavePack(benchmark::State& state) {
+void MakeFile(const std::string& name);
+
+// Save: same number, title accepted with Enter, overwrite confirmed. With
+// `crowd`, the pack lies among 10,000 other files, which the look for
+// temporaries that killed saves left has to pass over.
+void SavePack(benchmark::State& state, bool crowd) {
   PackRig pack;
   if (!pack.written) {
     state.SkipWithError("the pack could not be written");
     return;
+  }
+  for (int n = 1; crowd && n <= kCrowd; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d.JPG", n);
+    MakeFile(name);
   }
   Editor& ed = pack.rig.ed();
   const std::string yes = YesScript(ed);
@@ -171,11 +180,14 @@ void Search(benchmark::State& state, Folder folder, bool changed) {
 
 void RegisterFileBenchmarks() {
   auto add = [](const char* name, auto&& body) {
-    return benchmark::RegisterBenchmark(name, body)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    return benchmark::RegisterBenchmark(name, body)->UseManualTime()->Unit(benchmark::kMillisecond);
   };
-  add("pack save, 32 frames of 99 x 99 (Save, with fsync)", SavePack)->MinTime(1.0);
+  add("pack save, 32 frames of 99 x 99 (Save, with fsync)", [](benchmark::State& s) {
+    SavePack(s, false);
+  })->MinTime(1.0);
+  add("pack save, 32 frames, folder of 10,000 other files", [](benchmark::State& s) {
+    SavePack(s, true);
+  })->MinTime(1.0);
   add("pack load, 32 frames of 99 x 99 (Load)", LoadPack)->MinTime(1.0);
   add("FileExists x 200, folder of 10,000 other files",
       [](benchmark::State& s) { Search(s, Folder::Crowd, false); });

@@ -107,9 +107,11 @@ void CheckPalette(const Editor& ed, std::span<const std::uint8_t> file,
   const ColourState& colour = ed.colour;
   if (file.size() >= kPacHeaderBytes + kPaletteBytes) {
     const auto tail = file.last(kPaletteBytes);
-    Require(std::equal(tail.begin(), tail.begin() + kPaletteOffsetUi, colour.PaletteBytes.begin()),
-            "the palette is the file's last 768 bytes");
-    Require(std::equal(tail.begin() + kPaletteOffsetUi, tail.end(), colour.SavedUiEntries.begin()),
+    Require(std::equal(tail.begin(), tail.begin() + kPaletteOffsetUi, colour.PaletteBytes.begin(),
+                       LevelFromFile),
+            "the palette is the file's last 768 bytes, each level's low 6 bits");
+    Require(std::equal(tail.begin() + kPaletteOffsetUi, tail.end(), colour.SavedUiEntries.begin(),
+                       LevelFromFile),
             "the file's entries 254 and 255 are kept for the next save");
   } else {
     Require(std::equal(palette.begin(), palette.begin() + kPaletteOffsetUi,

@@ -51,11 +51,12 @@ void CheckInput(PalTarget& t, std::span<const std::uint8_t> file,
 
   const ColourState& colour = ed.colour;
   if (file.size() >= kPaletteBytes) {
-    Require(std::equal(file.begin(), file.begin() + kPaletteOffsetUi, colour.PaletteBytes.begin()),
-            "the palette is the file's first 768 bytes");
+    Require(std::equal(file.begin(), file.begin() + kPaletteOffsetUi, colour.PaletteBytes.begin(),
+                       LevelFromFile),
+            "the palette is the file's first 768 bytes, each level's low 6 bits");
     Require(std::equal(file.begin() + kPaletteOffsetUi,
                        file.begin() + static_cast<std::ptrdiff_t>(kPaletteBytes),
-                       colour.SavedUiEntries.begin()),
+                       colour.SavedUiEntries.begin(), LevelFromFile),
             "the file's entries 254 and 255 are kept for the next save");
   } else {
     Require(colour.PaletteBytes == palette, "a short palette file changes nothing");

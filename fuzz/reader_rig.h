@@ -19,6 +19,10 @@
 
 namespace brixo::fuzz {
 
+// Whether a level the editor holds is the one a file stored: its low 6 bits,
+// all a DAC level has.
+inline bool LevelFromFile(std::uint8_t stored, std::uint8_t held) { return (stored & 63) == held; }
+
 inline constexpr int kFrameX = 538;  // the preview square's top left pixel
 inline constexpr int kFrameY = 77;
 inline constexpr int kFrameSide = 99;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Reruns the reliability checks of tests/reliability (whole runs of the
 # editor meeting failing XMS calls, full disks, read-only folders, vanishing
-# files, kills in the middle of a save and hostile typed names) and prints
-# their figures. Builds build/brixo and the checks first (in BUILD, default
-# build/). Exits non-zero when a check failed.
+# files, kills in the middle of a save, hostile typed names, symbolic links,
+# file modes, stray temporary names and SIGHUP in a window) and prints
+# their figures. Builds build/brixo, its test build with the file faults
+# (brixo_faulty) and the checks first (in BUILD, default build/). Exits
+# non-zero when a check failed.
 # Usage: tools/reliability_report.sh [BUILD]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +15,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON \
     >/dev/null
 fi
-if ! ninja -C "$build" brixo reliability_tests >"$build/reliability-build.log" 2>&1; then
+if ! ninja -C "$build" brixo brixo_faulty reliability_tests >"$build/reliability-build.log" 2>&1; then
   tail -40 "$build/reliability-build.log" >&2
   exit 1
 fi
@@ -40,10 +42,23 @@ printf '  %-60s %s\n' \
   "Interrupted saves (SIGKILL during Save)" "$(figure interrupted_saves)" \
   "  old pack on disk afterwards" "$(figure interrupted_saves_old_pack_kept)" \
   "  new pack, complete, on disk afterwards" "$(figure interrupted_saves_new_pack_complete)" \
-  "  temporary file (N.PAC.TMP) left behind" "$(figure interrupted_saves_temporary_left)" \
+  "  hidden temporary left behind (the next save removes it)" \
+  "$(figure interrupted_saves_temporary_left)" \
   "  packs lost (neither the old nor the new one)" "$(figure interrupted_saves_packs_lost)" \
   "Hostile typed names tried" "$(figure hostile_inputs_tried)" \
-  "  files read, created or changed outside the folder" "$(figure hostile_files_touched_outside)"
+  "  files read, created or changed outside the folder" "$(figure hostile_files_touched_outside)" \
+  "Links out of the folder or dangling (5 commands x 2)" "$(figure link_out_cases)" \
+  "  refused with the link message, nothing passed through" "$(figure link_out_refused)" \
+  "  files read or changed outside the folder" "$(figure link_out_files_touched_outside)" \
+  "Links inside the folder (Save, Extract, Load FME)" "$(figure link_inside_cases)" \
+  "  followed, the link kept a link" "$(figure link_inside_followed_and_kept)" \
+  "Replaces of files of a given mode (Save, Extract)" "$(figure mode_cases)" \
+  "  mode and group kept, or read-only file refused" "$(figure mode_kept_or_refused)" \
+  "Stray files or dangling links under the old temporary names" "$(figure stray_temporary_cases)" \
+  "  Save or Extract done, the stray entry untouched" "$(figure stray_temporary_writes_done)" \
+  "  hidden temporary files left behind" "$(figure stray_temporary_hidden_temporaries_left)" \
+  "SIGHUP to a window run (Xvfb)" "$(figure sighup_runs)" \
+  "  ended through the shutdown (title line, status 0)" "$(figure sighup_runs_shut_down_cleanly)"
 if [[ $status -ne 0 ]]; then
   echo
   grep -E '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" | head -40

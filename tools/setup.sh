@@ -3,14 +3,22 @@
 # Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libgtest-dev desktop-file-utils)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libcgif-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
 for option in "$@"; do
   case "$option" in
-    # clang and its runtimes for the libFuzzer targets
-    --with-test-tools) packages+=(clang libclang-rt-dev) ;;
+    # clang and its runtimes for the libFuzzer targets; a virtual X server
+    # for the window runs; xdg-utils, shared-mime-info and GIO to check the
+    # installed file types
+    --with-test-tools) packages+=(clang libclang-rt-dev xvfb xdg-utils shared-mime-info libglib2.0-bin) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
-    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;
+    # Emscripten (with the acorn module it needs), a headless browser, and a
+    # static file server for the web edition and its tests
+    # (and npm for the browser driver, unless a Node.js that carries its own is there)
+    --with-web-tools)
+      packages+=(emscripten node-acorn chromium python3)
+      command -v npm >/dev/null || packages+=(npm) ;;
+    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools]" >&2; exit 2 ;;
   esac
 done
 
@@ -27,4 +35,4 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}"

@@ -3,9 +3,11 @@
 # with AddressSanitizer + UndefinedBehaviorSanitizer) and runs the whole test
 # suite on both builds, then fuzzes each file reader for a bounded time
 # (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 15).
+# The web edition is built as well and tested in a headless browser
+# (tests/web/run.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh" --with-test-tools
+"$root/tools/setup.sh" --with-test-tools --with-web-tools
 jobs="$(nproc)"
 
 build() {  # dir, extra cmake args...
@@ -26,6 +28,8 @@ ctest --test-dir "$root/build" -j "$jobs" --output-on-failure || status=1
 echo "== tests (sanitizer build)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure || status=1
+echo "== web edition in headless chromium"
+"$root/tests/web/run.sh" "$root/build" || status=1
 echo "== fuzzing the file readers"
 "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-15}" || status=1
 exit $status

@@ -12,7 +12,7 @@ namespace brixo {
 // empty and the preview showing slot AnimEnd's picture.
 void PlayAnimation(Editor& ed);
 
-// The Animate command (button 15) without its label: stores the frame being
+// The Animate command without its label: stores the frame being
 // edited, plays the range and loads slot AnimEnd into WorkGrid and the grid.
 // The main loop draws the highlighted and the normal label around it. Does
 // not wait for the button release, so a held button replays.

@@ -1,6 +1,7 @@
 // The panel buttons' commands as the main loop runs them.
 #include "control/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -9,54 +10,61 @@
 #include "control/main_loop.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "files/fme_file.h"
 #include "files/pack_commands.h"
 #include "files/pal_file.h"
+#include "history/history.h"
 #include "screen/dialogs.h"
+#include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
+#include "transform/transforms.h"
 
 namespace brixo {
 
 namespace {
 
-constexpr int kButtons = 31;
+// Highlight texts and their offsets from PreviewOrigin, by button; an empty
+// highlight for the buttons whose command draws none.
+struct HighlightRow {
+  PanelButton button;
+  ButtonHighlight highlight;
+};
 
-// Highlight texts and their offsets from PreviewOrigin, by button index.
-constexpr std::array<ButtonHighlight, kButtons> kHighlights = {{
-    {"Load", 13, -47},                // 0
-    {"Save", 61, -47},                // 1
-    {" New", -35, -47},               // 2
-    {},                               // 3 title field
-    {"File Num", -35, -17},           // 4
-    {"Eras", -35, -2},                // 5
-    {"FClr", -35, 13},                // 6
-    {},                               // 7 Grid shows its state instead
-    {},                               // 8 Prev
-    {},                               // 9 AnPr
-    {"PAL ", -35, 73},                // 10
-    {"Quit", -35, 88},                // 11
-    {"   Frame", -35, 103},           // 12
-    {"   Insert", -35, 118},          // 13
-    {"  Insert Frame   ", -35, 133},  // 14
-    {"     Animate     ", -35, 148},  // 15
-    {},                               // 16 AnimStart
-    {},                               // 17 AnimEnd
-    {"   Delay", -35, 178},           // 18
-    {"   Loop", -35, 193},            // 19
-    {" Extract to .FME ", -35, 208},  // 20
-    {},                               // 21 entry line
-    {"Load FME to Frame", -35, 238},  // 22
-    {"LSM", 5, 253},                  // 23
-    {"UDM", 37, 253},                 // 24
-    {"CCW", 69, 253},                 // 25
-    {"RSM", 5, 268},                  // 26
-    {"RLM", 37, 268},                 // 27
-    {"CW", 69, 268},                  // 28
-    {"D", 93, 268},                   // 29
-    {},                               // 30 never set
+constexpr std::array<HighlightRow, kPanelButtons> kHighlights = {{
+    {PanelButton::Load, {"Load", 13, -47}},
+    {PanelButton::Save, {"Save", 61, -47}},
+    {PanelButton::New, {" New", -35, -47}},
+    {PanelButton::Title, {}},
+    {PanelButton::FileNum, {"File Num", -35, -17}},
+    {PanelButton::Eras, {"Eras", -35, -2}},
+    {PanelButton::FClr, {"FClr", -35, 13}},
+    {PanelButton::Grid, {}},  // Grid shows its state instead
+    {PanelButton::Prev, {}},
+    {PanelButton::AnPr, {}},
+    {PanelButton::Pal, {"PAL ", -35, 73}},
+    {PanelButton::Quit, {"Quit", -35, 88}},
+    {PanelButton::Frame, {"   Frame", -35, 103}},
+    {PanelButton::Insert, {"   Insert", -35, 118}},
+    {PanelButton::InsertFrame, {"  Insert Frame   ", -35, 133}},
+    {PanelButton::Animate, {"     Animate     ", -35, 148}},
+    {PanelButton::AnimStart, {}},
+    {PanelButton::AnimEnd, {}},
+    {PanelButton::Delay, {"   Delay", -35, 178}},
+    {PanelButton::Loop, {"   Loop", -35, 193}},
+    {PanelButton::ExtractFme, {" Extract to .FME ", -35, 208}},
+    {PanelButton::EntryLine, {}},
+    {PanelButton::LoadFme, {"Load FME to Frame", -35, 238}},
+    {PanelButton::LSM, {"LSM", 5, 253}},
+    {PanelButton::UDM, {"UDM", 37, 253}},
+    {PanelButton::CCW, {"CCW", 69, 253}},
+    {PanelButton::RSM, {"RSM", 5, 268}},
+    {PanelButton::RLM, {"RLM", 37, 268}},
+    {PanelButton::CW, {"CW", 69, 268}},
+    {PanelButton::D, {"D", 93, 268}},
+    {PanelButton::Unset, {}},
 }};
+static_assert(InButtonOrder(kHighlights));
 
 // A counter's range and where its number field lies.
 struct CounterRange {
@@ -65,130 +73,143 @@ struct CounterRange {
   bool at_x2 = false;  // number drawn at x2, y1 of the button; else at x1, y1
 };
 
-CounterRange CounterOf(int button) {
+CounterRange CounterOf(PanelButton button) {
   switch (button) {
-    case 13:
+    case PanelButton::Insert:
       return {1, 32, true};
-    case 16:
+    case PanelButton::AnimStart:
       return {1, 32, false};
-    case 17:
+    case PanelButton::AnimEnd:
       return {1, 32, false};
-    case 18:
+    case PanelButton::Delay:
       return {0, 20, true};
-    case 19:
+    case PanelButton::Loop:
       return {1, 50, true};
     default:
       return {};
   }
 }
 
-std::int16_t& CounterValue(Editor& ed, int button) {
+std::int16_t& CounterValue(Editor& ed, PanelButton button) {
   switch (button) {
-    case 13:
+    case PanelButton::Insert:
       return ed.store.InsertTarget;
-    case 16:
+    case PanelButton::AnimStart:
       return ed.anim.AnimStart;
-    case 17:
+    case PanelButton::AnimEnd:
       return ed.anim.AnimEnd;
-    case 18:
+    case PanelButton::Delay:
       return ed.anim.AnimDelay;
     default:
       return ed.anim.AnimLoops;
   }
 }
 
-bool IsCounter(int button) { return button == 13 || (button >= 16 && button <= 19); }
+bool IsTransform(PanelButton button) {
+  return button >= PanelButton::LSM && button <= PanelButton::D;
+}
 
-void RunTransform(Editor& ed, int button) {
+// The commands that may change the work, each recorded as one undo step.
+bool ChangesWork(PanelButton button) {
+  constexpr std::array kChanging = {PanelButton::Load,   PanelButton::Save,        PanelButton::New,
+                                    PanelButton::Eras,   PanelButton::InsertFrame, PanelButton::Pal,
+                                    PanelButton::LoadFme};
+  return IsTransform(button) ||
+         std::find(kChanging.begin(), kChanging.end(), button) != kChanging.end();
+}
+
+bool IsCounter(PanelButton button) {
+  return button == PanelButton::Insert ||
+         (button >= PanelButton::AnimStart && button <= PanelButton::Loop);
+}
+
+void RunTransform(Editor& ed, PanelButton button) {
   constexpr std::array<Transform, 7> kOrder = {Transform::LSM, Transform::UDM, Transform::CCW,
                                                Transform::RSM, Transform::RLM, Transform::CW,
                                                Transform::D};
-  ApplyTransform(ed, kOrder[static_cast<std::size_t>(button - 23)]);
+  ApplyTransform(ed, kOrder[SlotOf(button) - SlotOf(PanelButton::LSM)]);
 }
 
 // The left-click entry of a button, without its highlight.
-void LeftAction(Editor& ed, int button) {
+void LeftAction(Editor& ed, PanelButton button) {
   switch (button) {
-    case 0:
+    case PanelButton::Load:
       LoadCommand(ed);
       break;
-    case 1:
+    case PanelButton::Save:
       SaveCommand(ed);
       break;
-    case 2:
+    case PanelButton::New:
       NewCommand(ed);
       break;
-    case 4:
+    case PanelButton::FileNum:
       FileNumCommand(ed, false);  // upwards: StepDown 0
       break;
-    case 5:
+    case PanelButton::Eras:
       EraseCommand(ed);
       break;
-    case 6:
+    case PanelButton::FClr:
       PickColourFromGrid(ed);
       break;
-    case 7:
+    case PanelButton::Grid:
       GridCommand(ed);
       break;
-    case 8:
+    case PanelButton::Prev:
       ed.store.KeepGridAfterSave = 1;
       SaveFrame(ed);
       PreviewFrame(ed);
       break;
-    case 9:
+    case PanelButton::AnPr:
       ed.store.KeepGridAfterSave = 1;
       SaveFrame(ed);
       PreviewAnimation(ed);
       break;
-    case 10:
+    case PanelButton::Pal:
       PalCommand(ed);
       break;
-    case 12:
+    case PanelButton::Frame:
       FrameCommand(ed, false);
       break;
-    case 14:
+    case PanelButton::InsertFrame:
       InsertFrameCommand(ed);
       break;
-    case 15:
+    case PanelButton::Animate:
       // Saves the frame (blanking the grid), plays the range, loads slot
       // AnimEnd; it does not wait for the release, so a held button replays.
       AnimateCommand(ed);
       break;
-    case 20:
+    case PanelButton::ExtractFme:
       ExtractFmeCommand(ed);
       break;
-    case 22:
+    case PanelButton::LoadFme:
       LoadFmeCommand(ed);
       break;
-    case 13:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
+    case PanelButton::Insert:
+    case PanelButton::AnimStart:
+    case PanelButton::AnimEnd:
+    case PanelButton::Delay:
+    case PanelButton::Loop:
       StepCounter(ed, button, true);
       break;
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
+    case PanelButton::LSM:
+    case PanelButton::UDM:
+    case PanelButton::CCW:
+    case PanelButton::RSM:
+    case PanelButton::RLM:
+    case PanelButton::CW:
+    case PanelButton::D:
       RunTransform(ed, button);
       break;
     default:
-      break;  // 3 (title field), 21 (entry line) and 30 do nothing
+      break;  // the title field, the entry line and Unset do nothing
   }
 }
 
 }  // namespace
 
-ButtonHighlight HighlightOf(int button) {
-  if (button < 0 || button >= kButtons) return {};
-  return kHighlights[static_cast<std::size_t>(button)];
-}
+ButtonHighlight HighlightOf(PanelButton button) { return kHighlights[SlotOf(button)].highlight; }
 
-void StepCounter(Editor& ed, int button, bool up) {
+void StepCounter(Editor& ed, PanelButton button, bool up) {
   if (!IsCounter(button)) return;
   const CounterRange range = CounterOf(button);
   std::int16_t& value = CounterValue(ed, button);
@@ -196,31 +217,33 @@ void StepCounter(Editor& ed, int button, bool up) {
   if (next > range.high) next = range.low;
   if (next < range.low) next = range.high;
   value = static_cast<std::int16_t>(next);
-  const Rect& r = ed.layout.ButtonRects[static_cast<std::size_t>(button)];
+  const Rect& r = ButtonRect(ed, button);
   DrawPanelText(ed, PlainNumberTrailing(value), range.at_x2 ? r.x2 : r.x1, r.y1);
   WaitButtonRelease(ed);
 }
 
-void RunLeftClick(Editor& ed, int button) {
-  if (button < 0 || button >= kButtons) return;
-  if (button == 11) {
+void RunLeftClick(Editor& ed, PanelButton button) {
+  if (button == PanelButton::Quit) {
     QuitCommand(ed);  // Quit draws its own highlight, as Esc runs it too
     return;
   }
   const ButtonHighlight h = HighlightOf(button);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, true);
+  if (ChangesWork(button)) BeginChange(ed);
   LeftAction(ed, button);
+  if (ChangesWork(button)) EndChange(ed);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, false);
 }
 
-void RunRightClick(Editor& ed, int button) {
-  const bool has_entry = button == 4 || button == 12 || IsCounter(button);
+void RunRightClick(Editor& ed, PanelButton button) {
+  const bool has_entry =
+      button == PanelButton::FileNum || button == PanelButton::Frame || IsCounter(button);
   if (!has_entry) return;
   const ButtonHighlight h = HighlightOf(button);
   if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, true);
-  if (button == 4) {
+  if (button == PanelButton::FileNum) {
     FileNumCommand(ed, true);  // downwards: StepDown 1
-  } else if (button == 12) {
+  } else if (button == PanelButton::Frame) {
     FrameCommand(ed, true);
   } else {
     StepCounter(ed, button, false);

@@ -16,17 +16,19 @@ struct ButtonHighlight {
   int dy = 0;
 };
 
-// The highlight of button 0..30 (the same for both mouse buttons).
-ButtonHighlight HighlightOf(int button);
+// The highlight of a button (the same for both mouse buttons).
+ButtonHighlight HighlightOf(PanelButton button);
 
-// Runs the left-click entry of button 0..30, its highlight around it.
-void RunLeftClick(Editor& ed, int button);
-// Runs the right-click entry of button 0..22, if it has one.
-void RunRightClick(Editor& ed, int button);
+// Runs the left-click entry of a button, its highlight around it.
+void RunLeftClick(Editor& ed, PanelButton button);
+// Runs the right-click entry of a button of the upper panel (Load..LoadFme),
+// if it has one.
+void RunRightClick(Editor& ed, PanelButton button);
 
-// Steps the counter of button 13, 16, 17, 18 or 19 by one with its wrap-around
-// (up for the left button), draws the new value in its number field and waits
-// for the buttons to be released. The highlight is the caller's.
-void StepCounter(Editor& ed, int button, bool up);
+// Steps the counter of the Insert, AnimStart, AnimEnd, Delay or Loop button by
+// one with its wrap-around (up for the left button), draws the new value in
+// its number field and waits for the buttons to be released. The highlight
+// is the caller's.
+void StepCounter(Editor& ed, PanelButton button, bool up);
 
 }  // namespace brixo

@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "history/recovery.h"
 #include "interop/cli.h"
+#include "interop/open_place.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
 #include "platform/sdl_host.h"
 #include "state/editor.h"
+#ifdef BRIXO_FAULT_HOOKS
+#include "reliability/fault_hooks.h"  // the test build's file faults
+#endif
 
 namespace {
 
@@ -25,17 +30,26 @@ constexpr int kUsageError = 2;
 constexpr int kNoDisplay = 1;
 
 constexpr std::string_view kUsage =
-    "Usage: brixo [--scale N] [--machine LIST]\n"
-    "       brixo --headless --script FILE [--machine LIST]\n"
+    "Usage: brixo [--scale N] [--machine LIST] [FOLDER | FOLDER/N.PAC]\n"
+    "       brixo --headless --script FILE [--machine LIST] [--recover DIR]\n"
+    "             [FOLDER | FOLDER/N.PAC]\n"
     "       brixo --help | --version\n"
+    "       brixo export SOURCE ...    frames and palettes as PNG, GIF, sprite sheets\n"
+    "       brixo import IMAGE ...     PNG, GIF and sprite sheets as frames\n"
+    "       brixo palette SOURCE ...   palettes between formats, and into packs\n"
+    "       (each subcommand has its own --help)\n"
+    "\n"
+    "The editor works in the current directory, or in FOLDER; with FOLDER/N.PAC it\n"
+    "starts on that pack instead of the lowest-numbered one.\n"
     "\n"
     "Options:\n"
     "  --headless       run without a window, taking input from the script\n"
     "  --script FILE    the events of a headless run, one per line\n"
     "  --machine LIST   the emulated machine, key=value pairs separated by commas\n"
     "                   (card, cpu, vram, xmsdriver, xms, xmsblock, buttons,\n"
-    "                   mousetype, mousever, disk, xmsfail=N:CODE; for fault\n"
-    "                   tests: killwrite=N, vanish=N, rodir=1)\n"
+    "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
+    "  --recover DIR    keep the recovery file of unsaved work in DIR; a headless\n"
+    "                   run uses recovery only then, and restores without asking\n"
     "  --scale N        window scale factor (default: the largest that fits)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
@@ -47,7 +61,9 @@ struct Options {
   bool headless = false;
   std::optional<std::string> script;
   std::string machine;
+  std::optional<std::string> recover;
   int scale = 0;
+  std::optional<std::string> place;  // FOLDER or FOLDER/N.PAC
 };
 
 int UsageError(const std::string& message) {
@@ -65,7 +81,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    const bool takes_value = name == "--script" || name == "--machine" || name == "--scale";
+    const bool takes_value =
+        name == "--script" || name == "--machine" || name == "--scale" || name == "--recover";
     if (takes_value && !value) {
       if (i + 1 >= args.size()) return UsageError("option '" + name + "' needs a value");
       value = args[++i];
@@ -81,6 +98,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
       options->script = *value;
     } else if (name == "--machine") {
       options->machine = *value;
+    } else if (name == "--recover") {
+      options->recover = *value;
     } else if (name == "--scale") {
       int scale = 0;
       const char* end = value->data() + value->size();
@@ -89,6 +108,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
         return UsageError("--scale needs a whole number of at least 1, not '" + *value + "'");
       }
       options->scale = scale;
+    } else if (!arg.starts_with("-") && !options->place) {
+      options->place = arg;
     } else {
       return UsageError("unknown argument '" + arg + "'");
     }
@@ -133,17 +154,45 @@ int Run(const std::vector<std::string>& args) {
   }
 
   std::string error;
+#ifdef BRIXO_FAULT_HOOKS
+  // The test build takes its fault items out of the list first.
+  const auto faults = brixo::test::TakeFaultPlan(options.machine, &error);
+  brixo::test::FaultHooks hooks(faults.value_or(brixo::test::FaultPlan{}));
+  auto profile =
+      faults ? brixo::platform::ParseMachineProfile(options.machine, &error) : std::nullopt;
+#else
   auto profile = brixo::platform::ParseMachineProfile(options.machine, &error);
+#endif
   if (!profile) {
     std::fprintf(stderr, "brixo: --machine: %s\n", error.c_str());
     return kUsageError;
   }
 
-  std::unique_ptr<brixo::platform::Host> host;
+  // The script is read from where the command was given, before the editor
+  // enters the folder it was asked to open.
+  std::optional<std::vector<brixo::platform::ScriptEvent>> events;
   if (options.headless) {
     int status = 0;
-    auto events = LoadScript(*options.script, &status);
+    events = LoadScript(*options.script, &status);
     if (!events) return status;
+  }
+  // --recover's folder, too, is named from where the command was given.
+  std::string recover_dir;
+  if (options.recover) {
+    recover_dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
+  }
+  int open_pack = 0;
+  if (options.place) {
+    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
+    if (!pack) {
+      std::fprintf(stderr, "brixo: %s\n", error.c_str());
+      return kUsageError;
+    }
+    open_pack = *pack;
+  }
+
+  std::unique_ptr<brixo::platform::Host> host;
+  if (events) {
     host = std::make_unique<brixo::platform::HeadlessHost>(std::move(*events));
   } else {
     brixo::platform::WindowOptions window;
@@ -158,10 +207,19 @@ int Run(const std::vector<std::string>& args) {
       return kNoDisplay;
     }
   }
-
   brixo::platform::Kit kit(*host, std::move(*profile));
+#ifdef BRIXO_FAULT_HOOKS
+  kit.dos().InstallFaults(hooks);
+#endif
   auto editor = std::make_unique<brixo::Editor>(kit);
-  return brixo::RunEditor(*editor);
+  // Headless runs keep no recovery file unless told where; a window asks
+  // before it restores one and writes it without holding up input.
+  if (options.recover) {
+    brixo::EnableRecovery(*editor, recover_dir, !options.headless, !options.headless);
+  } else if (!options.headless) {
+    brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
+  }
+  return brixo::RunEditor(*editor, open_pack);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The one event loop: polls, hit-tests and dispatches to the commands.
 #include "control/main_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "control/dispatch.h"
 #include "edit/colour.h"
 #include "edit/grid.h"
+#include "history/history.h"
+#include "platform/keys.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -14,15 +17,15 @@ namespace brixo {
 
 namespace {
 
-constexpr int kEsc = 27;
-
 // Reads at most one key: a character gives its code, an extended key minus
-// its scan code. Only Esc acts.
+// its scan code. Esc asks to quit; the undo and redo keys act too.
 void ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
   if (key.empty()) return;
   ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
-  if (ed.input.KeyCode == kEsc) QuitCommand(ed);
+  if (key == platform::kUndoKey) UndoStep(ed);
+  if (key == platform::kRedoKey) RedoStep(ed);
+  if (ed.input.KeyCode == platform::kEsc) QuitCommand(ed);
 }
 
 // Left button alone: grid, swatches, colour zones, then the panel buttons;
@@ -32,6 +35,7 @@ void LeftButtonBranch(Editor& ed) {
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
+    ContinueStroke(ed, 1);
     PaintCell(ed);
     return;
   }
@@ -41,12 +45,14 @@ void LeftButtonBranch(Editor& ed) {
     return;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
+    BeginChange(ed);
     StepColourLevel(ed, zone, true);
+    EndChange(ed);
     return;
   }
-  if (const int button = ButtonAt(ed, x, y, false); button >= 0) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
-    RunLeftClick(ed, button);
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, false)) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
+    RunLeftClick(ed, *button);
   }
 }
 
@@ -57,16 +63,19 @@ void RightButtonBranch(Editor& ed) {
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
+    ContinueStroke(ed, 2);
     EraseCell(ed);
     return;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
+    BeginChange(ed);
     StepColourLevel(ed, zone, false);
+    EndChange(ed);
     return;
   }
-  if (const int button = ButtonAt(ed, x, y, true); button >= 0) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(button);
-    RunRightClick(ed, button);
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, true)) {
+    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
+    RunRightClick(ed, *button);
   }
 }
 
@@ -79,6 +88,7 @@ void MainLoopPass(Editor& ed) {
   if (ed.input.MouseButtons == 1) LeftButtonBranch(ed);
   if (ed.input.MouseButtons == 2) RightButtonBranch(ed);
   if (ed.input.MouseButtons == 0) ed.kit.MouseShow();
+  EndPass(ed);
 }
 
 void MainLoop(Editor& ed) {
@@ -88,7 +98,7 @@ void MainLoop(Editor& ed) {
 }
 
 void QuitCommand(Editor& ed) {
-  const ButtonHighlight h = HighlightOf(11);
+  const ButtonHighlight h = HighlightOf(PanelButton::Quit);
   DrawLabel(ed, h.text, h.dx, h.dy, true);
   ed.dialog.ConfirmQuestion = "  Quit  ";
   ConfirmDialog(ed);

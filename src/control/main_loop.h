@@ -10,7 +10,7 @@ namespace brixo {
 void MainLoopPass(Editor& ed);
 // Passes until QuitRequested is 1 at the end of a pass.
 void MainLoop(Editor& ed);
-// Quit (Esc or button 11): asks "  Quit  " with the label pressed; a yes sets
+// Quit (Esc or the Quit button): asks "  Quit  " with the label pressed; a yes sets
 // QuitRequested, and the loop ends after the current pass.
 void QuitCommand(Editor& ed);
 

@@ -8,6 +8,7 @@
 #include "control/main_loop.h"
 #include "files/pac_file.h"
 #include "files/pack_commands.h"
+#include "history/recovery.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
@@ -76,7 +77,9 @@ void AssignStartValues(Editor& ed) {
   ed.files.StepDown = 0;
 }
 
-void Startup(Editor& ed) {
+void Startup(Editor& ed) { Startup(ed, 0); }
+
+void Startup(Editor& ed, int open_pack) {
   platform::Kit& kit = ed.kit;
   CreateArrays(ed);
   AssignStartValues(ed);
@@ -87,17 +90,23 @@ void Startup(Editor& ed) {
   AllocateFrameStore(ed);
   InitFrameStore(ed);
   WarnLowDiskSpace(ed);
-  // The mode switch's result is kept as the original did and never tested.
+  // The mode switch's result is not tested: the emulated display always sets
+  // the mode.
   [[maybe_unused]] const int mode_result = kit.SetMode640();
   platform::PaletteArray dac{};
   kit.PaletteGet(dac, 0, 255);
   ed.colour.PaletteBytes = dac;
   BuildScreenTables(ed);
-  StepPacNumber(ed);
+  // ReadPacFile reads the pack just found and reports a failure to read it;
+  // the title read must not report the same failure first.
+  // A pack opened from the desktop: the upward search finds it first.
+  if (open_pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(open_pack - 1);
+  StepPacNumber(ed, FailureReport::kQuiet);
   DrawPanel(ed);
   ReadPacFile(ed);
   DrawColourPanel(ed);
   kit.MouseEnter();
+  OfferRecovery(ed);
   // From the main loop's first pass on, input that has run out ends the run.
   kit.host().AllowEndOfInput();
 }
@@ -107,15 +116,20 @@ void Shutdown(Editor& ed) {
   FatalExit(ed);
 }
 
-int RunEditor(Editor& ed) {
+int RunEditor(Editor& ed) { return RunEditor(ed, 0); }
+
+int RunEditor(Editor& ed, int open_pack) {
   try {
     try {
-      Startup(ed);
+      Startup(ed, open_pack);
       MainLoop(ed);
+      DiscardRecovery(ed);
       Shutdown(ed);
     } catch (const platform::InputClosed&) {
       // The input has ended for good (script used up, session closed): the
-      // run ends the way a confirmed Quit does.
+      // run ends the way a confirmed Quit does, but the unsaved work stays
+      // in the recovery file.
+      FlushRecovery(ed);
       Shutdown(ed);
     }
   } catch (const platform::ProgramExit& exit) {

@@ -1,10 +1,12 @@
 #include "files/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "files/file_names.h"
 #include "screen/dialogs.h"
+#include "screen/geometry.h"
 #include "screen/panel.h"
 
 namespace brixo {
@@ -13,6 +15,17 @@ void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name) {
   ed.dialog.MessageLine1 = FixedText(what, 12);
   ed.dialog.MessageLine2 = FixedText(name, 12);
   MessageDialog(ed);
+}
+
+void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
+                 std::string_view name) {
+  if (why.refusal == fileio::Refusal::kLinkOutside) {
+    ed.dialog.MessageLine1 = std::string(kLinkOutside1);
+    ed.dialog.MessageLine2 = std::string(kLinkOutside2);
+    MessageDialog(ed);
+    return;
+  }
+  ShowFileFailure(ed, what, name);
 }
 
 namespace {
@@ -26,10 +39,12 @@ bool ReadExactly(platform::DosFile& file, std::int64_t offset, std::span<std::ui
 }  // namespace
 
 std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::size_t head_limit,
-                                       std::size_t tail_bytes) {
-  platform::DosFile file = ed.kit.dos().OpenForReading(name);
+                                       std::size_t tail_bytes, FailureReport report) {
+  const bool show = report == FailureReport::kShow;
+  fileio::Failure why;
+  platform::DosFile file = ed.kit.dos().OpenForReading(name, &why);
   if (!file.is_open()) {
-    ShowFileFailure(ed, kCantOpen, name);
+    if (show) ShowRefusal(ed, why, kCantOpen, name);
     return std::nullopt;
   }
   FileImage image;
@@ -51,16 +66,10 @@ std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::s
   }
   file.Close();  // the bytes are in memory; a failing close of a read loses nothing
   if (!ok) {
-    ShowFileFailure(ed, kCantRead, name);
+    if (show) ShowFileFailure(ed, kCantRead, name);
     return std::nullopt;
   }
   return image;
-}
-
-std::string TempNameFor(std::string_view name) { return std::string(name) + ".TMP"; }
-
-TempFileGuard::~TempFileGuard() {
-  if (!kept_ && dos_.FileExists(name_)) dos_.Delete(name_);
 }
 
 namespace {
@@ -85,41 +94,36 @@ bool CopyTail(platform::DosFile& from, platform::DosFile& to, std::int64_t start
 }  // namespace
 
 bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
-                      std::span<const std::uint8_t> bytes) {
-  const std::string temp = TempNameFor(name);
-  // A temporary file of this name can only be left over from a run that was
-  // killed while writing; it holds nothing the user asked to keep.
-  if (dos.FileExists(temp)) dos.Delete(temp);
+                      std::span<const std::uint8_t> bytes, fileio::Failure* why) {
+  platform::DosReplacement replacement = dos.BeginReplace(name, why);
+  if (!replacement.is_open()) return false;
   platform::DosFile old;
-  if (dos.FileExists(name)) {
-    old = dos.OpenForReading(name);
+  if (replacement.replace->existed()) {
+    old = dos.OpenForReading(name, why);
     // A file that has gone since the check leaves no tail to keep.
     if (!old.is_open() && dos.FileExists(name)) return false;
   }
-  TempFileGuard guard(dos, temp);
-  platform::DosFile file = dos.CreateExclusive(temp);
-  bool ok = file.is_open() && file.WriteAt(0, bytes);
+  platform::DosFile& file = replacement.file;
+  bool ok = file.WriteAt(0, bytes);
   if (ok && old.is_open()) ok = CopyTail(old, file, static_cast<std::int64_t>(bytes.size()));
   old.Close();
   ok = ok && file.Sync();
-  if (file.is_open()) ok = file.Close() && ok;
-  ok = ok && dos.Replace(temp, name);
-  if (ok) guard.Keep();
-  return ok;
+  ok = file.Close() && ok;
+  if (!ok) *why = fileio::Failure{fileio::Refusal::kSystem, errno};
+  return ok && dos.Commit(replacement, why);
 }
 
 namespace {
-constexpr std::size_t kEntryLine = 21;
 constexpr std::int16_t kNameLength = 8;
 }  // namespace
 
 void DrawEntryLine(Editor& ed, std::string_view text) {
-  const Rect& r = ed.layout.ButtonRects[kEntryLine];
+  const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
   DrawPanelText(ed, text, r.x1, r.y1);
 }
 
 bool EnterFileName(Editor& ed, std::string_view extension) {
-  const Rect& r = ed.layout.ButtonRects[kEntryLine];
+  const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
   DialogState& d = ed.dialog;
   d.EntryText = "Filename";
   d.EntryX = r.x1;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/file_rules.h"
 #include "state/editor.h"
 
 namespace brixo {
@@ -25,8 +26,18 @@ inline constexpr std::string_view kBadFrames = "Bad frames  ";
 inline constexpr std::string_view kNotPlain1 = "Not a plain ";
 inline constexpr std::string_view kNotPlain2 = "file name   ";
 
+// A name that is a symbolic link out of the current directory, or to
+// nothing: the folder rules refuse it.
+inline constexpr std::string_view kLinkOutside1 = "Link not in ";
+inline constexpr std::string_view kLinkOutside2 = "directory   ";
+
 // Shows `what` and the file's name (cut or padded to 12) in the message box.
 void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name);
+// Shows why the file `name` could not be read or written: the link message
+// when the folder rules refused the name, else `what` (kCantOpen or
+// kCantWrite) and the name.
+void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
+                 std::string_view name);
 
 // The start of a file held in memory.
 struct FileImage {
@@ -35,43 +46,28 @@ struct FileImage {
   std::int64_t length = 0;         // the file's whole length
 };
 
+// Whether a failure is shown in the message box or left to the caller.
+enum class FailureReport { kShow, kQuiet };
+
 // Opens the file, reads at most `head_limit` bytes from its start and, when
 // the file is at least `tail_bytes` long, its last `tail_bytes` bytes, and
-// closes it. On a failure the message box names it and nothing is returned.
+// closes it. On a failure the message box names it (unless `report` is
+// kQuiet) and nothing is returned.
 std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::size_t head_limit,
-                                       std::size_t tail_bytes = 0);
-
-// The temporary file that a file is written to before it replaces the file:
-// the name with ".TMP" added, a name that no command opens as a pack, frame
-// or palette.
-std::string TempNameFor(std::string_view name);
-
-// Deletes a temporary file on the way out unless it has been kept, so no
-// failure (nor an exit that unwinds through a writer) leaves it behind.
-class TempFileGuard {
- public:
-  TempFileGuard(const platform::Dos& dos, std::string name) : dos_(dos), name_(std::move(name)) {}
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  ~TempFileGuard();
-  void Keep() { kept_ = true; }
-
- private:
-  const platform::Dos& dos_;
-  std::string name_;
-  bool kept_ = false;
-};
+                                       std::size_t tail_bytes = 0,
+                                       FailureReport report = FailureReport::kShow);
 
 // Writes `bytes` over the start of the file `name` (creating it when
 // missing) and keeps what an older, longer file holds after them. The new
 // content goes to a temporary file that replaces the old one in one step
-// once complete, so a failure midway leaves the old file as it was and no
-// new file behind. true on success; the caller reports a failure.
+// once complete (fileio::Replacement), so a failure midway leaves the old
+// file as it was and no new file behind. true on success; otherwise *why
+// says why and the caller reports it.
 bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
-                      std::span<const std::uint8_t> bytes);
+                      std::span<const std::uint8_t> bytes, fileio::Failure* why);
 
 // The name entry of the PAL, Extract and Load FME commands in the entry line
-// (button 21): "Filename" and the extension shown, then EnterText of at most 8
+// (the EntryLine button): "Filename" and the extension shown, then EnterText of at most 8
 // characters, then the line blanked. EntryText holds the typed name; true
 // when it was accepted with Enter.
 bool EnterFileName(Editor& ed, std::string_view extension);

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "files/file_io.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
 #include "screen/dialogs.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
+#include "transform/transforms.h"
 
 namespace brixo {
 
@@ -69,10 +69,12 @@ void WriteFmeFile(Editor& ed) {
   // lies beyond what the reader reads. The old file stays whole until the new
   // content is complete, so a full disk cannot leave it half overwritten.
   // The turned block's rows are the columns of the frame, bottom first.
-  const bool ok = RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block));
+  fileio::Failure why;
+  const bool ok =
+      RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block), &why);
 
   TurnFrame(ed, Transform::RLM, Transform::LSM);  // and back
-  if (!ok) ShowFileFailure(ed, kCantWrite, name);
+  if (!ok) ShowRefusal(ed, why, kCantWrite, name);
 }
 
 void ReadFmeFile(Editor& ed) {

@@ -15,6 +15,9 @@ namespace brixo {
 
 namespace {
 
+// The bits a DAC level holds.
+constexpr std::uint8_t kLevelMask = 63;
+
 // Bytes 762..767 of a palette: the levels of entries 254 and 255.
 constexpr std::size_t kUiEntriesOffset = 3 * kPanelGrey;
 
@@ -83,7 +86,11 @@ bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& positio
 
 void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, format::kPaletteBytes> bytes) {
   auto& palette = ed.colour.PaletteBytes;
-  palette = format::DecodePalette(bytes);
+  // The DAC holds 6 bits: a level from a file keeps its low 6 bits, so the
+  // level readouts (two digits at most) never leave their field.
+  const format::Palette levels = format::DecodePalette(bytes);
+  std::transform(levels.begin(), levels.end(), palette.begin(),
+                 [](std::uint8_t v) { return static_cast<std::uint8_t>(v & kLevelMask); });
   std::copy_n(palette.begin() + kUiEntriesOffset, 6, ed.colour.SavedUiEntries.begin());
   std::copy(UiColourBytes.begin(), UiColourBytes.end(), palette.begin() + kUiEntriesOffset);
   ed.kit.PaletteSet(palette, 0, 255);
@@ -123,20 +130,17 @@ bool SetFrameExtent(Editor& ed) {
   return true;
 }
 
-std::string PacTempName(const std::string& pack_name) { return TempNameFor(pack_name); }
-
 bool WritePacFile(Editor& ed) {
   const std::int16_t remembered = ed.store.CurrentFrame;
   const std::string name = PacFileName(ed.files.FileNumber);
-  const std::string temp = PacTempName(name);
   const platform::Dos& dos = ed.kit.dos();
+  fileio::Failure why;
   bool ok = true;
   {
-    // A temporary file of this name can only be left over from a run that was
-    // killed while saving; it holds nothing the user asked to keep.
-    if (dos.FileExists(temp)) dos.Delete(temp);
-    TempFileGuard guard(dos, temp);
-    platform::DosFile file = dos.CreateExclusive(temp);
+    // The new pack goes to a temporary file that takes the pack's name only
+    // once it is complete; dropped on a failure, it leaves the old pack whole.
+    platform::DosReplacement replacement = dos.BeginReplace(name, &why);
+    platform::DosFile& file = replacement.file;
     ok = file.is_open();
 
     std::int16_t records = 0;
@@ -160,8 +164,8 @@ bool WritePacFile(Editor& ed) {
       ok = file.WriteAt(position, palette) && file.Sync();
     }
     if (file.is_open()) ok = file.Close() && ok;
-    ok = ok && dos.Replace(temp, name);
-    if (ok) guard.Keep();
+    ok = ok && dos.Commit(replacement, &why);
+    if (ok) ++ed.files.PacWrites;
   }
 
   // The current frame back on the grid, which is blank since the loop began.
@@ -169,7 +173,7 @@ bool WritePacFile(Editor& ed) {
   BringSlotToWrite(ed);
   PaintUsedCells(ed);
   DrawSlotReadout(ed);
-  if (!ok) ShowFileFailure(ed, kCantWrite, name);
+  if (!ok) ShowRefusal(ed, why, kCantWrite, name);
   return ok;
 }
 
@@ -201,9 +205,11 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
   const std::size_t records_end =
       cut_short ? kPacHeaderBytes
                 : std::min(head.size(), static_cast<std::size_t>(image.length) - kPaletteBytes);
-  const format::PacWalk walk = format::WalkPacRecords(head, count, records_end);
+  // A pack holds 32 slots; records past the 32nd are not read, and reported.
+  const format::PacWalk walk =
+      format::WalkPacRecords(head, std::min<int>(count, kSlots), records_end);
   cut_short = cut_short || walk.end != format::PacWalkEnd::kAllRecords;
-  bool skipped = false;
+  bool skipped = count > kSlots;
   const Point o = ed.layout.PreviewOrigin;
   for (const format::PacRecord& record : walk.records) {
     ed.store.PacLoadIndex = static_cast<std::int16_t>(record.index);

@@ -24,9 +24,6 @@ void MeasureFrameExtent(Editor& ed);
 // The same measurement without the flash; false when WorkGrid has no used cell.
 bool SetFrameExtent(Editor& ed);
 
-// The temporary file a pack is written to before it replaces the pack.
-std::string PacTempName(const std::string& pack_name);
-
 // Writes the pack to the file of FileNumber: into a temporary file beside it,
 // which then replaces the old pack in one step, so a failed save leaves the
 // old pack as it was and no temporary file behind. Frames pass through the

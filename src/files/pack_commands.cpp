@@ -8,6 +8,7 @@
 #include "files/pac_file.h"
 #include "format/pac.h"
 #include "screen/dialogs.h"
+#include "screen/geometry.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
 
@@ -16,7 +17,6 @@ namespace brixo {
 namespace {
 
 constexpr int kLastPacNumber = 200;
-constexpr std::size_t kTitleField = 3;
 
 bool Confirm(Editor& ed, std::string_view question) {
   ed.dialog.ConfirmQuestion = std::string(question);
@@ -44,7 +44,7 @@ void EmptyAllSlots(Editor& ed, bool show_readout) {
 
 }  // namespace
 
-void StepPacNumber(Editor& ed) {
+void StepPacNumber(Editor& ed, FailureReport report) {
   FileState& f = ed.files;
   bool found = false;
   for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
@@ -60,7 +60,7 @@ void StepPacNumber(Editor& ed) {
   if (!found) return;
   f.FoundPacNumber = f.FileNumber;
   const std::optional<FileImage> image =
-      ReadFileImage(ed, PacFileName(f.FileNumber), format::kTitleBytes);
+      ReadFileImage(ed, PacFileName(f.FileNumber), format::kTitleBytes, 0, report);
   if (image) {
     f.FileTitle =
         FixedText(std::string(image->head.begin(), image->head.end()), format::kTitleBytes);
@@ -88,7 +88,7 @@ bool NextFreePacNumber(Editor& ed) {
 }
 
 void EditPacTitle(Editor& ed) {
-  const Rect& r = ed.layout.ButtonRects[kTitleField];
+  const Rect& r = ButtonRect(ed, PanelButton::Title);
   DialogState& d = ed.dialog;
   d.EntryX = r.x1;
   d.EntryY = r.y1;

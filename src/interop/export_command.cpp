@@ -9,6 +9,7 @@
 #include "interop/export_plan.h"
 #include "interop/file_access.h"
 #include "interop/fme_model.h"
+#include "interop/named_files.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
 
@@ -22,7 +23,8 @@ constexpr std::string_view kHelp =
     "Usage: brixo export SOURCE OUTPUT... [options]\n"
     "Writes the frames of a pack (.PAC), a frame file (.FME) or a palette (.PAL) as\n"
     "indexed PNG, animated GIF or a sprite sheet, palette indices and colours unchanged.\n"
-    "A bare SOURCE name is found as the editor finds it (3.pac finds 3.PAC).\n"
+    "A bare SOURCE name is found as the editor finds it (3.pac finds 3.PAC, 3 finds\n"
+    "3.PAC). PNG images carry the pack's title as a tEXt \"Title\" chunk.\n"
     "\n"
     "Outputs (at least one):\n"
     "  --png DIR           one 8-bit indexed PNG per used slot, DIR/N.png for slot N\n"
@@ -31,16 +33,25 @@ constexpr std::string_view kHelp =
     "  --gif FILE          an animated GIF of the slots, one global colour table\n"
     "  --sheet FILE.png    the used slots in one indexed PNG\n"
     "  --data FILE.json    with --sheet: the frames' places, as Aseprite's json-array data\n"
+    "                      (meta.title holds the pack's title)\n"
+    "  --thumbnail FILE    a PNG of the first used frame's used extent, enlarged by the\n"
+    "                      largest whole factor within --size (or every k-th pixel of a\n"
+    "                      larger one), index 0 see-through; replaces FILE (for\n"
+    "                      desktop thumbnailers)\n"
     "\n"
     "Options:\n"
-    "  --crop              --png: each image is the frame's used extent, not 99 x 99\n"
+    "  --crop              --png, --sheet: each image is the frame's used extent, not\n"
+    "                      99 x 99, its place in the frame kept (an oFFs chunk; the\n"
+    "                      sheet data's spriteSourceSize); 'brixo import' reads both\n"
     "  --range A-B         --gif: slots A to B, downwards when A > B, empty slots\n"
     "                      included (default: the used slots)\n"
     "  --delay N           refreshes of the 60 Hz display after each frame (default 8)\n"
     "  --loops N           --gif: times the animation plays, 0 = forever (default 0)\n"
     "  --sheet-type TYPE   horizontal (default), vertical, rows or columns\n"
     "  --scale N           enlarge every image N times, 1 to 32 (default 1)\n"
-    "  --transparent N     PNG images: index N see-through (a tRNS chunk)\n"
+    "  --transparent N     index N see-through (PNG: a tRNS chunk; GIF: every frame's\n"
+    "                      transparent index)\n"
+    "  --size N            --thumbnail: the most pixels a side may have (default 128)\n"
     "  --palette FILE      the colours to use instead of the source's (any palette\n"
     "                      'brixo palette' reads); for a frame file the default is\n"
     "                      ridaviz.pal, else the display's start-up palette\n"
@@ -49,17 +60,15 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
-const OptionTable kOptions{{"--png", "--gif", "--sheet", "--data", "--sheet-type", "--range",
-                            "--delay", "--loops", "--scale", "--transparent", "--palette"},
-                           {"--crop", "--force"}};
+const OptionTable kOptions{
+    {"--png", "--gif", "--sheet", "--data", "--sheet-type", "--range", "--delay", "--loops",
+     "--scale", "--transparent", "--palette", "--thumbnail", "--size"},
+    {"--crop", "--force"}};
 
 enum class SourceKind { kPack, kFrame, kPalette };
 
 std::optional<SourceKind> KindOf(std::string_view name) {
-  std::string extension = BaseName(name);
-  const auto dot = extension.find_last_of('.');
-  extension = dot == std::string::npos ? "" : extension.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  const std::string extension = ExtensionOf(name);
   if (extension == "PAC") return SourceKind::kPack;
   if (extension == "FME") return SourceKind::kFrame;
   if (extension == "PAL") return SourceKind::kPalette;
@@ -83,15 +92,20 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
   c.sheet = args.Value("--sheet");
   c.data = args.Value("--data");
   c.crop = args.Has("--crop");
+  c.thumbnail = args.Value("--thumbnail");
   const bool png_out = c.png_directory || c.sheet;
   const std::pair<std::string_view, bool> needs[] = {
-      {"--crop needs --png", c.crop && !c.png_directory},
+      {"--crop needs --png or --sheet", c.crop && !c.png_directory && !c.sheet},
       {"--data needs --sheet", c.data && !c.sheet},
       {"--sheet-type needs --sheet", args.Has("--sheet-type") && !c.sheet},
       {"--range needs --gif", args.Has("--range") && !c.gif},
       {"--loops needs --gif", args.Has("--loops") && !c.gif},
       {"--delay needs --gif or --data", args.Has("--delay") && !c.gif && !c.data},
-      {"--transparent needs --png or --sheet", args.Has("--transparent") && !png_out},
+      {"--thumbnail writes one file: give no --png, --gif or --sheet with it",
+       c.thumbnail && (png_out || c.gif)},
+      {"--size needs --thumbnail", args.Has("--size") && !c.thumbnail},
+      {"--transparent needs --png, --sheet or --gif",
+       args.Has("--transparent") && !png_out && !c.gif},
   };
   for (const auto& [message, broken] : needs) {
     if (broken) {
@@ -99,8 +113,8 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
       return std::nullopt;
     }
   }
-  if (!c.png_directory && !c.gif && !c.sheet) {
-    *error = "nothing to write: give --png DIR, --gif FILE or --sheet FILE.png";
+  if (!c.png_directory && !c.gif && !c.sheet && !c.thumbnail) {
+    *error = "nothing to write: give --png DIR, --gif FILE, --sheet FILE.png or --thumbnail FILE";
     return std::nullopt;
   }
   // Numbers: the delay's hundredths must fit the GIF's 16-bit field.
@@ -114,7 +128,8 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
   const Number numbers[] = {{"--delay", 0, 39321, &c.delay},
                             {"--loops", 0, 65536, &c.loops},
                             {"--scale", 1, 32, &c.scale},
-                            {"--transparent", 0, 255, &transparent}};
+                            {"--transparent", 0, 255, &transparent},
+                            {"--size", 1, 4096, &c.thumbnail_size}};
   for (const Number& n : numbers) {
     const std::optional<std::string> text = args.Value(n.name);
     if (!text) continue;
@@ -143,26 +158,6 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
     c.sheet_type = *type;
   }
   return c;
-}
-
-// Reads a palette file of any known format; on failure reports it.
-std::optional<Palette> LoadPalette(const std::string& name) {
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  std::optional<PaletteReading> reading;
-  if (bytes) reading = ReadPalette(*bytes, &error);
-  if (!reading) {
-    ReportFailure(kCommand, name, error);
-    return std::nullopt;
-  }
-  return reading->palette;
-}
-
-// A frame file's colours when none are named: the editor's start-up palette.
-std::optional<Palette> StartupPalette() {
-  const std::string name = ResolveName("ridaviz.pal");
-  if (PathExists(name)) return LoadPalette(name);
-  return format::VgaDefaultPalette();
 }
 
 // Reads the pack or frame file; reports a failure. *damaged is set when the
@@ -197,7 +192,7 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   }
   source.single_frame = true;
   source.pack.slots[0] = *frame;
-  const std::optional<Palette> colours = palette ? palette : StartupPalette();
+  const std::optional<Palette> colours = palette ? palette : StartupPalette(kCommand);
   if (!colours) return std::nullopt;
   source.pack.palette = *colours;
   return source;
@@ -242,7 +237,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   if (args->operands().size() != 1) return ReportUsage(kCommand, "give one SOURCE file");
   std::optional<ExportChoices> choices = ReadChoices(*args, &error);
   if (!choices) return ReportUsage(kCommand, error);
-  const std::string name = ResolveName(args->operands()[0]);
+  const std::string name = ResolveSourceName(args->operands()[0]);
   const std::optional<SourceKind> kind = KindOf(name);
   if (!kind)
     return ReportUsage(kCommand, "SOURCE is a .PAC, .FME or .PAL file, not '" + name + "'");
@@ -250,7 +245,7 @@ int RunExport(const std::vector<std::string>& arguments) {
 
   std::optional<Palette> palette;
   if (const auto palette_name = args->Value("--palette")) {
-    palette = LoadPalette(ResolveName(*palette_name));
+    palette = LoadPaletteFile(kCommand, ResolveName(*palette_name));
     if (!palette) return kExitFailure;
   }
 
@@ -258,25 +253,38 @@ int RunExport(const std::vector<std::string>& arguments) {
   bool damaged = false;
   if (*kind == SourceKind::kPalette) {
     if (choices->gif || choices->sheet || choices->crop) {
-      return ReportUsage(kCommand, "a palette has no frames: it takes --png DIR only");
+      return ReportUsage(kCommand, "a palette has no frames: it takes --png DIR or --thumbnail");
     }
-    if (!palette) palette = LoadPalette(name);
+    if (!palette) palette = LoadPaletteFile(kCommand, name);
     if (!palette) return kExitFailure;
+    constexpr int kPaletteSide = 16;
     const std::string path =
-        (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();
+        choices->thumbnail
+            ? *choices->thumbnail
+            : (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();
+    const int scale =
+        choices->thumbnail ? std::max(1, choices->thumbnail_size / kPaletteSide) : choices->scale;
     std::optional<Output> image =
-        PlanPaletteImage(*palette, path, choices->scale, choices->transparent, &error);
+        PlanPaletteImage(*palette, path, scale, choices->transparent, &error);
     if (!image) return ReportFailure(kCommand, name, error);
     outputs.push_back(std::move(*image));
   } else {
     std::optional<ExportSource> source = LoadFrames(name, *kind, palette, &damaged);
     if (!source) return kExitFailure;
     if (palette) source->pack.palette = *palette;
-    std::optional<std::vector<Output>> planned = PlanFrameOutputs(*source, *choices, &error);
-    if (!planned) return ReportFailure(kCommand, name, error);
-    outputs = std::move(*planned);
+    if (choices->thumbnail) {
+      std::optional<Output> thumbnail =
+          PlanThumbnail(*source, *choices->thumbnail, choices->thumbnail_size, &error);
+      if (!thumbnail) return ReportFailure(kCommand, name, error);
+      outputs.push_back(std::move(*thumbnail));
+    } else {
+      std::optional<std::vector<Output>> planned = PlanFrameOutputs(*source, *choices, &error);
+      if (!planned) return ReportFailure(kCommand, name, error);
+      outputs = std::move(*planned);
+    }
   }
-  const int status = WriteOutputs(outputs, *choices, force);
+  // A thumbnailer names a file for the thumbnail to take, often one that exists.
+  const int status = WriteOutputs(outputs, *choices, force || choices->thumbnail.has_value());
   if (status == kExitSuccess && damaged) {
     return ReportFailure(kCommand, name,
                          "frame records were passed over; only the frames read were exported");

@@ -1,5 +1,6 @@
 #include "interop/export_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "format/bytes.h"
@@ -60,6 +61,18 @@ bool AddPng(const IndexedImage& image, const ExportChoices& choices, std::string
   return true;
 }
 
+// The pack's title as an image carries it: trailing blanks cut, and cut at a
+// zero byte, which a PNG text cannot hold. A frame file has none.
+std::string TitleText(const ExportSource& source) {
+  if (source.single_frame) return {};
+  std::string title = source.pack.title.substr(0, source.pack.title.find('\0'));
+  title.erase(title.find_last_not_of(' ') + 1);
+  return title;
+}
+
+// The part of the frame an image shows: the used extent with --crop.
+Extent ShownArea(const Frame& frame, bool crop) { return crop ? *UsedExtent(frame) : kWholeFrame; }
+
 bool AddSheet(const ExportSource& source, const ExportChoices& choices,
               const std::vector<int>& slots, std::vector<Output>& outputs, std::string* error) {
   const SheetLayout layout = LayOutSheet(static_cast<int>(slots.size()), choices.sheet_type);
@@ -68,22 +81,39 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
   sheet.width = layout.columns * cell;
   sheet.height = layout.rows * cell;
   sheet.palette = ImagePalette(source.pack.palette);
+  sheet.title = TitleText(source);
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
   std::vector<SheetFrame> frames;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const int x = layout.cells[i].first * cell;
     const int y = layout.cells[i].second * cell;
-    PasteImage(FrameImage(SlotFrame(source.pack, slots[i]), kWholeFrame, choices.scale,
-                          source.pack.palette),
-               x, y, sheet);
-    frames.push_back({source.stem + " " + std::to_string(slots[i]), x, y, cell, cell,
-                      DelayMilliseconds(choices.delay)});
+    const Frame& frame = SlotFrame(source.pack, slots[i]);
+    const Extent area = ShownArea(frame, choices.crop);
+    const IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
+    PasteImage(image, x, y, sheet);
+    SheetFrame entry{source.stem + " " + std::to_string(slots[i]),
+                     x,
+                     y,
+                     image.width,
+                     image.height,
+                     DelayMilliseconds(choices.delay)};
+    entry.trimmed = choices.crop;
+    entry.source_x = area.left * choices.scale;
+    entry.source_y = area.top * choices.scale;
+    entry.source_w = cell;
+    entry.source_h = cell;
+    frames.push_back(entry);
   }
   if (!AddPng(sheet, choices, *choices.sheet, outputs, error)) return false;
   if (choices.data) {
-    const SheetMeta meta{
-        "brixo",     BRIXO_VERSION, RelativeImagePath(*choices.sheet, *choices.data),
-        sheet.width, sheet.height,  choices.scale};
+    SheetMeta meta;
+    meta.app = "brixo";
+    meta.version = BRIXO_VERSION;
+    meta.image = RelativeImagePath(*choices.sheet, *choices.data);
+    meta.width = sheet.width;
+    meta.height = sheet.height;
+    meta.scale = choices.scale;
+    meta.title = sheet.title;
     const std::string json = SheetJson(frames, meta);
     outputs.push_back({*choices.data, std::vector<std::uint8_t>(json.begin(), json.end())});
   }
@@ -114,13 +144,13 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
   if (choices.png_directory) {
     for (int slot : used) {
       const Frame& frame = SlotFrame(source.pack, slot);
-      const Extent area = choices.crop ? *UsedExtent(frame) : kWholeFrame;
+      const Extent area = ShownArea(frame, choices.crop);
       const std::string name = source.single_frame ? source.stem : std::to_string(slot);
       const std::string path = (fs::path(*choices.png_directory) / (name + ".png")).string();
-      if (!AddPng(FrameImage(frame, area, choices.scale, source.pack.palette), choices, path,
-                  outputs, error)) {
-        return std::nullopt;
-      }
+      IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
+      image.title = TitleText(source);
+      if (choices.crop) image.offset = {area.left * choices.scale, area.top * choices.scale};
+      if (!AddPng(image, choices, path, outputs, error)) return std::nullopt;
     }
   }
   if (choices.gif) {
@@ -130,6 +160,7 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
     animation.colours = EightBitColours(source.pack.palette);
     animation.delay_hundredths = DelayHundredths(choices.delay);
     animation.plays = choices.loops;
+    animation.transparent = choices.transparent;
     const std::vector<int> slots =
         choices.range ? PlayedSlots(choices.range->first, choices.range->second) : used;
     for (int slot : slots) {
@@ -143,6 +174,36 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
   }
   if (choices.sheet && !AddSheet(source, choices, used, outputs, error)) return std::nullopt;
   return outputs;
+}
+
+std::optional<Output> PlanThumbnail(const ExportSource& source, const std::string& path, int size,
+                                    std::string* error) {
+  const std::vector<int> used = UsedSlots(source.pack);
+  if (used.empty()) {
+    *error = source.single_frame ? "the frame has no pixel above index 0, no thumbnail"
+                                 : "the pack has no used slot, no thumbnail";
+    return std::nullopt;
+  }
+  const Frame& frame = SlotFrame(source.pack, used.front());
+  const Extent area = *UsedExtent(frame);
+  const int side = std::max(area.width(), area.height());
+  IndexedImage image;
+  if (side <= size) {
+    image = FrameImage(frame, area, size / side, source.pack.palette);
+  } else {
+    const int step = (side + size - 1) / size;
+    image.width = (area.width() + step - 1) / step;
+    image.height = (area.height() + step - 1) / step;
+    image.palette = ImagePalette(source.pack.palette);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        image.pixels.push_back(frame.at(area.left + x * step, area.top + y * step));
+      }
+    }
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, 0, error);
+  if (!bytes) return std::nullopt;
+  return Output{path, std::move(*bytes)};
 }
 
 std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,

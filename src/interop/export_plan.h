@@ -34,6 +34,8 @@ struct ExportChoices {
   int delay = 8;  // refreshes of the 60 Hz display after each frame
   int scale = 1;
   std::optional<int> transparent;
+  std::optional<std::string> thumbnail;  // the thumbnail's path
+  int thumbnail_size = 128;              // the most pixels a side of it may have
 };
 
 // A file to write.
@@ -47,6 +49,14 @@ struct Output {
 std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
                                                     const ExportChoices& choices,
                                                     std::string* error);
+
+// The thumbnail of the source: the used extent of its first used frame (the
+// lowest used slot of a pack), enlarged by the largest whole factor that
+// keeps both sides within `size`, or, when it is larger than `size`, every
+// k-th pixel for the smallest k that fits; index 0 see-through. Nothing (and
+// *error set) when no frame is used.
+std::optional<Output> PlanThumbnail(const ExportSource& source, const std::string& path, int size,
+                                    std::string* error);
 
 // The palette image of a palette: 16 x 16 pixels, pixel (x, y) holding index
 // 16y + x, enlarged by `scale`, with `transparent` as for the frame images.

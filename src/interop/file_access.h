@@ -20,13 +20,15 @@ std::string ResolveName(std::string_view name);
 // Whether a file (or anything else) exists under the resolved name.
 bool PathExists(const std::string& path);
 
-// The whole file, or nothing with *error set to the reason.
+// The whole file (links followed), or nothing with *error set to the reason.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::string* error);
 
-// Writes `bytes` as the file `path`: into a new file beside it, which then
-// takes the name in one step. Without `replace` an existing file of that name
-// is left alone and the write fails. On failure *error holds the reason and
-// no file is left behind.
+// Writes `bytes` as the file `path` by the file rules the editor uses
+// (fileio::Replacement): into a new file beside the file the path leads to,
+// which then takes its name in one step, keeping a link a link and the old
+// file's mode and group. Without `replace` an existing file of that name is
+// left alone and the write fails; a file that may not be written is refused.
+// On failure *error holds the reason and no file is left behind.
 bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,
                         std::string* error);
 

@@ -1,10 +1,14 @@
-// brixo import: an indexed PNG becomes a frame of a frame file or a pack.
+// brixo import: pictures of other tools (PNG of any colour type, animated
+// GIF, sprite sheets with JSON data) become frames of a frame file or a pack.
 #include <algorithm>
 #include <cstdio>
 
+#include "interop/colour_match.h"
 #include "interop/commands.h"
 #include "interop/file_access.h"
 #include "interop/fme_model.h"
+#include "interop/import_sources.h"
+#include "interop/named_files.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
 
@@ -15,115 +19,327 @@ namespace {
 constexpr std::string_view kCommand = "import";
 
 constexpr std::string_view kHelp =
-    "Usage: brixo import IMAGE.png --fme FILE [--force]\n"
-    "       brixo import IMAGE.png --pack FILE --slot N [--palette] [--force]\n"
-    "Makes an indexed PNG of at most 99 x 99 pixels a frame, its palette indices kept\n"
-    "as they are (index 0 is an empty cell). A bare name is found as the editor finds it.\n"
+    "Usage: brixo import IMAGE --fme FILE [options]\n"
+    "       brixo import IMAGE --pack N.PAC --slot N [options]\n"
+    "       brixo import SHEET.png --data SHEET.json --pack N.PAC --slot N [options]\n"
+    "Makes pictures frames. IMAGE is a PNG of at most 99 x 99 pixels (indexed, grey,\n"
+    "RGB or RGBA; an oFFs position places it in the frame) or an animated GIF, each\n"
+    "frame coalesced as a viewer shows it, one slot per frame from --slot N on. A\n"
+    "sheet's frames go one slot each, each at its spriteSourceSize position.\n"
+    "Colours become indices of the target palette (--palette FILE, else the pack's,\n"
+    "else an indexed image's own, else the editor's start-up palette): a colour\n"
+    "matches an entry whose 8-bit colour is (v << 2) | (v >> 4) of its 6-bit levels;\n"
+    "an indexed image's index is kept where its entry matches. A fully see-through\n"
+    "pixel becomes index 0 (an empty cell); a partly see-through one is matched by\n"
+    "its colour. A bare name is found as the editor finds it.\n"
     "\n"
-    "  --fme FILE     write the frame as a new frame file\n"
-    "  --pack FILE    put the frame into slot N of the pack (a new pack when FILE does\n"
-    "                 not exist, taking the image's palette); the pack is replaced in\n"
-    "                 one step\n"
-    "  --slot N       the slot, 1 to 32\n"
-    "  --palette      also take the image's palette into an existing pack (without it\n"
-    "                 the pack keeps its palette and a difference is reported)\n"
-    "  --force        replace an existing frame file, or a used slot\n"
-    "  --help         show this help\n"
+    "  --fme FILE        write the frame as a new frame file (one picture only)\n"
+    "  --pack N.PAC      put the frames into the pack from slot N on (a new pack when\n"
+    "                    it does not exist, taking the title an image or sheet\n"
+    "                    carries); the pack is replaced in one step\n"
+    "  --slot N          the first slot, 1 to 32\n"
+    "  --data FILE.json  the sheet's frames (Aseprite json-array or json-hash)\n"
+    "  --palette FILE    the target palette (any palette 'brixo palette' reads); a\n"
+    "                    pack takes it\n"
+    "  --image-palette   the pack takes an indexed image's own palette, indices kept\n"
+    "  --keep-indices    an indexed image keeps its indices even where its colours\n"
+    "                    differ from the target palette's\n"
+    "  --transparent N   a fully see-through pixel becomes index N, not 0\n"
+    "  --nearest         a colour the palette lacks takes the nearest entry, by the\n"
+    "                    least squared distance in 8-bit red, green and blue (ties\n"
+    "                    to the lower index); without it such a colour is refused\n"
+    "  --force           replace an existing frame file or used slots; write a pack\n"
+    "                    under a name the editor cannot open\n"
+    "  --help            show this help\n"
     "\n"
+    "A GIF's frame delays are not kept: a pack holds none, the editor plays every\n"
+    "frame for its Delay setting. Nothing is written when anything is refused.\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
-const OptionTable kOptions{{"--fme", "--pack", "--slot"}, {"--palette", "--force"}};
+const OptionTable kOptions{{"--fme", "--pack", "--slot", "--data", "--palette", "--transparent"},
+                           {"--image-palette", "--keep-indices", "--nearest", "--force"}};
 
-// The image's colours as 6-bit levels over `base`, entries it lacks kept.
-Palette TakeColours(const IndexedImage& image, const Palette& base) {
+// A title as the pack stores it: 17 bytes, padded with blanks or cut.
+std::string FixedTitle(std::string title) {
+  title.resize(Pack{}.title.size(), ' ');
+  return title;
+}
+
+// The checked command line.
+struct ImportChoices {
+  std::string image;
+  std::optional<std::string> data;
+  std::optional<std::string> fme;
+  std::optional<std::string> pack;
+  int slot = 1;
+  std::optional<std::string> palette;
+  bool image_palette = false;
+  MatchRules rules;
+  bool force = false;
+};
+
+std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* error) {
+  ImportChoices c;
+  if (args.operands().size() != 1) {
+    *error = "give one IMAGE file";
+    return std::nullopt;
+  }
+  c.image = ResolveName(args.operands()[0]);
+  if (const auto data = args.Value("--data")) c.data = ResolveName(*data);
+  if (const auto fme = args.Value("--fme")) c.fme = ResolveName(*fme);
+  if (const auto pack = args.Value("--pack")) c.pack = ResolveName(*pack);
+  if (const auto palette = args.Value("--palette")) c.palette = ResolveName(*palette);
+  c.image_palette = args.Has("--image-palette");
+  c.rules.keep_indices = args.Has("--keep-indices");
+  c.rules.nearest = args.Has("--nearest");
+  c.force = args.Has("--force");
+  const std::pair<std::string_view, bool> broken[] = {
+      {"give either --fme FILE or --pack FILE", c.fme.has_value() == c.pack.has_value()},
+      {"a frame file has no slots and no palette: --slot and --image-palette go with --pack",
+       c.fme && (args.Has("--slot") || c.image_palette)},
+      {"--pack needs --slot N", c.pack && !args.Has("--slot")},
+      {"--palette FILE and --image-palette name two palettes; give one",
+       c.palette && c.image_palette},
+      {"--nearest and --keep-indices exclude each other", c.rules.nearest && c.rules.keep_indices},
+  };
+  for (const auto& [message, is_broken] : broken) {
+    if (is_broken) {
+      *error = message;
+      return std::nullopt;
+    }
+  }
+  if (const auto text = args.Value("--slot")) {
+    const std::optional<int> slot = ParseNumber(*text, 1, kSlotCount);
+    if (!slot) {
+      *error = "--slot needs a slot from 1 to 32, not '" + *text + "'";
+      return std::nullopt;
+    }
+    c.slot = *slot;
+  }
+  if (const auto text = args.Value("--transparent")) {
+    const std::optional<int> index = ParseNumber(*text, 0, 255);
+    if (!index) {
+      *error = "--transparent needs an index from 0 to 255, not '" + *text + "'";
+      return std::nullopt;
+    }
+    c.rules.transparent = static_cast<std::uint8_t>(*index);
+  }
+  return c;
+}
+
+// Reads the input named on the command line; reports a failure.
+std::optional<ImportInput> ReadInput(const ImportChoices& c) {
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(c.image, &error);
+  if (!bytes) {
+    ReportFailure(kCommand, c.image, error);
+    return std::nullopt;
+  }
+  std::optional<ImportInput> input;
+  if (c.data) {
+    const std::optional<Picture> sheet = DecodeSheetImage(*bytes, &error);
+    if (!sheet) {
+      ReportFailure(kCommand, c.image, error);
+      return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> data = ReadWholeFile(*c.data, &error);
+    if (!data) {
+      ReportFailure(kCommand, *c.data, error);
+      return std::nullopt;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+    input = ReadSheetInput(*sheet, text, &error);
+    if (!input) ReportFailure(kCommand, *c.data, error);
+    return input;
+  }
+  input = ReadImageInput(*bytes, &error);
+  if (!input) ReportFailure(kCommand, c.image, error);
+  return input;
+}
+
+// The palette an indexed picture carries, as 6-bit levels over `base`.
+Palette OwnPalette(const Picture& picture, const Palette& base) {
   Palette palette = base;
-  for (std::size_t i = 0; i < image.palette.size() && i < 256; ++i) {
-    for (std::size_t c = 0; c < 3; ++c) palette[3 * i + c] = ToSixBit(image.palette[i][c]);
+  for (std::size_t i = 0; i < picture.palette.size() && i < 256; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) palette[3 * i + c] = ToSixBit(picture.palette[i][c]);
   }
   return palette;
 }
 
-Frame FrameOf(const IndexedImage& image) {
-  Frame frame;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      frame.set(x, y, image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+// How many entries of the indexed picture's table differ from the palette's.
+void NoteTableDifference(const Picture& picture, const Palette& palette, const std::string& name,
+                         bool keep) {
+  const Palette own = OwnPalette(picture, palette);
+  int differing = 0;
+  int first = -1;
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (!std::equal(own.begin() + 3 * i, own.begin() + 3 * i + 3, palette.begin() + 3 * i)) {
+      if (first < 0) first = static_cast<int>(i);
+      ++differing;
     }
   }
-  return frame;
+  if (differing == 0) return;
+  ReportNote(kCommand, name,
+             std::to_string(differing) + " of its " + std::to_string(picture.palette.size()) +
+                 " colours differ from the target palette's (the first at index " +
+                 std::to_string(first) + "); " +
+                 (keep ? "its indices are kept (--keep-indices)"
+                       : "its pixels are matched by colour (--keep-indices keeps its "
+                         "indices, --image-palette takes its palette)"));
 }
 
-int ImportFrameFile(const std::string& image_name, const Frame& frame, const std::string& target,
-                    bool force) {
-  if (!IsUsed(frame)) {
-    return ReportFailure(kCommand, image_name,
+// The pack the frames go into: the existing one, or a new one.
+struct Target {
+  Pack pack;
+  bool exists = false;
+};
+
+std::optional<Target> ReadTargetPack(const std::string& name) {
+  Target target;
+  target.exists = PathExists(name);
+  if (!target.exists) return target;
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
+  std::optional<PackReading> reading;
+  if (bytes) reading = DecodePack(*bytes, &error);
+  if (!reading) {
+    ReportFailure(kCommand, name, error);
+    return std::nullopt;
+  }
+  if (!reading->problems.empty()) {
+    // Writing the pack again would drop what could not be read.
+    for (const std::string& problem : reading->problems) ReportNote(kCommand, name, problem);
+    ReportFailure(kCommand, name, "frame records cannot be read; the pack is left as it is");
+    return std::nullopt;
+  }
+  target.pack = std::move(reading->pack);
+  return target;
+}
+
+// The frames as matched, or nothing after reporting the colours refused.
+std::optional<std::vector<Frame>> MatchFrames(const ImportInput& input, const Palette& palette,
+                                              const MatchRules& rules, const std::string& name) {
+  std::vector<Frame> frames;
+  int moved = 0;
+  for (std::size_t i = 0; i < input.frames.size(); ++i) {
+    const Placed& placed = input.frames[i];
+    const Matched matched = MatchColours(placed.picture, palette, rules);
+    if (matched.unmatched > 0) {
+      const std::string which =
+          input.frames.size() > 1 ? "frame " + std::to_string(i + 1) + ": " : "";
+      ReportFailure(kCommand, name, which + UnmatchedReport(matched) + "; nothing was written");
+      return std::nullopt;
+    }
+    moved += matched.moved;
+    Frame frame;
+    for (int y = 0; y < placed.picture.height; ++y) {
+      for (int x = 0; x < placed.picture.width; ++x) {
+        frame.set(placed.left + x, placed.top + y,
+                  matched.indices[static_cast<std::size_t>(y) * placed.picture.width + x]);
+      }
+    }
+    frames.push_back(frame);
+  }
+  if (rules.nearest) {
+    ReportNote(kCommand, name,
+               std::to_string(moved) + " pixels took the nearest entry, by " +
+                   std::string(kNearestMetric));
+  }
+  return frames;
+}
+
+int WriteFrameFile(const ImportChoices& c, const ImportInput& input, const Palette& palette,
+                   const MatchRules& rules) {
+  if (input.frames.size() != 1) {
+    return ReportFailure(kCommand, c.image,
+                         "it holds " + std::to_string(input.frames.size()) +
+                             " frames and a frame file holds one; give --pack");
+  }
+  const std::optional<std::vector<Frame>> frames = MatchFrames(input, palette, rules, c.image);
+  if (!frames) return kExitFailure;
+  if (!IsUsed(frames->front())) {
+    return ReportFailure(kCommand, c.image,
                          "no pixel above index 0: an empty frame makes no frame file");
   }
   std::string error;
-  if (!WriteFileInOneStep(target, EncodeFme(frame), force, &error)) {
-    return ReportFailure(kCommand, target, error);
+  if (!WriteFileInOneStep(*c.fme, EncodeFme(frames->front()), c.force, &error)) {
+    return ReportFailure(kCommand, *c.fme, error);
   }
-  std::printf("wrote %s\n", target.c_str());
+  std::printf("wrote %s\n", c.fme->c_str());
   return kExitSuccess;
 }
 
-int ImportIntoPack(const std::string& image_name, const IndexedImage& image,
-                   const std::string& target, int slot, bool take_palette, bool force) {
-  std::string error;
-  const bool exists = PathExists(target);
-  Pack pack;
-  if (exists) {
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(target, &error);
-    if (!bytes) return ReportFailure(kCommand, target, error);
-    std::optional<PackReading> reading = DecodePack(*bytes, &error);
-    if (!reading) return ReportFailure(kCommand, target, error);
-    if (!reading->problems.empty()) {
-      // Writing the pack again would drop what could not be read.
-      for (const std::string& problem : reading->problems) ReportNote(kCommand, target, problem);
-      return ReportFailure(kCommand, target,
-                           "frame records cannot be read; the pack is left as it is");
-    }
-    pack = std::move(reading->pack);
-    if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)]) && !force) {
-      return ReportFailure(kCommand, target,
+int WritePack(const ImportChoices& c, const ImportInput& input) {
+  const std::string& name = *c.pack;
+  if (!IsPackName(name) && !c.force) {
+    return ReportFailure(
+        kCommand, name,
+        "not a pack name: " + std::string(kPackNameRule) + " (--force writes it all the same)");
+  }
+  const int count = static_cast<int>(input.frames.size());
+  const int last = c.slot + count - 1;
+  if (last > kSlotCount) {
+    return ReportFailure(kCommand, c.image,
+                         std::to_string(count) + " frames do not fit the " +
+                             std::to_string(kSlotCount - c.slot + 1) + " slots from slot " +
+                             std::to_string(c.slot) + " to 32; nothing was written");
+  }
+  std::optional<Target> target = ReadTargetPack(name);
+  if (!target) return kExitFailure;
+  Pack& pack = target->pack;
+  for (int slot = c.slot; slot <= last && !c.force; ++slot) {
+    if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) {
+      return ReportFailure(kCommand, name,
                            "slot " + std::to_string(slot) + " is in use (--force replaces it)");
     }
   }
 
-  const Palette image_palette = TakeColours(image, pack.palette);
-  int differing = 0;
-  int first_difference = -1;
-  for (std::size_t i = 0; i < 256; ++i) {
-    if (!std::equal(image_palette.begin() + 3 * i, image_palette.begin() + 3 * i + 3,
-                    pack.palette.begin() + 3 * i)) {
-      if (first_difference < 0) first_difference = static_cast<int>(i);
-      ++differing;
+  const Picture& first = input.frames.front().picture;
+  if (c.image_palette && !first.indexed) {
+    return ReportFailure(kCommand, c.image,
+                         "--image-palette needs an indexed image; this one has no palette of its "
+                         "own (--palette FILE names one)");
+  }
+  MatchRules rules = c.rules;
+  if (c.palette) {
+    const std::optional<Palette> palette = LoadPaletteFile(kCommand, *c.palette);
+    if (!palette) return kExitFailure;
+    if (target->exists && *palette != pack.palette) {
+      ReportNote(kCommand, name, "the pack takes the palette of " + *c.palette);
+    }
+    pack.palette = *palette;
+  } else if (first.indexed && (c.image_palette || !target->exists)) {
+    pack.palette = OwnPalette(first, pack.palette);
+    rules.own_palette = true;
+  } else if (!target->exists) {
+    const std::optional<Palette> palette = StartupPalette(kCommand);
+    if (!palette) return kExitFailure;
+    pack.palette = *palette;
+    ReportNote(kCommand, name, "a new pack: its colours are the editor's start-up palette");
+  }
+  if (first.indexed && !rules.own_palette) {
+    NoteTableDifference(first, pack.palette, c.image, rules.keep_indices);
+  }
+  const std::optional<std::vector<Frame>> frames = MatchFrames(input, pack.palette, rules, c.image);
+  if (!frames) return kExitFailure;
+  for (int i = 0; i < count; ++i) {
+    pack.slots[static_cast<std::size_t>(c.slot + i - 1)] = (*frames)[static_cast<std::size_t>(i)];
+    if (!IsUsed((*frames)[static_cast<std::size_t>(i)])) {
+      ReportNote(kCommand, c.image,
+                 "no pixel above index 0: slot " + std::to_string(c.slot + i) + " is now empty");
     }
   }
-  const std::string palette_note = std::to_string(differing) + " of its " +
-                                   std::to_string(image.palette.size()) +
-                                   " colours differ from the pack's (the first at index " +
-                                   std::to_string(first_difference) + ")";
-  if (!exists) {
-    pack.palette = image_palette;
-  } else if (differing > 0 && take_palette) {
-    pack.palette = image_palette;
-    ReportNote(kCommand, image_name, palette_note + "; the pack takes the image's palette");
-  } else if (differing > 0) {
-    ReportNote(kCommand, image_name,
-               palette_note + "; the pack keeps its palette (--palette takes the image's)");
+  if (!target->exists && input.title) pack.title = FixedTitle(*input.title);
+  if (input.note) ReportNote(kCommand, c.image, *input.note);
+  std::string error;
+  if (!WriteFileInOneStep(name, EncodePack(pack), target->exists, &error)) {
+    return ReportFailure(kCommand, name, error);
   }
-
-  const Frame frame = FrameOf(image);
-  pack.slots[static_cast<std::size_t>(slot - 1)] = frame;
-  if (!IsUsed(frame)) {
-    ReportNote(kCommand, image_name,
-               "no pixel above index 0: slot " + std::to_string(slot) + " is now empty");
+  if (count == 1) {
+    std::printf("wrote %s (slot %d)\n", name.c_str(), c.slot);
+  } else {
+    std::printf("wrote %s (slots %d to %d)\n", name.c_str(), c.slot, last);
   }
-  if (!WriteFileInOneStep(target, EncodePack(pack), exists, &error)) {
-    return ReportFailure(kCommand, target, error);
-  }
-  std::printf("wrote %s (slot %d)\n", target.c_str(), slot);
   return kExitSuccess;
 }
 
@@ -134,37 +350,27 @@ int RunImport(const std::vector<std::string>& arguments) {
   const std::optional<Arguments> args = Arguments::Parse(arguments, kOptions, &error);
   if (!args) return ReportUsage(kCommand, error);
   if (args->Has("--help")) return PrintHelp(kHelp);
-  if (args->operands().size() != 1) return ReportUsage(kCommand, "give one IMAGE.png file");
-  const bool to_fme = args->Has("--fme");
-  const bool to_pack = args->Has("--pack");
-  if (to_fme == to_pack) return ReportUsage(kCommand, "give either --fme FILE or --pack FILE");
-  if (to_fme && (args->Has("--slot") || args->Has("--palette"))) {
-    return ReportUsage(kCommand,
-                       "a frame file has no slots and no palette: --slot and "
-                       "--palette go with --pack");
-  }
-  std::optional<int> slot;
-  if (to_pack) {
-    const std::optional<std::string> text = args->Value("--slot");
-    if (!text) return ReportUsage(kCommand, "--pack needs --slot N");
-    slot = ParseNumber(*text, 1, kSlotCount);
-    if (!slot)
-      return ReportUsage(kCommand, "--slot needs a slot from 1 to 32, not '" + *text + "'");
-  }
+  const std::optional<ImportChoices> choices = ReadChoices(*args, &error);
+  if (!choices) return ReportUsage(kCommand, error);
+  const std::optional<ImportInput> input = ReadInput(*choices);
+  if (!input) return kExitFailure;
+  if (choices->pack) return WritePack(*choices, *input);
 
-  const std::string image_name = ResolveName(args->operands()[0]);
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(image_name, &error);
-  if (!bytes) return ReportFailure(kCommand, image_name, error);
-  const std::optional<IndexedImage> image =
-      DecodeIndexedPng(*bytes, kFrameSide, kFrameSide, &error);
-  if (!image) return ReportFailure(kCommand, image_name, error);
-
-  const bool force = args->Has("--force");
-  if (to_fme) {
-    return ImportFrameFile(image_name, FrameOf(*image), ResolveName(*args->Value("--fme")), force);
+  MatchRules rules = choices->rules;
+  Palette palette{};
+  const Picture& first = input->frames.front().picture;
+  if (choices->palette) {
+    const std::optional<Palette> named = LoadPaletteFile(kCommand, *choices->palette);
+    if (!named) return kExitFailure;
+    palette = *named;
+  } else if (first.indexed) {
+    rules.own_palette = true;
+  } else {
+    const std::optional<Palette> startup = StartupPalette(kCommand);
+    if (!startup) return kExitFailure;
+    palette = *startup;
   }
-  return ImportIntoPack(image_name, *image, ResolveName(*args->Value("--pack")), *slot,
-                        args->Has("--palette"), force);
+  return WriteFrameFile(*choices, *input, palette, rules);
 }
 
 }  // namespace brixo::interop

@@ -4,6 +4,7 @@
 
 #include "interop/commands.h"
 #include "interop/file_access.h"
+#include "interop/named_files.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
 
@@ -15,26 +16,51 @@ constexpr std::string_view kCommand = "palette";
 
 constexpr std::string_view kHelp =
     "Usage: brixo palette SOURCE --to FILE [--format FORMAT] [--force]\n"
+    "       brixo palette SOURCE --to N.PAC --force\n"
     "Converts a palette. SOURCE is a raw 768-byte .PAL of 6-bit levels, a pack (.PAC),\n"
     "a JASC-PAL, GIMP .gpl or RIFF PAL file, told apart by content, not by name.\n"
     "8-bit levels v become 6-bit as (v * 63 + 127) / 255 and 6-bit levels v become\n"
     "8-bit as (v << 2) | (v >> 4), so a raw palette comes back unchanged.\n"
     "\n"
-    "  --to FILE        the palette to write\n"
-    "  --format FORMAT  pal (raw 6-bit), jasc, gpl or riff; without it the extension\n"
-    "                   decides: .PAL is raw, .gpl is GIMP\n"
-    "  --force          replace FILE if it exists\n"
+    "  --to FILE        the palette to write; a pack (.PAC) that exists has its\n"
+    "                   palette replaced in one step, its frames and title kept, all\n"
+    "                   256 entries as SOURCE has them (the editor shows its panel\n"
+    "                   colours in entries 254 and 255 while it runs, and keeps\n"
+    "                   SOURCE's 254 and 255 in the pack when it saves it)\n"
+    "  --format FORMAT  raw (or pal: 6-bit levels), jasc, gimp (or gpl) or riff;\n"
+    "                   without it the extension decides: .PAL is raw, .gpl is GIMP\n"
+    "  --force          replace FILE if it exists (needed for a pack)\n"
     "  --help           show this help\n"
     "\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{{"--to", "--format"}, {"--force"}};
 
-bool EndsWithPack(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return extension == ".PAC";
+// Replaces the palette of the pack `target` in one step; its frames and
+// title stay byte for byte as the editor would write them.
+int ReplacePackPalette(const std::string& source, const PaletteReading& reading,
+                       const std::string& target, bool force) {
+  if (!force) {
+    return ReportFailure(kCommand, target,
+                         "replacing a pack's palette needs --force; nothing was written");
+  }
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(target, &error);
+  if (!bytes) return ReportFailure(kCommand, target, error);
+  std::optional<PackReading> pack = DecodePack(*bytes, &error);
+  if (!pack) return ReportFailure(kCommand, target, error);
+  if (!pack->problems.empty()) {
+    for (const std::string& problem : pack->problems) ReportNote(kCommand, target, problem);
+    return ReportFailure(kCommand, target,
+                         "frame records cannot be read; the pack is left as it is");
+  }
+  pack->pack.palette = reading.palette;
+  if (!WriteFileInOneStep(target, EncodePack(pack->pack), true, &error)) {
+    return ReportFailure(kCommand, target, error);
+  }
+  std::printf("wrote the palette of %s (%s) into %s\n", source.c_str(), reading.kind.c_str(),
+              target.c_str());
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -47,16 +73,19 @@ int RunPalette(const std::vector<std::string>& arguments) {
   if (args->operands().size() != 1) return ReportUsage(kCommand, "give one SOURCE file");
   const std::optional<std::string> to = args->Value("--to");
   if (!to) return ReportUsage(kCommand, "give the palette to write with --to FILE");
-  if (EndsWithPack(*to)) {
+  const bool into_pack = ExtensionOf(*to) == "PAC";
+  if (into_pack && args->Has("--format")) {
     return ReportUsage(kCommand,
-                       "a pack is only a source here; 'brixo import --palette' "
-                       "takes an image's palette into a pack");
+                       "a pack keeps its palette as 6-bit levels: --format does not apply");
   }
   std::optional<PaletteFormat> format;
-  if (const auto word = args->Value("--format")) {
+  if (into_pack) {
+    format = PaletteFormat::kRaw;
+  } else if (const auto word = args->Value("--format")) {
     format = PaletteFormatNamed(*word);
     if (!format)
-      return ReportUsage(kCommand, "--format is pal, jasc, gpl or riff, not '" + *word + "'");
+      return ReportUsage(
+          kCommand, "--format is raw (or pal), jasc, gimp (or gpl) or riff, not '" + *word + "'");
   } else {
     format = PaletteFormatOfExtension(*to);
     if (!format) {
@@ -66,13 +95,20 @@ int RunPalette(const std::vector<std::string>& arguments) {
     }
   }
 
-  const std::string source = ResolveName(args->operands()[0]);
+  const std::string source = ResolveSourceName(args->operands()[0]);
   const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(source, &error);
   if (!bytes) return ReportFailure(kCommand, source, error);
   const std::optional<PaletteReading> reading = ReadPalette(*bytes, &error);
   if (!reading) return ReportFailure(kCommand, source, error);
 
   const std::string target = ResolveName(*to);
+  if (into_pack) {
+    if (!PathExists(target)) {
+      return ReportFailure(kCommand, target,
+                           "no such pack; a palette goes into a pack that exists");
+    }
+    return ReplacePackPalette(source, *reading, target, args->Has("--force"));
+  }
   const std::vector<std::uint8_t> out = WritePalette(reading->palette, *format, StemName(source));
   if (!WriteFileInOneStep(target, out, args->Has("--force"), &error)) {
     return ReportFailure(kCommand, target, error);

@@ -207,9 +207,9 @@ std::uint8_t ToSixBit(std::uint8_t level) {
 std::uint8_t ToEightBit(std::uint8_t level) { return format::EightBitLevel(level); }
 
 std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word) {
-  if (word == "pal") return PaletteFormat::kRaw;
+  if (word == "pal" || word == "raw") return PaletteFormat::kRaw;
   if (word == "jasc") return PaletteFormat::kJasc;
-  if (word == "gpl") return PaletteFormat::kGimp;
+  if (word == "gpl" || word == "gimp") return PaletteFormat::kGimp;
   if (word == "riff") return PaletteFormat::kRiff;
   return std::nullopt;
 }

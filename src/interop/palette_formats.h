@@ -22,7 +22,8 @@ std::uint8_t ToSixBit(std::uint8_t level);
 // taken as the display takes them, by their low six bits.
 std::uint8_t ToEightBit(std::uint8_t level);
 
-// The format a --format word names: "pal" (raw), "jasc", "gpl" or "riff".
+// The format a --format word names: "raw" or "pal", "jasc", "gimp" or "gpl",
+// or "riff".
 std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word);
 // The format a file name's extension implies: .PAL the raw form, .gpl GIMP;
 // nothing for other extensions (JASC and RIFF files also end in .pal, so they

@@ -61,6 +61,17 @@ bool RunWrite(WriteJob& job) {
   if (!job.alpha.empty()) {
     png_set_tRNS(png, info, job.alpha.data(), static_cast<int>(job.alpha.size()), nullptr);
   }
+  if (job.image->offset) {
+    png_set_oFFs(png, info, (*job.image->offset)[0], (*job.image->offset)[1], PNG_OFFSET_PIXEL);
+  }
+  png_text title{};
+  if (!job.image->title.empty()) {
+    title.compression = PNG_TEXT_COMPRESSION_NONE;
+    title.key = const_cast<png_charp>("Title");
+    title.text = const_cast<png_charp>(job.image->title.c_str());
+    title.text_length = job.image->title.size();
+    png_set_text(png, info, &title, 1);
+  }
   png_write_info(png, info);
   png_write_image(png, job.rows.data());
   png_write_end(png, info);

@@ -17,11 +17,16 @@ struct IndexedImage {
   int height = 0;
   std::vector<std::uint8_t> pixels;
   std::vector<std::array<std::uint8_t, 3>> palette;
+  // Written as an oFFs chunk in pixels: where the image sits in its frame.
+  std::optional<std::array<int, 2>> offset;
+  // Written as a tEXt chunk "Title" when not empty.
+  std::string title;
 };
 
 // The bytes of an 8-bit indexed PNG of the image: every palette entry in
 // order, the pixels unchanged, and, when `transparent` names an index, a tRNS
-// chunk that makes that index alone see-through. Nothing (and *error set)
+// chunk that makes that index alone see-through; the image's offset and title
+// as oFFs and tEXt chunks. Nothing (and *error set)
 // when libpng fails.
 std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& image,
                                                           std::optional<int> transparent,

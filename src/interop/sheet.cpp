@@ -83,15 +83,31 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& meta) {
   std::string out = "{ \"frames\": [\n";
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const SheetFrame& f = frames[i];
     out += "   {\n    \"filename\": " + JsonString(f.filename) + ",\n";
     out += "    \"frame\": " + Rect(f.x, f.y, f.w, f.h) + ",\n";
-    out += "    \"rotated\": false,\n    \"trimmed\": false,\n";
-    out += "    \"spriteSourceSize\": " + Rect(0, 0, f.w, f.h) + ",\n";
-    out += "    \"sourceSize\": " + Size(f.w, f.h) + ",\n";
+    out +=
+        "    \"rotated\": false,\n    \"trimmed\": " + std::string(f.trimmed ? "true" : "false") +
+        ",\n";
+    out += "    \"spriteSourceSize\": " + Rect(f.source_x, f.source_y, f.w, f.h) + ",\n";
+    out += "    \"sourceSize\": " + Size(f.source_w, f.source_h) + ",\n";
     out += "    \"duration\": " + std::to_string(f.duration_ms) + "\n   }";
     out += i + 1 < frames.size() ? ",\n" : "\n";
   }
@@ -102,6 +118,7 @@ std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& me
   out += "  \"format\": \"I8\",\n";
   out += "  \"size\": " + Size(meta.width, meta.height) + ",\n";
   out += "  \"scale\": " + JsonString(std::to_string(meta.scale)) + ",\n";
+  if (!meta.title.empty()) out += "  \"title\": " + JsonString(Latin1ToUtf8(meta.title)) + ",\n";
   out += "  \"frameTags\": [],\n  \"layers\": [],\n  \"slices\": []\n }\n}\n";
   return out;
 }

@@ -32,6 +32,13 @@ struct SheetFrame {
   int w = 0;
   int h = 0;
   int duration_ms = 0;
+  // Where the rectangle sits in the whole frame (spriteSourceSize), and that
+  // frame's size (sourceSize); a trimmed frame shows only its used extent.
+  bool trimmed = false;
+  int source_x = 0;
+  int source_y = 0;
+  int source_w = 0;
+  int source_h = 0;
 };
 
 // What the data file says about the whole sheet.
@@ -42,14 +49,20 @@ struct SheetMeta {
   int width = 0;
   int height = 0;
   int scale = 1;
+  std::string title;  // the pack's title, written when not empty
 };
 
 // The JSON text: {"frames": [...], "meta": {...}} with, for each frame,
 // filename, frame{x,y,w,h}, rotated, trimmed, spriteSourceSize, sourceSize and
-// duration, and meta's app, version, image, format, size{w,h} and scale.
+// duration, and meta's app, version, image, format, size{w,h}, scale and
+// (when not empty) title.
 std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& meta);
 
 // `text` as a JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
+
+// 8-bit text (such as a pack title) read as Latin-1, in UTF-8, the encoding
+// of JSON text.
+std::string Latin1ToUtf8(std::string_view text);
 
 }  // namespace brixo::interop

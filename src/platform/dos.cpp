@@ -35,9 +35,12 @@ bool PlainName(std::string_view name) {
   return !name.empty() && name.find_first_of(std::string_view("/\\*?\0", 5)) == name.npos;
 }
 
-bool IsRegularFile(const std::string& name) {
+// A regular file, or a symbolic link whatever it leads to: the name is taken
+// either way, and the open says whether the link may be followed.
+bool IsFileEntry(const std::string& name) {
   struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(name.c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || S_ISREG(st.st_mode);
 }
 
 // Names with at most this many letters are matched by trying each spelling
@@ -185,10 +188,20 @@ bool DosFile::Close() {
 
 // Dos ------------------------------------------------------------------------
 
-Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(profile) {}
+namespace {
+
+// What a Dos without installed faults goes through: every operation passes.
+FileFaults& NoFaults() {
+  static FileFaults none;
+  return none;
+}
+
+}  // namespace
+
+Dos::Dos(const MachineProfile& profile) : profile_(profile), hooks_(&NoFaults()) {}
 
 void Dos::BeforeOpen() const {
-  if (hooks_.BeforeOpen()) Invalidate();
+  if (hooks_->BeforeOpen()) Invalidate();
 }
 
 std::uint64_t Dos::FreeDiskBytes() const {
@@ -247,10 +260,10 @@ std::optional<std::string> Dos::MatchName(std::string_view name) const {
   if (!PlainName(name)) return std::nullopt;
   // The exact name needs no listing.
   const std::string exact(name);
-  if (IsRegularFile(exact)) return exact;
+  if (IsFileEntry(exact)) return exact;
   if (const auto variants = CaseVariants(name)) {
     for (const std::string& v : *variants) {
-      if (v != exact && IsRegularFile(v)) return v;
+      if (v != exact && IsFileEntry(v)) return v;
     }
     return std::nullopt;
   }
@@ -258,59 +271,92 @@ std::optional<std::string> Dos::MatchName(std::string_view name) const {
   const auto found = listing.names.find(Lower(name));
   if (found == listing.names.end()) return std::nullopt;
   for (const std::string& candidate : found->second) {
-    if (IsRegularFile(candidate)) return candidate;
+    if (IsFileEntry(candidate)) return candidate;
   }
   return std::nullopt;
 }
 
 bool Dos::FileExists(std::string_view name) const {
   const auto match = MatchName(name);
-  if (match) hooks_.Found(*match);
+  if (match) hooks_->Found(*match);
   return match.has_value();
 }
 
 DosFile Dos::Open(std::string_view name, bool create) const {
   BeforeOpen();
-  if (hooks_.RefuseChange()) return DosFile();
+  if (hooks_->RefuseChange()) return DosFile();
   if (const auto match = MatchName(name)) {
-    return DosFile(::open(match->c_str(), O_RDWR | kOpenFlags), &hooks_);
+    return DosFile(fileio::OpenExisting(*match, fileio::Reach::kFolder, O_RDWR, nullptr), hooks_);
   }
   if (!create || !PlainName(name)) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | kOpenFlags, kNewFileMode), &hooks_);
+  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, kNewFileMode),
+                 hooks_);
 }
 
-DosFile Dos::OpenForReading(std::string_view name) const {
+DosFile Dos::OpenForReading(std::string_view name, fileio::Failure* why) const {
   BeforeOpen();
   const auto match = MatchName(name);
-  if (!match) return DosFile();
-  return DosFile(::open(match->c_str(), O_RDONLY | kOpenFlags), &hooks_);
+  if (!match) {
+    if (why != nullptr) *why = fileio::Failure{fileio::Refusal::kSystem, ENOENT};
+    return DosFile();
+  }
+  return DosFile(fileio::OpenExisting(*match, fileio::Reach::kFolder, O_RDONLY, why), hooks_);
+}
+
+DosReplacement Dos::BeginReplace(std::string_view name, fileio::Failure* why) const {
+  BeforeOpen();
+  DosReplacement out;
+  if (!PlainName(name) || hooks_->RefuseChange()) {
+    *why = fileio::Failure{fileio::Refusal::kSystem, PlainName(name) ? EROFS : EINVAL};
+    return out;
+  }
+  const std::string target = MatchName(name).value_or(std::string(name));
+  Invalidate();
+  out.replace = fileio::Replacement::Begin(target, fileio::Reach::kFolder, why);
+  if (out.replace) out.file = DosFile(out.replace->TakeDescriptor(), hooks_);
+  return out;
+}
+
+bool Dos::Commit(DosReplacement& replacement, fileio::Failure* why) const {
+  if (!replacement.replace || replacement.file.is_open()) {
+    *why = fileio::Failure{fileio::Refusal::kSystem, EINVAL};
+    return false;
+  }
+  if (hooks_->RefuseChange()) {
+    *why = fileio::Failure{fileio::Refusal::kSystem, EROFS};
+    return false;
+  }
+  Invalidate();
+  const bool ok = replacement.replace->Commit(false, why);
+  if (ok) hooks_->AfterStep();
+  return ok;
 }
 
 DosFile Dos::CreateExclusive(std::string_view name) const {
   BeforeOpen();
-  if (!PlainName(name) || hooks_.RefuseChange()) return DosFile();
+  if (!PlainName(name) || hooks_->RefuseChange()) return DosFile();
   const std::string exact(name);
   Invalidate();
   return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kNewFileMode),
-                 &hooks_);
+                 hooks_);
 }
 
 bool Dos::Delete(std::string_view name) const {
   const auto match = MatchName(name);
-  if (!match || hooks_.RefuseChange()) return false;
+  if (!match || hooks_->RefuseChange()) return false;
   Invalidate();
   return ::unlink(match->c_str()) == 0;
 }
 
 bool Dos::Replace(std::string_view from, std::string_view target) const {
-  if (!PlainName(from) || !PlainName(target) || hooks_.RefuseChange()) return false;
+  if (!PlainName(from) || !PlainName(target) || hooks_->RefuseChange()) return false;
   const std::string source = MatchName(from).value_or(std::string(from));
   const std::string destination = MatchName(target).value_or(std::string(target));
   Invalidate();
   const bool ok = ::rename(source.c_str(), destination.c_str()) == 0;
-  if (ok) hooks_.AfterStep();
+  if (ok) hooks_->AfterStep();
   return ok;
 }
 

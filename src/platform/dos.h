@@ -12,7 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/fault_hooks.h"
+#include "fileio/file_rules.h"
+#include "fileio/replacement.h"
+#include "platform/file_faults.h"
 #include "platform/machine_profile.h"
 
 namespace brixo::platform {
@@ -36,7 +38,7 @@ class DosFile {
  public:
   DosFile() = default;
   // `hooks` (may be null) sees every write, sync and close of the file.
-  explicit DosFile(int fd, FaultHooks* hooks = nullptr) : fd_(fd), hooks_(hooks) {}
+  explicit DosFile(int fd, FileFaults* hooks = nullptr) : fd_(fd), hooks_(hooks) {}
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
   DosFile(const DosFile&) = delete;
@@ -57,20 +59,37 @@ class DosFile {
   bool WriteAll(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
   int fd_ = -1;
-  FaultHooks* hooks_ = nullptr;
+  FileFaults* hooks_ = nullptr;
   bool written_ = false;  // a write has reached the file
 };
 
+// A file being replaced (Dos::BeginReplace): the temporary file to write,
+// and the replace that gives it the file's name (Dos::Commit). Dropped
+// without a commit, it leaves the old file as it was and no temporary file.
+struct DosReplacement {
+  std::optional<fileio::Replacement> replace;
+  DosFile file;
+  bool is_open() const { return file.is_open(); }
+};
+
+// The files of the current directory go by the folder rules of
+// fileio/file_rules.h: a name that is a symbolic link counts as a file of the
+// directory, but it is opened or replaced only when it leads to a regular
+// file in the same directory.
 class Dos {
  public:
   explicit Dos(const MachineProfile& profile);
 
+  // Routes every file operation through `faults` from now on (a test build's
+  // fault hooks; they must outlive this object and its files).
+  void InstallFaults(FileFaults& faults) { hooks_ = &faults; }
+
   // Free bytes for the user on the current directory's file system.
   std::uint64_t FreeDiskBytes() const;
 
-  // Find-first: a regular file of this name exists in the current directory.
-  // Names match case-insensitively; one with a path separator or a wildcard
-  // matches nothing.
+  // Find-first: a regular file (or a symbolic link) of this name exists in
+  // the current directory. Names match case-insensitively; one with a path
+  // separator or a wildcard matches nothing.
   bool FileExists(std::string_view name) const;
 
   // The directory entry that a name matches (as stored on disk), if any.
@@ -79,7 +98,14 @@ class Dos {
   // Opens the matching file for reading and writing; with `create`, a missing
   // file is created with the name exactly as given.
   DosFile Open(std::string_view name, bool create) const;
-  DosFile OpenForReading(std::string_view name) const;
+  // Opens the matching file for reading; when it cannot, *why (if given)
+  // says whether the folder rules refused it.
+  DosFile OpenForReading(std::string_view name, fileio::Failure* why = nullptr) const;
+  // Starts replacing the matching file (or a new file of the exact name):
+  // see fileio::Replacement. Not open, with *why set, when refused.
+  DosReplacement BeginReplace(std::string_view name, fileio::Failure* why) const;
+  // Gives a complete, synced and closed replacement its file's name.
+  bool Commit(DosReplacement& replacement, fileio::Failure* why) const;
   // Creates a new file that did not exist (for a temporary file).
   DosFile CreateExclusive(std::string_view name) const;
   bool Delete(std::string_view name) const;
@@ -111,12 +137,12 @@ class Dos {
   const Listing& CurrentListing() const;
   void Invalidate() const { listing_.valid = false; }
 
-  // Counts an open for the fault hooks, which may delete a file right then.
+  // Tells the installed faults of an open, which may delete a file right then.
   void BeforeOpen() const;
 
   const MachineProfile& profile_;
   mutable Listing listing_;
-  mutable FaultHooks hooks_;
+  FileFaults* hooks_;
 };
 
 }  // namespace brixo::platform

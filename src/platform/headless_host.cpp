@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/keys.h"
 #include "platform/png_writer.h"
 
 namespace brixo::platform {
@@ -47,22 +48,29 @@ std::optional<int> ParseInt(std::string_view word) {
   return value;
 }
 
-bool IsPrintable(char c) { return c >= 32 && c <= 126; }
+bool IsPrintable(char c) { return c >= kFirstPrintable && c <= kLastPrintable; }
 
 // A named key as the key read returns it, or nothing for an unknown name.
 std::optional<std::string> NamedKey(std::string_view name) {
-  using namespace std::string_literals;
   static const std::pair<std::string_view, std::string> kNames[] = {
-      {"Esc", "\x1b"s},     {"Enter", "\r"s},  {"Backspace", "\b"s}, {"Left", "\0\x4b"s},
-      {"Right", "\0\x4d"s}, {"Up", "\0\x48"s}, {"Down", "\0\x50"s},
+      {"Esc", std::string(1, kEsc)},
+      {"Enter", std::string(1, kEnter)},
+      {"Backspace", std::string(1, kBackspace)},
+      {"Left", ExtendedKey(kScanLeft)},
+      {"Right", ExtendedKey(kScanRight)},
+      {"Up", ExtendedKey(kScanUp)},
+      {"Down", ExtendedKey(kScanDown)},
+      {"Ctrl+Z", std::string(kUndoKey)},
+      {"Ctrl+Y", std::string(kRedoKey)},
+      {"Ctrl+Shift+Z", std::string(kRedoKey)},
   };
   for (const auto& [key_name, key] : kNames) {
     if (name == key_name) return key;
   }
   if (name.size() >= 2 && name[0] == 'F') {
     const std::optional<int> number = ParseInt(name.substr(1));
-    if (number && *number >= 1 && *number <= 10 && name[1] != '0') {
-      return std::string{'\0', static_cast<char>(58 + *number)};
+    if (number && *number >= 1 && *number <= kFunctionKeys && name[1] != '0') {
+      return FunctionKey(*number);
     }
   }
   return std::nullopt;

@@ -1,29 +1,10 @@
 // Parsing of the machine profile list ("key=value,key=value").
 #include "platform/machine_profile.h"
 
-#include <charconv>
 #include <limits>
 
 namespace brixo::platform {
 namespace {
-
-// Parses a whole decimal integer (optional minus sign) into `value`.
-template <typename T>
-bool ParseNumber(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
-}
-
-// Parses a number that must lie in min..max.
-template <typename T>
-bool ParseInRange(std::string_view text, T min, T max, T& value) {
-  T parsed{};
-  if (!ParseNumber(text, parsed) || parsed < min || parsed > max) return false;
-  value = parsed;
-  return true;
-}
 
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();
@@ -86,26 +67,6 @@ std::string ApplyItem(std::string_view key, std::string_view value, MachineProfi
     XmsFault fault;
     if (!ParseFault(value, fault)) return bad + " (N:CODE, N from 1, CODE 1..255)";
     p.xms_faults.push_back(fault);
-    return "";
-  }
-  if (key == "killwrite") {
-    std::int64_t units = 0;
-    if (!ParseInRange(value, std::int64_t{0}, std::numeric_limits<std::int64_t>::max(), units)) {
-      return bad + " (a count from 0)";
-    }
-    p.kill_after_units = units;
-    return "";
-  }
-  if (key == "vanish") {
-    long open = 0;
-    if (!ParseInRange(value, 1L, kLongMax, open)) return bad + " (an open number from 1)";
-    p.vanish_open = open;
-    return "";
-  }
-  if (key == "rodir") {
-    int read_only = 0;
-    if (!ParseInRange(value, 0, 1, read_only)) return bad + " (0 or 1)";
-    p.read_only_dir = read_only == 1;
     return "";
   }
   return "unknown key \"" + std::string(key) + "\"";

@@ -1,7 +1,8 @@
-// The emulated machine's answers to the start-up checks, and the XMS and
-// file faults to inject. Defaults describe a machine that passes every check.
+// The emulated machine's answers to the start-up checks, and the XMS calls
+// that fail. Defaults describe a machine that passes every check.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,13 +29,28 @@ struct MachineProfile {
   int mouse_minor = 20;
   std::optional<std::uint64_t> disk_bytes;  // default: the real free space
   std::vector<XmsFault> xms_faults;
-  // Faults of the DOS services for reliability checks (see fault_hooks.h).
-  std::optional<std::int64_t> kill_after_units;  // killwrite=N
-  std::optional<long> vanish_open;               // vanish=N
-  bool read_only_dir = false;                    // rodir=1
 
   long LargestBlockKb() const { return xms_block_kb.value_or(xms_kb); }
 };
+
+// Parses a whole decimal integer (optional minus sign) into `value`, as the
+// values of the list's items are written.
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+// Parses a number that must lie in min..max; `value` is left alone otherwise.
+template <typename T>
+bool ParseInRange(std::string_view text, T min, T max, T& value) {
+  T parsed{};
+  if (!ParseNumber(text, parsed) || parsed < min || parsed > max) return false;
+  value = parsed;
+  return true;
+}
 
 // Parses "key=value,key=value" over the defaults. On a bad list returns
 // nothing and puts a message naming the bad item in *error.

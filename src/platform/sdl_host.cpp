@@ -6,7 +6,7 @@
 // the DAC only when presenting and only where it changed. On X11 an idle
 // editor sleeps in poll() on the server connection and a wake-up descriptor
 // that the stop signals write to, so it uses no CPU at all while idle and
-// still ends at once on SIGTERM or SIGINT.
+// still ends at once on SIGTERM, SIGINT or SIGHUP.
 #include "platform/sdl_host.h"
 
 #include <poll.h>
@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/sdl_library.h"
 #include "platform/window_view.h"
 
@@ -51,7 +52,7 @@ constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
 constexpr std::size_t kMaxMouseSamples = 65'536;
 constexpr std::size_t kMaxKeys = 256;
 
-// Set by SIGTERM and SIGINT, which also write to the wake-up descriptor (an
+// Set by SIGTERM, SIGINT and SIGHUP, which also write to the wake-up descriptor (an
 // eventfd, -1 while no window is open) so that a sleeping wait returns. A
 // signal handler can reach nothing but process-wide variables, so these two
 // are the backend's only global state.
@@ -91,29 +92,34 @@ int ButtonBit(Uint8 button) {
 
 // The key read's value of a non-text key, or "" for keys the editor never sees.
 std::string SpecialKey(SDL_Keycode key) {
-  using namespace std::string_literals;
   switch (key) {
     case SDLK_ESCAPE:
-      return "\x1b"s;
+      return std::string(1, kEsc);
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return "\r"s;
+      return std::string(1, kEnter);
     case SDLK_BACKSPACE:
-      return "\b"s;
+      return std::string(1, kBackspace);
     case SDLK_LEFT:
-      return "\0\x4b"s;
+      return ExtendedKey(kScanLeft);
     case SDLK_RIGHT:
-      return "\0\x4d"s;
+      return ExtendedKey(kScanRight);
     case SDLK_UP:
-      return "\0\x48"s;
+      return ExtendedKey(kScanUp);
     case SDLK_DOWN:
-      return "\0\x50"s;
+      return ExtendedKey(kScanDown);
     default:
       break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return std::string{'\0', static_cast<char>(59 + (key - SDLK_F1))};
-  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return FunctionKey(1 + (key - SDLK_F1));
+  return {};
+}
+
+// The key read's value of a key pressed with Ctrl: the undo and redo keys,
+// or "" (the editor has no other Ctrl keys).
+std::string ControlKey(const SDL_Keysym& key) {
+  if (key.sym == SDLK_z) return std::string((key.mod & KMOD_SHIFT) != 0 ? kRedoKey : kUndoKey);
+  if (key.sym == SDLK_y) return std::string(kRedoKey);
   return {};
 }
 
@@ -188,6 +194,7 @@ class SdlHost : public Host {
 
   struct sigaction old_int_ {};
   struct sigaction old_term_ {};
+  struct sigaction old_hup_ {};
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas)
@@ -200,6 +207,8 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11C
   action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns early
   sigaction(SIGINT, &action, &old_int_);
   sigaction(SIGTERM, &action, &old_term_);
+  // A closed terminal ends the run as SIGTERM does, never in the middle of a save.
+  sigaction(SIGHUP, &action, &old_hup_);
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
@@ -212,6 +221,7 @@ SdlHost::~SdlHost() {
   sdl_.Quit();
   sigaction(SIGINT, &old_int_, nullptr);
   sigaction(SIGTERM, &old_term_, nullptr);
+  sigaction(SIGHUP, &old_hup_, nullptr);
   g_wake_fd = -1;
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
@@ -317,6 +327,9 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_KEYDOWN: {
       std::string key = SpecialKey(event.key.keysym.sym);
+      if ((event.key.keysym.mod & KMOD_CTRL) != 0) {
+        if (std::string control = ControlKey(event.key.keysym); !control.empty()) key = control;
+      }
       if (!key.empty()) QueueKey(std::move(key));
       break;
     }
@@ -521,7 +534,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     sdl.Quit();
     return nullptr;
   };
-  // The backend installs its own SIGINT and SIGTERM handlers.
+  // The backend installs its own SIGINT, SIGTERM and SIGHUP handlers.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
   sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");

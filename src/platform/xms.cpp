@@ -85,6 +85,18 @@ int Xms::Get(int handle, std::int32_t offset, void* dest, std::int32_t length) {
   return Succeed(1);
 }
 
+bool Xms::Peek(int handle, std::int32_t offset, void* dest, std::int32_t length) const {
+  if (CheckCopy(handle, offset, length, 1, 1) != 0) return false;
+  std::memcpy(dest, areas_.at(handle).data() + offset, static_cast<std::size_t>(length));
+  return true;
+}
+
+bool Xms::Poke(const void* source, int handle, std::int32_t offset, std::int32_t length) {
+  if (CheckCopy(handle, offset, length, 1, 1) != 0) return false;
+  std::memcpy(areas_[handle].data() + offset, source, static_cast<std::size_t>(length));
+  return true;
+}
+
 bool Xms::Counted() {
   ++calls_;
   for (const XmsFault& fault : profile_.xms_faults) {

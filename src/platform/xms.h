@@ -44,6 +44,12 @@ class Xms {
   int Get(int handle, std::int32_t offset, void* dest, std::int32_t length);
   int LastError() const { return last_error_; }  // 0 after a success
 
+  // Copies for the editor's undo history and recovery file, which look at
+  // and put back the slots outside the driver's calls: neither counted for
+  // faults nor changing LastError. false when the range is not inside the area.
+  bool Peek(int handle, std::int32_t offset, void* dest, std::int32_t length) const;
+  bool Poke(const void* source, int handle, std::int32_t offset, std::int32_t length);
+
   long calls() const { return calls_; }  // counted calls so far
 
  private:

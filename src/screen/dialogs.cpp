@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/keys.h"
 
 namespace brixo {
 namespace {
@@ -16,13 +17,15 @@ constexpr int kQuestionBackground = 0;
 constexpr int kCellWidth = platform::Display::kCellWidth;
 constexpr int kLeftAlone = 1;
 
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kFirstPrintable = 32;
-constexpr int kLastPrintable = 125;
-constexpr int kLeftArrow = -75;
-constexpr int kRightArrow = -77;
+// Key codes (KeyCodeOf) the entry acts on.
+constexpr int kBackspace = platform::kBackspace;
+constexpr int kEnter = platform::kEnter;
+constexpr int kEsc = platform::kEsc;
+constexpr int kFirstPrintable = platform::kFirstPrintable;
+// The entry takes the printable characters up to '}' and ignores the tilde.
+constexpr int kLastTaken = '}';
+constexpr int kLeftArrow = -platform::kScanLeft;
+constexpr int kRightArrow = -platform::kScanRight;
 
 // The box over the top of the preview: (PreviewOrigin + 2) to
 // (PreviewOrigin + (98, 30)), two 12-character lines 14 pixels apart.
@@ -47,8 +50,8 @@ void RestoreUnderBox(Editor& ed, const Box& box) {
 bool Between(int low, int v, int high) { return low < v && v < high; }
 
 // The XOR bar under character cell p of the entry field, on the cell's rows
-// 11 and 12. It is 9 pixels wide, one column into the next cell, as the
-// original's bar was; drawing it twice at the same p removes it.
+// 11 and 12. It is 9 pixels wide, one column into the next cell, kept so that
+// the field looks as it always has; drawing it twice at the same p removes it.
 void ToggleCursor(Editor& ed, int p) {
   const DialogState& d = ed.dialog;
   const int x = d.EntryX + kCellWidth * p;
@@ -85,12 +88,14 @@ void ReadMouse(Editor& ed) {
   ed.input.MouseButtons = static_cast<std::int16_t>(buttons);
 }
 
-void ConfirmDialog(Editor& ed) {
+void ConfirmDialog(Editor& ed) { ConfirmDialogWithHeading(ed, "ARE YOU SURE"); }
+
+void ConfirmDialogWithHeading(Editor& ed, std::string_view heading) {
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
   SaveUnderBox(ed, box);
-  kit.DrawText(kSet, kText, kField, "ARE YOU SURE", box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, heading, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, "Y          N", box.x1, box.line2_y);
   kit.DrawText(kSet, kText, kQuestionBackground, ed.dialog.ConfirmQuestion, o.x + 18, o.y + 16);
   WaitButtonRelease(ed);
@@ -163,7 +168,7 @@ void EnterText(Editor& ed) {
     } else if (code == kEsc) {
       d.ConfirmAnswer = 0;
       return;
-    } else if (code >= kFirstPrintable && code <= kLastPrintable) {
+    } else if (code >= kFirstPrintable && code <= kLastTaken) {
       // Overtype only; once the last cell is written the field is full and
       // shows no cursor until an arrow or Backspace moves back.
       if (p <= length) {

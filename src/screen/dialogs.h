@@ -20,6 +20,8 @@ void ReadMouse(Editor& ed);
 // on Y or N, and restores the screen under the box. Returns with the pointer
 // hidden.
 void ConfirmDialog(Editor& ed);
+// ConfirmDialog with another 12-character first line than "ARE YOU SURE".
+void ConfirmDialogWithHeading(Editor& ed, std::string_view heading);
 // MessageLine1 and MessageLine2 in; returns when the box is clicked with the
 // left button, with the screen under the box restored and the pointer hidden.
 void MessageDialog(Editor& ed);

@@ -8,44 +8,46 @@ namespace {
 
 // One button slot as corner offsets from PreviewOrigin.
 struct ButtonOffsets {
+  PanelButton button;
   int dx1, dy1, dx2, dy2;
 };
 
-// Slots 0..29; slot 30 is never set. Several rectangles overlap their
+// Every slot but Unset, which is never set. Several rectangles overlap their
 // neighbours or run past the screen's right edge: the hit test's order and
 // its outer bounds were built around exactly these values, so they stay.
-constexpr std::array<ButtonOffsets, 30> kButtonOffsets = {{
-    {13, -47, 45, -33},    // 0  Load
-    {61, -47, 93, -33},    // 1  Save
-    {-35, -47, -3, -33},   // 2  New
-    {-35, -32, 100, -19},  // 3  title field
-    {-35, -17, 53, 0},     // 4  File Num
-    {-35, -2, -3, 11},     // 5  Eras
-    {-35, 13, -3, 26},     // 6  FClr
-    {-35, 28, -3, 41},     // 7  Grid
-    {-35, 43, -3, 56},     // 8  Prev
-    {-35, 58, -3, 72},     // 9  AnPr
-    {-35, 73, -3, 87},     // 10 PAL
-    {-35, 88, -3, 102},    // 11 Quit
-    {-35, 103, 53, 116},   // 12 Frame
-    {-35, 118, 53, 131},   // 13 Insert
-    {-35, 133, 109, 146},  // 14 Insert Frame
-    {-35, 148, 109, 163},  // 15 Animate
-    {-19, 163, 13, 176},   // 16 animation start
-    {53, 163, 109, 176},   // 17 animation end
-    {-35, 178, 53, 191},   // 18 Delay
-    {-35, 193, 53, 206},   // 19 Loop
-    {-35, 208, 100, 221},  // 20 Extract to .FME
-    {-35, 223, 100, 235},  // 21 entry line
-    {-35, 238, 100, 251},  // 22 Load FME to Frame
-    {5, 253, 29, 266},     // 23 LSM
-    {37, 253, 61, 266},    // 24 UDM
-    {69, 253, 93, 266},    // 25 CCW
-    {5, 268, 29, 281},     // 26 RSM
-    {37, 268, 61, 281},    // 27 RLM
-    {69, 268, 85, 281},    // 28 CW
-    {93, 268, 117, 281},   // 29 D
+constexpr std::array<ButtonOffsets, kPanelButtons - 1> kButtonOffsets = {{
+    {PanelButton::Load, 13, -47, 45, -33},
+    {PanelButton::Save, 61, -47, 93, -33},
+    {PanelButton::New, -35, -47, -3, -33},
+    {PanelButton::Title, -35, -32, 100, -19},
+    {PanelButton::FileNum, -35, -17, 53, 0},
+    {PanelButton::Eras, -35, -2, -3, 11},
+    {PanelButton::FClr, -35, 13, -3, 26},
+    {PanelButton::Grid, -35, 28, -3, 41},
+    {PanelButton::Prev, -35, 43, -3, 56},
+    {PanelButton::AnPr, -35, 58, -3, 72},
+    {PanelButton::Pal, -35, 73, -3, 87},
+    {PanelButton::Quit, -35, 88, -3, 102},
+    {PanelButton::Frame, -35, 103, 53, 116},
+    {PanelButton::Insert, -35, 118, 53, 131},
+    {PanelButton::InsertFrame, -35, 133, 109, 146},
+    {PanelButton::Animate, -35, 148, 109, 163},
+    {PanelButton::AnimStart, -19, 163, 13, 176},
+    {PanelButton::AnimEnd, 53, 163, 109, 176},
+    {PanelButton::Delay, -35, 178, 53, 191},
+    {PanelButton::Loop, -35, 193, 53, 206},
+    {PanelButton::ExtractFme, -35, 208, 100, 221},
+    {PanelButton::EntryLine, -35, 223, 100, 235},
+    {PanelButton::LoadFme, -35, 238, 100, 251},
+    {PanelButton::LSM, 5, 253, 29, 266},
+    {PanelButton::UDM, 37, 253, 61, 266},
+    {PanelButton::CCW, 69, 253, 93, 266},
+    {PanelButton::RSM, 5, 268, 29, 281},
+    {PanelButton::RLM, 37, 268, 61, 281},
+    {PanelButton::CW, 69, 268, 85, 281},
+    {PanelButton::D, 93, 268, 117, 281},
 }};
+static_assert(InButtonOrder(kButtonOffsets));
 
 // Swatch panel: 4 columns by 64 rows.
 constexpr int kSwatchColumns = 4;
@@ -56,9 +58,9 @@ constexpr int kColumnRowsFilled = 15;
 constexpr int kColourZones = 3;
 
 // Buttons tried for each mouse button: all slots on the left, the upper
-// part of the panel (0..22) on the right.
-constexpr int kLeftButtonSlots = 31;
-constexpr int kRightButtonSlots = 23;
+// part of the panel (Load..LoadFme) on the right.
+constexpr std::size_t kLeftButtonSlots = kPanelButtons;
+constexpr std::size_t kRightButtonSlots = SlotOf(PanelButton::LoadFme) + 1;
 
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -98,9 +100,8 @@ void BuildScreenTables(Editor& ed) {
   }
 
   const Point o = lay.PreviewOrigin;
-  for (std::size_t i = 0; i < kButtonOffsets.size(); ++i) {
-    const ButtonOffsets& b = kButtonOffsets[i];
-    lay.ButtonRects[i] =
+  for (const ButtonOffsets& b : kButtonOffsets) {
+    lay.ButtonRects[SlotOf(b.button)] =
         Rect{S16(o.x + b.dx1), S16(o.y + b.dy1), S16(o.x + b.dx2), S16(o.y + b.dy2)};
   }
 }
@@ -141,16 +142,20 @@ int ColourZoneAt(const Editor& ed, int x, int y) {
   return 0;
 }
 
-int ButtonAt(const Editor& ed, int x, int y, bool right_button) {
+std::optional<PanelButton> ButtonAt(const Editor& ed, int x, int y, bool right_button) {
   const Point o = ed.layout.PreviewOrigin;
   const int bottom = right_button ? o.y + 207 : o.y + 412;
-  if (!(x > o.x - 35 && x < o.x + 100 && y > o.y - 47 && y < bottom)) return -1;
-  const int slots = right_button ? kRightButtonSlots : kLeftButtonSlots;
-  for (int i = 0; i < slots; ++i) {
+  if (!(x > o.x - 35 && x < o.x + 100 && y > o.y - 47 && y < bottom)) return std::nullopt;
+  const std::size_t slots = right_button ? kRightButtonSlots : kLeftButtonSlots;
+  for (std::size_t i = 0; i < slots; ++i) {
     const Rect& r = ed.layout.ButtonRects[i];
-    if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return i;
+    if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return static_cast<PanelButton>(i);
   }
-  return -1;
+  return std::nullopt;
+}
+
+const Rect& ButtonRect(const Editor& ed, PanelButton button) {
+  return ed.layout.ButtonRects[SlotOf(button)];
 }
 
 }  // namespace brixo

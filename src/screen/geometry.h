@@ -2,6 +2,8 @@
 // tests every click goes through.
 #pragma once
 
+#include <optional>
+
 #include "state/editor.h"
 
 namespace brixo {
@@ -20,8 +22,10 @@ bool InSwatchPanel(const Editor& ed, int x, int y);
 int SwatchAt(const Editor& ed, int x, int y);
 // 1 red, 2 green, 3 blue zone of the colour column, or 0.
 int ColourZoneAt(const Editor& ed, int x, int y);
-// The first button (0..30 left, 0..22 right) whose rectangle holds the point,
-// inclusive, inside the panel's outer test for that button; or -1.
-int ButtonAt(const Editor& ed, int x, int y, bool right_button);
+// The first button (Load..Unset left, Load..LoadFme right) whose rectangle
+// holds the point, inclusive, inside the panel's outer test for that button.
+std::optional<PanelButton> ButtonAt(const Editor& ed, int x, int y, bool right_button);
+// The button's rectangle in ButtonRects.
+const Rect& ButtonRect(const Editor& ed, PanelButton button);
 
 }  // namespace brixo

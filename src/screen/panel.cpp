@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "screen/geometry.h"
 
 namespace brixo {
 namespace {
@@ -45,17 +46,6 @@ constexpr std::array<const char*, 22> kPanelRows = {
 };
 constexpr int kTitleRow = 1;
 constexpr int kEntryRow = 18;
-constexpr int kTitleSlot = 3;
-constexpr int kFileNumberSlot = 4;
-constexpr int kFrameSlot = 12;
-constexpr int kInsertSlot = 13;
-constexpr int kAnimStartSlot = 16;
-constexpr int kAnimEndSlot = 17;
-constexpr int kDelaySlot = 18;
-constexpr int kLoopSlot = 19;
-constexpr int kEntrySlot = 21;
-
-const Rect& Button(const Editor& ed, int slot) { return ed.layout.ButtonRects[slot]; }
 
 void DrawSwatches(Editor& ed) {
   platform::Kit& kit = ed.kit;
@@ -74,12 +64,12 @@ void DrawPanelRows(Editor& ed) {
   for (std::size_t row = 0; row < kPanelRows.size(); ++row) {
     const int y = o.y - 47 + kRowPitch * static_cast<int>(row);
     if (row == kTitleRow) {
-      const Rect& r = Button(ed, kTitleSlot);
+      const Rect& r = ButtonRect(ed, PanelButton::Title);
       kit.FillBox(kSet, kField, r.x1, r.y1, r.x2, r.y2);
       DrawTitleField(ed, ed.files.PacTitle);
     } else if (row == kEntryRow) {
       // One full text cell high, one row taller than the entry line's slot.
-      const Rect& r = Button(ed, kEntrySlot);
+      const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
       kit.FillBox(kSet, kField, r.x1, r.y1, r.x2, r.y1 + kCellHeight - 1);
     } else {
       DrawPanelText(ed, kPanelRows[row], x, y);
@@ -88,19 +78,19 @@ void DrawPanelRows(Editor& ed) {
 }
 
 void DrawPanelNumbers(Editor& ed) {
-  const Rect& file = Button(ed, kFileNumberSlot);
+  const Rect& file = ButtonRect(ed, PanelButton::FileNum);
   DrawPanelText(ed, PlainNumber(ed.files.FileNumber), file.x2, file.y1);
-  const Rect& frame = Button(ed, kFrameSlot);
+  const Rect& frame = ButtonRect(ed, PanelButton::Frame);
   DrawPanelText(ed, PlainNumberTrailing(ed.store.CurrentFrame), frame.x2, frame.y1);
-  const Rect& insert = Button(ed, kInsertSlot);
+  const Rect& insert = ButtonRect(ed, PanelButton::Insert);
   DrawPanelText(ed, PlainNumber(ed.store.InsertTarget), insert.x2, insert.y1);
-  const Rect& start = Button(ed, kAnimStartSlot);
+  const Rect& start = ButtonRect(ed, PanelButton::AnimStart);
   DrawPanelText(ed, PlainNumber(ed.anim.AnimStart), start.x1, start.y1);
-  const Rect& end = Button(ed, kAnimEndSlot);
+  const Rect& end = ButtonRect(ed, PanelButton::AnimEnd);
   DrawPanelText(ed, PlainNumber(ed.anim.AnimEnd), end.x1, end.y1);
-  const Rect& delay = Button(ed, kDelaySlot);
+  const Rect& delay = ButtonRect(ed, PanelButton::Delay);
   DrawPanelText(ed, PlainNumber(ed.anim.AnimDelay), delay.x2, delay.y1);
-  const Rect& loops = Button(ed, kLoopSlot);
+  const Rect& loops = ButtonRect(ed, PanelButton::Loop);
   DrawPanelText(ed, PlainNumber(ed.anim.AnimLoops), loops.x2, loops.y1);
 }
 
@@ -173,17 +163,17 @@ void DrawLabel(Editor& ed, std::string_view text, int dx, int dy, bool pressed) 
 }
 
 void DrawSlotReadout(Editor& ed) {
-  const Rect& r = Button(ed, kFrameSlot);
+  const Rect& r = ButtonRect(ed, PanelButton::Frame);
   DrawPanelText(ed, PlainNumberTrailing(ed.store.CurrentFrame), r.x2, r.y1);
 }
 
 void DrawFileNumberReadout(Editor& ed) {
-  const Rect& r = Button(ed, kFileNumberSlot);
+  const Rect& r = ButtonRect(ed, PanelButton::FileNum);
   DrawPanelText(ed, PlainNumber(ed.files.FileNumber) + "  ", r.x2, r.y1);
 }
 
 void DrawTitleField(Editor& ed, std::string_view title) {
-  const Rect& r = Button(ed, kTitleSlot);
+  const Rect& r = ButtonRect(ed, PanelButton::Title);
   DrawPanelText(ed, title, r.x1, r.y1);
 }
 

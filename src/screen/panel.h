@@ -30,11 +30,12 @@ void DrawPanelText(Editor& ed, std::string_view text, int x, int y, bool pressed
 // A label at PreviewOrigin + (dx, dy).
 void DrawLabel(Editor& ed, std::string_view text, int dx, int dy, bool pressed);
 
-// The slot readout (" n " at button 12's x2, y1).
+// The slot readout (" n " at the Frame button's x2, y1).
 void DrawSlotReadout(Editor& ed);
-// The file number readout (" n  " at button 4's x2, y1: two trailing blanks).
+// The file number readout (" n  " at the File Num button's x2, y1: two
+// trailing blanks).
 void DrawFileNumberReadout(Editor& ed);
-// A title in the title field (button 3's x1, y1), panel colours.
+// A title in the title field (the Title button's x1, y1), panel colours.
 void DrawTitleField(Editor& ed, std::string_view title);
 
 }  // namespace brixo

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "state/history_state.h"
+#include "state/panel_buttons.h"
 
 namespace brixo {
 
@@ -61,7 +63,7 @@ struct LayoutState {
   std::int16_t PreviewHeight = 99;
   std::vector<Rect> CellRects = std::vector<Rect>(kWorkGridWords);
   std::array<Rect, 256> SwatchRects{};
-  std::array<Rect, 31> ButtonRects{};
+  std::array<Rect, kPanelButtons> ButtonRects{};   // by SlotOf(PanelButton)
   std::array<ColumnRect, 25> ColourColumnRects{};  // rows 1..24; row 0 unused
 };
 
@@ -115,6 +117,7 @@ struct FileState {
   std::string PalName = "RIDAVIZ";
   std::string FmeName;
   std::vector<std::uint8_t> FileBlock = std::vector<std::uint8_t>(10010);
+  std::uint64_t PacWrites = 0;  // packs written whole; the recovery layer's clean points
 };
 
 // The pointer record and the key and button of the pass.
@@ -165,6 +168,8 @@ struct Editor {
   InputState input;
   DialogState dialog;
   ProgramState program;
+  HistoryState history;
+  RecoveryState recovery;
 };
 
 // Pads or cuts a text to exactly n bytes (blanks on the right).

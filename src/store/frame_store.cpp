@@ -70,8 +70,8 @@ void UnpackGrid(const GridBytes& bytes, std::vector<std::int16_t>& grid) {
 
 void AllocateFrameStore(Editor& ed) {
   // A failed allocation runs the normal release of both handles, which then
-  // fails on the handle that is still 0 and reports that release; the
-  // original ended this way and its report is kept.
+  // fails on the handle that is still 0 and reports that release. The report
+  // is kept, so a failed start ends with the same lines as it always has.
   ed.store.FrameHandle = ed.kit.XmsAllocate(kFrameAreaKb);
   if (ed.store.FrameHandle == 0) {
     ed.kit.console().PrintLine("CANT ALLOC FRAME");

@@ -86,8 +86,8 @@ void DetectMachine(Editor& ed) {
     console.PrintLine("All XMS Handles are being used");
     EndProgram(0);
   }
-  // The figure printed is the largest block plus 1024, as the original
-  // reported it; the check itself only needs the block to be non-empty.
+  // The figure printed is the largest block plus 1024, kept so that the line
+  // reads as it always has; the check itself only needs a non-empty block.
   console.PrintLine(" " + std::to_string(largest_kb + 1024) + " kBytes available");
 
   const int buttons = kit.MouseReset();

@@ -88,7 +88,7 @@ std::vector<std::uint8_t> AnimRig::Expected(const SlotPicture* picture) {
 }
 
 std::vector<std::uint8_t> AnimRig::Readout() const {
-  const Rect& b = ed->layout.ButtonRects[12];
+  const Rect& b = ButtonRect(*ed, PanelButton::Frame);
   std::vector<std::uint8_t> out;
   for (int y = 0; y < kReadoutHeight; ++y) {
     for (int x = 0; x < kReadoutWidth; ++x) {
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> AnimRig::Readout() const {
 
 std::vector<std::uint8_t> AnimRig::ExpectedReadout(int slot,
                                                    std::vector<std::uint8_t> before) const {
-  const Rect& b = ed->layout.ButtonRects[12];
+  const Rect& b = ButtonRect(*ed, PanelButton::Frame);
   platform::Display ref;
   ref.SetMode640();
   for (int y = 0; y < kReadoutHeight; ++y) {

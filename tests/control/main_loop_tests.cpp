@@ -12,9 +12,12 @@ namespace {
 
 using test::StartedEditor;
 
-// A value ButtonIndex never takes from a hit (slot 30 is never set), so a
-// test sees whether a pass wrote it.
-constexpr std::int16_t kNoButton = 30;
+// The ButtonIndex of a button.
+constexpr int IndexOf(PanelButton button) { return static_cast<int>(SlotOf(button)); }
+
+// A value ButtonIndex never takes from a hit (the Unset slot is never set),
+// so a test sees whether a pass wrote it.
+constexpr std::int16_t kNoButton = IndexOf(PanelButton::Unset);
 
 enum class Effect {
   kNothing,  // no region: screen, grid, colour and ButtonIndex unchanged
@@ -108,28 +111,32 @@ TEST_P(LeftClick, HitsTheFirstRegionInOrder) { CheckClick(GetParam(), "left"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, LeftClick,
-    testing::Values(ClickCase{"grid_left_edge_is_outside", 0, 100, Effect::kNothing},
-                    ClickCase{"grid_top_edge_is_outside", 100, 0, Effect::kNothing},
-                    ClickCase{"first_cell", 1, 1, Effect::kPaint, 0},
-                    ClickCase{"last_cell", 395, 395, Effect::kPaint, 9800},
-                    ClickCase{"right_of_grid_hits_nothing", 396, 10, Effect::kNothing},
-                    ClickCase{"line_between_swatches", 479, 20, Effect::kNothing},
-                    ClickCase{"swatch_0", 478, 20, Effect::kSwatch, 0},
-                    ClickCase{"swatch_1", 480, 20, Effect::kSwatch, 1},
-                    ClickCase{"swatch_panel_left_edge_is_outside", 472, 20, Effect::kNothing},
-                    ClickCase{"red_zone", 450, 20, Effect::kRedUp},
-                    ClickCase{"red_zone_left_edge_is_outside", 445, 20, Effect::kNothing},
-                    ClickCase{"red_zone_bottom_row", 468, 40, Effect::kRedUp},
-                    ClickCase{"between_red_and_green", 450, 42, Effect::kNothing},
-                    ClickCase{"green_zone", 450, 50, Effect::kGreenUp},
-                    ClickCase{"file_num_over_eras", 510, 76, Effect::kButton, 4},
-                    ClickCase{"animate_over_anim_end", 600, 240, Effect::kButton, 15},
-                    ClickCase{"d_at_last_column", 637, 350, Effect::kButton, 29},
-                    ClickCase{"right_panel_edge_is_outside", 638, 350, Effect::kNothing},
-                    ClickCase{"left_panel_edge_is_outside", 503, 35, Effect::kNothing},
-                    ClickCase{"title_field_does_nothing", 560, 50, Effect::kButtonOnly, 3},
-                    ClickCase{"entry_line_does_nothing", 560, 305, Effect::kButtonOnly, 21},
-                    ClickCase{"panel_gap_hits_no_button", 600, 400, Effect::kNothing}),
+    testing::Values(
+        ClickCase{"grid_left_edge_is_outside", 0, 100, Effect::kNothing},
+        ClickCase{"grid_top_edge_is_outside", 100, 0, Effect::kNothing},
+        ClickCase{"first_cell", 1, 1, Effect::kPaint, 0},
+        ClickCase{"last_cell", 395, 395, Effect::kPaint, 9800},
+        ClickCase{"right_of_grid_hits_nothing", 396, 10, Effect::kNothing},
+        ClickCase{"line_between_swatches", 479, 20, Effect::kNothing},
+        ClickCase{"swatch_0", 478, 20, Effect::kSwatch, 0},
+        ClickCase{"swatch_1", 480, 20, Effect::kSwatch, 1},
+        ClickCase{"swatch_panel_left_edge_is_outside", 472, 20, Effect::kNothing},
+        ClickCase{"red_zone", 450, 20, Effect::kRedUp},
+        ClickCase{"red_zone_left_edge_is_outside", 445, 20, Effect::kNothing},
+        ClickCase{"red_zone_bottom_row", 468, 40, Effect::kRedUp},
+        ClickCase{"between_red_and_green", 450, 42, Effect::kNothing},
+        ClickCase{"green_zone", 450, 50, Effect::kGreenUp},
+        ClickCase{"file_num_over_eras", 510, 76, Effect::kButton, IndexOf(PanelButton::FileNum)},
+        ClickCase{"animate_over_anim_end", 600, 240, Effect::kButton,
+                  IndexOf(PanelButton::Animate)},
+        ClickCase{"d_at_last_column", 637, 350, Effect::kButton, IndexOf(PanelButton::D)},
+        ClickCase{"right_panel_edge_is_outside", 638, 350, Effect::kNothing},
+        ClickCase{"left_panel_edge_is_outside", 503, 35, Effect::kNothing},
+        ClickCase{"title_field_does_nothing", 560, 50, Effect::kButtonOnly,
+                  IndexOf(PanelButton::Title)},
+        ClickCase{"entry_line_does_nothing", 560, 305, Effect::kButtonOnly,
+                  IndexOf(PanelButton::EntryLine)},
+        ClickCase{"panel_gap_hits_no_button", 600, 400, Effect::kNothing}),
     [](const testing::TestParamInfo<ClickCase>& p) { return std::string(p.param.name); });
 
 class RightClick : public testing::TestWithParam<ClickCase> {};
@@ -142,9 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"grid_edge_is_outside", 0, 202, Effect::kNothing},
                     ClickCase{"swatch_ignores_right", 480, 20, Effect::kNothing},
                     ClickCase{"red_zone_lowers", 450, 20, Effect::kRedDown},
-                    ClickCase{"file_num_down", 510, 76, Effect::kButton, 4},
-                    ClickCase{"animate_has_no_right_entry", 600, 240, Effect::kButtonOnly, 15},
-                    ClickCase{"eras_has_no_right_entry", 510, 80, Effect::kButtonOnly, 5},
+                    ClickCase{"file_num_down", 510, 76, Effect::kButton,
+                              IndexOf(PanelButton::FileNum)},
+                    ClickCase{"animate_has_no_right_entry", 600, 240, Effect::kButtonOnly,
+                              IndexOf(PanelButton::Animate)},
+                    ClickCase{"eras_has_no_right_entry", 510, 80, Effect::kButtonOnly,
+                              IndexOf(PanelButton::Eras)},
                     ClickCase{"below_right_area", 510, 290, Effect::kNothing},
                     ClickCase{"right_area_bottom_is_outside", 540, 284, Effect::kNothing},
                     ClickCase{"transforms_not_tried", 550, 335, Effect::kNothing}),

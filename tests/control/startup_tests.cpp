@@ -202,3 +202,28 @@ TEST(Startup, WithoutPackFilesTakesTheStartupPaletteFile) {
 
 }  // namespace
 }  // namespace brixo
+
+namespace brixo {
+namespace {
+
+// A pack of no frames: the title, the count 0 and a palette of zeros.
+std::string EmptyPack(const std::string& title) {
+  return FixedText(title, 17) + std::string(2, '\0') + std::string(768, '\0');
+}
+
+TEST(Startup, OnAnOpenedPackStopsFileNumOnItAndLoadsIt) {
+  test::TempDir dir;
+  dir.Write("3.PAC", EmptyPack("THREE"));
+  dir.Write("7.PAC", EmptyPack("SEVEN"));
+  for (const auto& [open, number, title] :
+       {std::tuple{7, 7, "SEVEN"}, std::tuple{0, 3, "THREE"}, std::tuple{3, 3, "THREE"}}) {
+    test::Rig rig("", Machine(kPlentyOfDisk));
+    Startup(*rig.ed, open);
+    EXPECT_EQ(rig.ed->files.FileNumber, number) << open;
+    EXPECT_EQ(rig.ed->files.FoundPacNumber, number) << open;
+    EXPECT_EQ(rig.ed->files.PacTitle, FixedText(title, 17)) << open;
+  }
+}
+
+}  // namespace
+}  // namespace brixo

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "support/png_reader.h"
 #include "support/rig.h"
@@ -95,7 +98,8 @@ TEST(Program, BadMachineListIsRefusedBeforeAnythingRuns) {
   HeadlessRun run("", "--machine cpu=fast");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err, "");
+  EXPECT_EQ(run.err,
+            "brixo: --machine: machine profile item \"cpu=fast\": bad value \"fast\" for cpu\n");
 }
 
 TEST(Program, ScriptThatNeverOffersTheAwaitedInputStalls) {
@@ -119,13 +123,16 @@ struct CommandLineCase {
   const char* name;
   const char* args;
   int status;
-  const char* in_out;  // expected in stdout ("" for nothing in particular)
-  bool err_empty;
+  const char* out;  // all of stdout, or with `out_part` a line it holds
+  const char* err;  // the message stderr opens with ("" when it stays empty)
+  bool out_part = false;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+constexpr const char* kTryHelp = "\nTry 'brixo --help' for more information.\n";
 
 TEST_P(CommandLine, AnswersWithoutStartingTheEditor) {
   const CommandLineCase& c = GetParam();
@@ -133,21 +140,71 @@ TEST_P(CommandLine, AnswersWithoutStartingTheEditor) {
   std::string out;
   std::string err;
   EXPECT_EQ(test::RunBrixo(dir.path(), c.args, &out, &err), c.status) << err;
-  EXPECT_NE(out.find(c.in_out), std::string::npos) << out;
-  EXPECT_EQ(err.empty(), c.err_empty) << err;
-  EXPECT_EQ(out.find("Allocating XMS"), std::string::npos);
+  if (c.out_part) {
+    EXPECT_EQ(out.rfind("Usage: brixo ", 0), 0u) << out;
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+  } else {
+    EXPECT_EQ(out, c.out);
+  }
+  if (*c.err == '\0') {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+    EXPECT_NE(err.find(kTryHelp), std::string::npos) << err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
-    testing::Values(CommandLineCase{"version", "--version", 0, "brixo 0.1.0\n", true},
-                    CommandLineCase{"help", "--help", 0, "--headless", true},
-                    CommandLineCase{"headless_needs_script", "--headless", 2, "", false},
-                    CommandLineCase{"missing_script_file", "--headless --script nowhere.txt", 2, "",
-                                    false},
-                    CommandLineCase{"unknown_option", "--frobnicate", 2, "", false},
-                    CommandLineCase{"bad_scale", "--scale 0", 2, "", false}),
+    testing::Values(CommandLineCase{"version", "--version", 0, "brixo 0.1.0\n", ""},
+                    CommandLineCase{"help", "--help", 0,
+                                    "\n  --headless       run without a window", "", true},
+                    CommandLineCase{"headless_needs_script", "--headless", 2, "",
+                                    "brixo: --headless needs --script FILE"},
+                    CommandLineCase{"script_needs_headless", "--script run.txt", 2, "",
+                                    "brixo: --script needs --headless"},
+                    CommandLineCase{"unknown_option", "--frobnicate", 2, "",
+                                    "brixo: unknown argument '--frobnicate'"},
+                    CommandLineCase{"bad_scale", "--scale 0", 2, "",
+                                    "brixo: --scale needs a whole number of at least 1, not '0'"},
+                    CommandLineCase{"value_for_a_flag", "--headless=yes", 2, "",
+                                    "brixo: option '--headless' takes no value"}),
     [](const testing::TestParamInfo<CommandLineCase>& p) { return std::string(p.param.name); });
+
+TEST(Program, MissingScriptFileIsNamedBeforeAnythingRuns) {
+  test::TempDir dir;
+  std::string out;
+  std::string err;
+  EXPECT_EQ(test::RunBrixo(dir.path(), "--headless --script nowhere.txt", &out, &err), 2);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "brixo: cannot read the script 'nowhere.txt'\n");
+}
+
+// The file faults of the reliability checks exist only in their test build:
+// the shipped program neither offers, nor takes, nor holds them.
+TEST(Program, HasNoFileFaultHooks) {
+  constexpr const char* kFaultKeys[] = {"killwrite", "vanish", "rodir"};
+  test::TempDir dir;
+  std::string out;
+  std::string err;
+  ASSERT_EQ(test::RunBrixo(dir.path(), "--help", &out, &err), 0);
+  for (const char* key : kFaultKeys) EXPECT_EQ(out.find(key), std::string::npos) << key;
+
+  for (const char* item : {"killwrite=0", "vanish=1", "rodir=1"}) {
+    const HeadlessRun run("", kMachine + "," + item);
+    EXPECT_EQ(run.status, 2) << item;
+    EXPECT_EQ(run.out, "") << item;
+    const std::string key(item, std::string_view(item).find('='));
+    EXPECT_EQ(run.err, "brixo: --machine: machine profile item \"" + std::string(item) +
+                           "\": unknown key \"" + key + "\"\n");
+  }
+
+  std::ifstream file(BRIXO_BINARY, std::ios::binary);
+  const std::string program((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  ASSERT_FALSE(program.empty());
+  for (const char* key : kFaultKeys) EXPECT_EQ(program.find(key), std::string::npos) << key;
+}
 
 TEST(Program, WindowWithoutADisplayNamesHeadlessAndExitsWithOne) {
   // No way to any display server for the child; a window that opened anyway

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include "edit/grid.h"
 #include "screen/geometry.h"
@@ -168,6 +169,15 @@ NoFreeDescriptors::~NoFreeDescriptors() {
   getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = old_soft_;
   setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+std::vector<std::string> NamesHere() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace brixo::test

@@ -53,6 +53,10 @@ class FilesRig {
   Rig rig;
 };
 
+// The names in the current directory, sorted: a writer leaves no
+// temporary file behind.
+std::vector<std::string> NamesHere();
+
 // A grid of the given cells.
 Grid GridOf(const std::vector<Cell>& cells);
 // The grid moved so that its extent's top left cell is at (0, 0).

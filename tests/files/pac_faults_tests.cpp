@@ -10,6 +10,7 @@
 #include "files/pac_file.h"
 #include "format/fme.h"
 #include "format/pac.h"
+#include "files/pal_file.h"
 #include "store/frame_store.h"
 
 namespace brixo {
@@ -87,7 +88,7 @@ TEST(PacSaveFault, SaveFailingMidwayLeavesTheOldPackAndNoTemporaryFile) {
   EXPECT_EQ(r.ed().dialog.MessageLine1, "Cant write  ");
   EXPECT_EQ(r.ed().dialog.MessageLine2, "1.PAC       ");
   EXPECT_EQ(r.dir.Read("1.PAC"), old_pack);
-  EXPECT_FALSE(std::filesystem::exists("1.PAC.TMP"));
+  EXPECT_EQ(test::NamesHere(), std::vector<std::string>{"1.PAC"});
   // The editor runs on with every slot as it was, slot 4 on screen.
   EXPECT_EQ(r.ed().store.CurrentFrame, 4);
   for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(r.SlotGrid(slot), grids[slot - 1]) << slot;
@@ -95,14 +96,32 @@ TEST(PacSaveFault, SaveFailingMidwayLeavesTheOldPackAndNoTemporaryFile) {
             grids[3]);
 }
 
-TEST(PacSaveFault, LeftoverTemporaryFileDoesNotStopASave) {
-  FilesRig r;
-  r.dir.Write("1.PAC.TMP", "left by a run that was killed while saving");
-  r.PutFrame(2, {{3, 4, 5}});
-  r.ed().files.FileNumber = 1;
-  EXPECT_TRUE(WritePacFile(r.ed()));
-  EXPECT_EQ(r.dir.Read("1.PAC").size(), 787u + 26u);
-  EXPECT_FALSE(std::filesystem::exists("1.PAC.TMP"));
+TEST(PacSaveFault, NamesBesideThePackAreNeitherUsedNorTouched) {
+  // What an older version took for its temporary file, as a file or as a
+  // link to nothing: somebody else's now, and no obstacle.
+  struct Case {
+    const char* what;
+    bool link;
+  };
+  for (const Case& c : {Case{"file", false}, Case{"dangling link", true}}) {
+    SCOPED_TRACE(c.what);
+    FilesRig r;
+    if (c.link) {
+      std::filesystem::create_symlink("nowhere", "1.PAC.TMP");
+    } else {
+      r.dir.Write("1.PAC.TMP", "somebody else's");
+    }
+    r.PutFrame(2, {{3, 4, 5}});
+    r.ed().files.FileNumber = 1;
+    EXPECT_TRUE(WritePacFile(r.ed()));
+    EXPECT_EQ(r.dir.Read("1.PAC").size(), 787u + 26u);
+    EXPECT_EQ(test::NamesHere(), (std::vector<std::string>{"1.PAC", "1.PAC.TMP"}));
+    if (c.link) {
+      EXPECT_EQ(std::filesystem::read_symlink("1.PAC.TMP"), "nowhere");
+    } else {
+      EXPECT_EQ(r.dir.Read("1.PAC.TMP"), "somebody else's");
+    }
+  }
 }
 
 TEST(PacReadFault, PackThatCannotBeOpenedAtStartUpFillsNoSlot) {
@@ -217,6 +236,72 @@ TEST(PacReadFault, CountBeyondTheRecordsOrBelowZero) {
     ReadPack(r);
     EXPECT_EQ(r.ed().store.FrameCount, 0);
     EXPECT_EQ(r.ed().files.PacTitle, "LESS             ");
+  }
+}
+
+// A well-formed record of a full 99 x 99 frame of `colour` for `slot`.
+Bytes FullFrameRecord(int slot, int colour) {
+  Bytes record;
+  for (int v : {slot, 0, 98, 0, 98}) Append(record, test::Le16(v));
+  Append(record, test::Le32(kLargestBlockLastWord));
+  Bytes block(2 * kLargestBlockLastWord + 2, 0);
+  block[0] = block[2] = 98;
+  std::fill_n(block.begin() + 4, 99 * 99, static_cast<std::uint8_t>(colour));
+  Append(record, block);
+  return record;
+}
+
+TEST(PacReadFault, MoreThan32WellFormedRecordsAreBadFrames) {
+  // A pack holds 32 slots: the records past the 32nd are not read, and the
+  // file is not short. Small records all fit in what is read of a file;
+  // large ones run past it.
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "full frames" : "one cell each");
+    FilesRig r(test::kDismiss);
+    std::vector<Bytes> records;
+    for (int i = 1; i <= 33; ++i) {
+      const int slot = (i - 1) % 32 + 1;  // the 33rd names slot 1 again
+      const int colour = i == 33 ? 200 : slot;
+      records.push_back(large ? FullFrameRecord(slot, colour) : OneCellRecord(slot, 4, 4, colour));
+    }
+    r.dir.Write("1.PAC", test::AsText(PackFile("MANY", 33, records)));
+    ReadPack(r);
+    EXPECT_EQ(r.ed().dialog.MessageLine1, "Bad frames  ");
+    EXPECT_EQ(r.ed().dialog.MessageLine2, "1.PAC       ");
+    EXPECT_EQ(r.ed().store.FrameCount, 32);
+    EXPECT_EQ(r.SlotGrid(1)[4 * 99 + 4], 1) << "the 33rd record is not read";
+    EXPECT_EQ(r.SlotGrid(32)[4 * 99 + 4], 32);
+  }
+}
+
+TEST(PaletteLevels, LevelsReadFromFilesKeepTheirLowSixBits) {
+  struct Case {
+    std::uint8_t stored;
+    std::uint8_t level;
+  };
+  const Case cases[] = {{0, 0}, {63, 63}, {64, 0}, {127, 63}, {200, 8}, {255, 63}};
+  for (const bool pal : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(pal ? "PAL " : "PAC ") + std::to_string(c.stored));
+      FilesRig r;
+      Bytes palette(768, 1);
+      palette[0] = c.stored;          // entry 0 red: CurrentColour's level
+      palette[3 * 7 + 2] = c.stored;  // entry 7 blue
+      if (pal) {
+        r.dir.Write("LEVELS.PAL", test::AsText(palette));
+        r.ed().files.PalName = "LEVELS";
+        ReadPalFile(r.ed());
+      } else {
+        Bytes file = PackFile("LEVELS", 0, {});
+        std::copy(palette.begin(), palette.end(), file.end() - 768);
+        r.dir.Write("1.PAC", test::AsText(file));
+        ReadPack(r);
+        EXPECT_EQ(r.ed().colour.CurrentRed, c.level) << "the readout's level";
+      }
+      EXPECT_EQ(r.ed().colour.PaletteBytes[0], c.level);
+      EXPECT_EQ(r.ed().colour.PaletteBytes[3 * 7 + 2], c.level);
+      EXPECT_EQ(r.kit().display().dac()[3 * 7 + 2], c.level);
+    }
   }
 }
 

@@ -57,7 +57,7 @@ TEST(PacWriter, OneCellFrameGivesThe813ByteFile) {
   Append(expected, PaletteAsWritten(r.ed()));
   EXPECT_EQ(r.dir.Read("1.PAC"), test::AsText(expected));
   EXPECT_EQ(r.dir.Read("1.PAC").size(), 813u);
-  EXPECT_FALSE(std::filesystem::exists("1.PAC.TMP"));
+  EXPECT_EQ(test::NamesHere(), std::vector<std::string>{"1.PAC"});
 }
 
 TEST(PacWriter, PackWithoutUsedSlotsIsTitleCountAndPalette) {

@@ -121,7 +121,7 @@ TEST(SaveCommand, EscOnTheTitleKeepsBothTitlesAndTheFileCarriesThePackTitle) {
   const std::string file = r.dir.Read("1.PAC");
   EXPECT_EQ(file.substr(0, 17), "IN MEMORY        ");
   EXPECT_EQ(file.size(), 19u + 2 * 26u + 768u);
-  EXPECT_FALSE(std::filesystem::exists("1.PAC.TMP"));
+  EXPECT_EQ(test::NamesHere(), std::vector<std::string>{"1.PAC"});
 }
 
 TEST(SaveCommand, AllNumbersTakenSaysSoAndWritesNothing) {

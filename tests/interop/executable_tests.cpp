@@ -24,5 +24,49 @@ TEST(InteropExecutable, RunsTheSubcommandsBesideTheEditor) {
   EXPECT_NE(out.find("Usage: brixo import"), std::string::npos) << out;
 }
 
+TEST(InteropExecutable, HelpNamesTheSubcommands) {
+  TempDir dir;
+  std::string out;
+  std::string err;
+  ASSERT_EQ(RunBrixo(dir.path(), "--help", &out, &err), 0) << err;
+  for (const char* word : {"brixo export", "brixo import", "brixo palette", "FOLDER/N.PAC"}) {
+    EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
+  }
+}
+
+// The editor started on a folder or a pack: a shot of its first screen, taken
+// in the folder it works in.
+TEST(InteropExecutable, OpensAFolderOrAPackInsteadOfTheCurrentDirectory) {
+  TempDir dir;
+  interop::Pack three = SamplePack();
+  three.title = "THREE            ";
+  interop::Pack seven = SamplePack();
+  seven.title = "SEVEN            ";
+  seven.slots[0] = seven.slots[1];
+  std::filesystem::create_directories("both");
+  std::filesystem::create_directories("only7");
+  WriteBytes("both/3.PAC", interop::EncodePack(three));
+  WriteBytes("both/7.PAC", interop::EncodePack(seven));
+  WriteBytes("only7/7.PAC", interop::EncodePack(seven));
+  // The move is taken on the main loop's first pass, so the shot shows the editor.
+  const std::string script = "move 300 300\nshot a.png\n";
+  WriteBytes("s.script", std::vector<std::uint8_t>(script.begin(), script.end()));
+  std::string out;
+  std::string err;
+  const std::string run = "--headless --script s.script ";
+  ASSERT_EQ(RunBrixo(dir.path(), run + "both/7.PAC", &out, &err), 0) << err;
+  const std::vector<std::uint8_t> pack_shot = ReadBytes("both/a.png");
+  ASSERT_EQ(RunBrixo(dir.path(), run + "only7", &out, &err), 0) << err;
+  EXPECT_EQ(ReadBytes("only7/a.png"), pack_shot)
+      << "7.PAC is loaded and File Num stands on 7, as when it is the only pack";
+  ASSERT_EQ(RunBrixo(dir.path(), run + "both", &out, &err), 0) << err;
+  EXPECT_NE(ReadBytes("both/a.png"), pack_shot) << "a folder alone: the lowest pack, 3.PAC";
+
+  EXPECT_EQ(RunBrixo(dir.path(), run + "both/9.PAC", &out, &err), 2);
+  EXPECT_NE(err.find("both/9.PAC: no such file"), std::string::npos) << err;
+  EXPECT_EQ(RunBrixo(dir.path(), run + "s.script", &out, &err), 2);
+  EXPECT_NE(err.find("s.script: not a folder, a pack"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace brixo::test

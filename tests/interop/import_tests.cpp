@@ -62,12 +62,8 @@ TEST_F(ImportTest, PackThroughPngsAndBackIsExact) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "the first image gives the new pack its palette, the rest match";
   }
-  const std::vector<std::uint8_t> original = interop::EncodePack(pack_);
-  const std::vector<std::uint8_t> copy = ReadBytes("9.PAC");
-  ASSERT_EQ(copy.size(), original.size());
-  EXPECT_EQ(std::string(copy.begin(), copy.begin() + 17), std::string(17, ' '));
-  EXPECT_TRUE(std::equal(copy.begin() + 17, copy.end(), original.begin() + 17))
-      << "slots and palette byte for byte";
+  EXPECT_EQ(ReadBytes("9.PAC"), interop::EncodePack(pack_))
+      << "title (from the PNG's tEXt), slots and palette byte for byte";
 }
 
 TEST_F(ImportTest, FrameFileIsWrittenAsTheEditorWritesIt) {
@@ -99,7 +95,7 @@ TEST_F(ImportTest, PaletteDifferenceIsReportedAndTakenOnlyWhenAsked) {
   EXPECT_EQ(reading->pack.slots[6].at(2, 2), 4);
   EXPECT_EQ(reading->pack.slots[1], pack_.slots[1]) << "other slots stay";
 
-  run = RunCommand({"import", "in.png", "--pack", "3.PAC", "--slot", "8", "--palette"});
+  run = RunCommand({"import", "in.png", "--pack", "3.PAC", "--slot", "8", "--image-palette"});
   ASSERT_EQ(run.status, 0) << run.err;
   reading = interop::DecodePack(ReadBytes("3.PAC"), &error);
   ASSERT_TRUE(reading) << error;
@@ -129,7 +125,9 @@ TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
     const char* file;
     const char* reason;
   } cases[] = {
-      {{"import", "rgb.png", "--fme", "A.FME"}, "rgb.png", "not an indexed PNG (it is RGB)"},
+      {{"import", "rgb.png", "--fme", "A.FME"},
+       "rgb.png",
+       "16 pixels have colours the palette lacks: #646464 at (0, 0)"},
       {{"import", "wide.png", "--fme", "A.FME"}, "wide.png", "100 x 99"},
       {{"import", "tall.png", "--fme", "A.FME"}, "tall.png", "1 x 100"},
       {{"import", "text.png", "--fme", "A.FME"}, "text.png", "not a PNG"},

@@ -89,12 +89,14 @@ TEST(DefaultPalette, StandardVgaEntries) {
   EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](auto v) { return v <= 63; }));
 }
 
-// Every drawing operation in XOR mode, drawn twice, leaves the screen as it was.
-TEST(XorDrawing, DrawnTwiceRestoresTheScreen) {
+// Every drawing operation in XOR mode changes exactly its own pixels (each
+// once, so XOR with a non-zero colour changes every one of them), and drawn
+// twice leaves the screen as it was. Off the screen nothing is drawn.
+TEST(XorDrawing, ChangesExactlyItsPixelsAndDrawnTwiceRestoresTheScreen) {
   struct Case {
     const char* name;
     std::function<void(Display&)> draw;
-    long min_changed;  // pixels the first drawing must change
+    long changed;  // pixels the first drawing changes
   };
   const std::vector<Case> cases = {
       {"point", [](Display& d) { d.DrawPoint(kXor, 0xFF, 10, 10); }, 1},
@@ -107,8 +109,13 @@ TEST(XorDrawing, DrawnTwiceRestoresTheScreen) {
       {"cell-sized fill", [](Display& d) { d.FillBox(kXor, 0xFF, 9, 9, 11, 11); }, 9},
       {"wide fill", [](Display& d) { d.FillBox(kXor, 0x0F, 0, 100, 639, 103); }, 640 * 4},
       {"text", [](Display& d) { d.DrawText(kXor, 0xF0, 0x0F, "Ab 9?", 300, 200); }, 5 * 8 * 14},
-      {"clipped box", [](Display& d) { d.DrawBox(kXor, 0xFF, -10, -10, 700, 500); }, 0},
-      {"clipped text", [](Display& d) { d.DrawText(kXor, 1, 2, "edge", 630, 470); }, 8 * 10},
+      // All four sides lie off the screen.
+      {"box around the screen", [](Display& d) { d.DrawBox(kXor, 0xFF, -10, -10, 700, 500); }, 0},
+      // Only the top side (x 0..100) and the right side (y 20..479) show,
+      // their shared corner once.
+      {"clipped box", [](Display& d) { d.DrawBox(kXor, 0xFF, -10, 20, 100, 500); }, 101 + 460 - 1},
+      // "e" whole and two columns of "d", 10 rows of each.
+      {"clipped text", [](Display& d) { d.DrawText(kXor, 1, 2, "edge", 630, 470); }, (8 + 2) * 10},
   };
   for (const Case& c : cases) {
     Display d;
@@ -116,9 +123,25 @@ TEST(XorDrawing, DrawnTwiceRestoresTheScreen) {
     Pattern(d);
     const auto before = Snapshot(d);
     c.draw(d);
-    EXPECT_GE(Changed(d, before), c.min_changed) << c.name;
+    EXPECT_EQ(Changed(d, before), c.changed) << c.name;
     c.draw(d);
     EXPECT_EQ(Changed(d, before), 0) << c.name;
+  }
+}
+
+// A clipped outline changes the visible parts of its sides and nothing else.
+TEST(XorDrawing, ClippedBoxChangesOnlyItsVisibleSides) {
+  Display d;
+  d.SetMode640();
+  Pattern(d);
+  const auto before = Snapshot(d);
+  d.DrawBox(kXor, 0xFF, -10, 20, 100, 500);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool on_side = (y == 20 && x <= 100) || (x == 100 && y >= 20);
+      const auto at = static_cast<std::size_t>(y * 640 + x);
+      ASSERT_EQ(d.pixels()[at], on_side ? before[at] ^ 0xFF : before[at]) << x << "," << y;
+    }
   }
 }
 

@@ -95,7 +95,7 @@ std::string ChildResult::Describe() const {
 
 ChildResult RunChild(const ChildOptions& options) {
   ChildResult result;
-  const std::string binary = BRIXO_BINARY;
+  const std::string binary = options.fault_hooks ? BRIXO_FAULTY_BINARY : BRIXO_BINARY;
   const std::string scratch = ScratchDir();
   const std::string out_path = scratch + "/out", err_path = scratch + "/err";
   const std::string probe = options.dir + "/.read-only-probe";

@@ -21,6 +21,9 @@ struct ChildOptions {
   // The directory is bind-mounted read-only over itself in a mount
   // namespace of the child's own (see ReadOnlyDirAvailable).
   bool read_only_dir = false;
+  // Runs brixo_faulty, the editor with the test build's file faults
+  // (killwrite, vanish, rodir in its --machine list), instead of brixo.
+  bool fault_hooks = false;
 };
 
 // How a child ended, and what it printed.
@@ -37,7 +40,7 @@ struct ChildResult {
   std::string Describe() const;
 };
 
-// Runs build/brixo of this build with `options`.
+// Runs brixo (or brixo_faulty) of this build with `options`.
 ChildResult RunChild(const ChildOptions& options);
 
 // Whether a child can get a truly read-only view of a directory here (a

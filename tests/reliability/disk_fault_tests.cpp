@@ -185,6 +185,7 @@ FaultRun RunCase(const Case& c) {
         options.read_only_dir = true;
         run.mechanism = "read-only bind mount";
       } else {
+        options.fault_hooks = true;
         machine += ",rodir=1";
         run.mechanism = "the platform's rodir hook";
       }
@@ -192,6 +193,7 @@ FaultRun RunCase(const Case& c) {
     case Fault::kVanish:
       // Opens 1 and 2 are start-up's (the pack's title, then the pack); the
       // command's first open is the third.
+      options.fault_hooks = true;
       machine += ",vanish=3";
       break;
   }

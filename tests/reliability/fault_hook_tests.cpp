@@ -1,6 +1,6 @@
-// The DOS services' fault hooks that the whole-run checks rely on: where
-// killwrite kills, which file vanish removes, what rodir refuses, and how
-// the machine profile takes them.
+// The file faults that the whole-run checks rely on: where killwrite kills,
+// which file vanish removes, what rodir refuses, and how the test build
+// takes them out of its machine list.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,17 +12,31 @@
 
 #include "platform/dos.h"
 #include "platform/machine_profile.h"
+#include "reliability/fault_hooks.h"
 #include "support/rig.h"
 
-namespace brixo::platform {
+namespace brixo::test {
 namespace {
 
-MachineProfile Profile(const std::string& list) {
+using platform::Dos;
+using platform::DosFile;
+using platform::MachineProfile;
+
+FaultPlan Plan(std::string list) {
   std::string error;
-  const auto profile = ParseMachineProfile(list, &error);
-  EXPECT_TRUE(profile.has_value()) << error;
-  return profile.value_or(MachineProfile{});
+  const auto plan = TakeFaultPlan(list, &error);
+  EXPECT_TRUE(plan.has_value()) << error;
+  EXPECT_EQ(list, "") << "every item is a fault's";
+  return plan.value_or(FaultPlan{});
 }
+
+// The file services of the default machine with `plan`'s faults installed.
+struct FaultyDos {
+  explicit FaultyDos(const FaultPlan& plan) : hooks(plan) { dos.InstallFaults(hooks); }
+  MachineProfile profile;
+  FaultHooks hooks;
+  Dos dos{profile};
+};
 
 // A save in small: 3 bytes then 7 bytes into a temporary file, its sync,
 // its close and its replace of the file "A".
@@ -58,11 +72,11 @@ TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.units);
     test::TempDir dir;
-    const MachineProfile profile = Profile("killwrite=" + std::to_string(c.units));
+    const FaultPlan plan = Plan("killwrite=" + std::to_string(c.units));
     EXPECT_EXIT(
         {
-          const Dos dos(profile);
-          SaveInSmall(dos);
+          const FaultyDos faulty(plan);
+          SaveInSmall(faulty.dos);
           std::exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
@@ -71,11 +85,11 @@ TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
   }
   // Beyond the last unit nothing happens.
   test::TempDir dir;
-  const MachineProfile profile = Profile("killwrite=14");
+  const FaultPlan plan = Plan("killwrite=14");
   EXPECT_EXIT(
       {
-        const Dos dos(profile);
-        SaveInSmall(dos);
+        const FaultyDos faulty(plan);
+        SaveInSmall(faulty.dos);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -86,8 +100,8 @@ TEST(FaultHooks, VanishDeletesTheLastFileFoundRightBeforeTheNthOpen) {
   test::TempDir dir;
   dir.Write("first.fme", "1");
   dir.Write("SECOND.PAL", "2");
-  const MachineProfile profile = Profile("vanish=2");
-  const Dos dos(profile);
+  FaultyDos faulty(Plan("vanish=2"));
+  const Dos& dos = faulty.dos;
   ASSERT_TRUE(dos.FileExists("FIRST.FME"));
   EXPECT_TRUE(dos.OpenForReading("FIRST.FME").is_open());  // open 1
   ASSERT_TRUE(dos.FileExists("second.pal"));
@@ -100,8 +114,8 @@ TEST(FaultHooks, VanishDeletesTheLastFileFoundRightBeforeTheNthOpen) {
 TEST(FaultHooks, ReadOnlyFolderRefusesEveryChangeButReads) {
   test::TempDir dir;
   dir.Write("OLD.FME", "old");
-  const MachineProfile profile = Profile("rodir=1");
-  const Dos dos(profile);
+  FaultyDos faulty(Plan("rodir=1"));
+  const Dos& dos = faulty.dos;
   EXPECT_TRUE(dos.OpenForReading("old.fme").is_open());
   errno = 0;
   EXPECT_FALSE(dos.Open("old.fme", false).is_open());
@@ -116,21 +130,32 @@ TEST(FaultHooks, ReadOnlyFolderRefusesEveryChangeButReads) {
   EXPECT_FALSE(dos.FileExists("MOVED.FME"));
 }
 
-TEST(FaultHooks, ProfileKeysAndTheirBadValues) {
-  const MachineProfile p = Profile("killwrite=0,vanish=3,rodir=1");
-  EXPECT_EQ(p.kill_after_units, std::optional<std::int64_t>(0));
-  EXPECT_EQ(p.vanish_open, std::optional<long>(3));
-  EXPECT_TRUE(p.read_only_dir);
-  const MachineProfile none = Profile("");
+// The test build takes the fault items out of its machine list and leaves
+// the rest, in order, to the machine profile; the profile itself, as the
+// shipped editor reads it, knows none of them.
+TEST(FaultHooks, MachineListItemsAndTheirBadValues) {
+  std::string list = "disk=5,killwrite=0,cpu=386,vanish=3,rodir=1,xmsfail=2:160";
+  std::string error;
+  const auto plan = TakeFaultPlan(list, &error);
+  ASSERT_TRUE(plan.has_value()) << error;
+  EXPECT_EQ(plan->kill_after_units, std::optional<std::int64_t>(0));
+  EXPECT_EQ(plan->vanish_open, std::optional<long>(3));
+  EXPECT_TRUE(plan->read_only_dir);
+  EXPECT_EQ(list, "disk=5,cpu=386,xmsfail=2:160");
+  const FaultPlan none = Plan("");
   EXPECT_FALSE(none.kill_after_units.has_value());
   EXPECT_FALSE(none.vanish_open.has_value());
   EXPECT_FALSE(none.read_only_dir);
   for (const char* bad : {"killwrite=-1", "killwrite=x", "vanish=0", "vanish=", "rodir=2"}) {
-    std::string error;
-    EXPECT_FALSE(ParseMachineProfile(bad, &error).has_value()) << bad;
-    EXPECT_NE(error, "") << bad;
+    std::string bad_list = std::string("disk=5,") + bad;
+    EXPECT_FALSE(TakeFaultPlan(bad_list, &error).has_value()) << bad;
+    EXPECT_NE(error.find(std::string("item \"") + bad + "\""), std::string::npos) << error;
+  }
+  for (const char* key : {"killwrite=1", "vanish=1", "rodir=1"}) {
+    EXPECT_FALSE(platform::ParseMachineProfile(key, &error).has_value()) << key;
+    EXPECT_NE(error.find("unknown key"), std::string::npos) << error;
   }
 }
 
 }  // namespace
-}  // namespace brixo::platform
+}  // namespace brixo::test

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "fileio/replacement.h"
 #include "reliability/child_run.h"
 #include "reliability/fixtures.h"
 
@@ -31,6 +32,7 @@ std::string OldPack() {
 ChildResult RunSave(const std::string& dir, const std::string& faults) {
   ChildOptions options;
   options.dir = dir;
+  options.fault_hooks = !faults.empty();
   options.args = {"--headless", "--script", kSaveScript, "--machine", "disk=10000000000" + faults};
   return RunChild(options);
 }
@@ -110,7 +112,7 @@ TEST(InterruptedSave, KilledAnywhereTheOldPackOrTheNewOneIsOnDisk) {
     bool leftover = false;
     for (const std::string& name : names) {
       if (name == "1.PAC") continue;
-      if (name == "1.PAC.TMP" && n < after_replace) {
+      if (fileio::IsTemporaryFor(name, "1.PAC") && n < after_replace) {
         leftover = true;
         continue;
       }

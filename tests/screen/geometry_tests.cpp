@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "screen/geometry.h"
 #include "support/rig.h"
@@ -62,7 +63,7 @@ TEST_F(GeometryTest, ColourColumnFillsRowsOneToFifteenOnly) {
 }
 
 TEST_F(GeometryTest, ButtonRectsHoldTheFixedLayoutAndSlotThirtyStaysEmpty) {
-  constexpr std::array<Rect, 31> kExpected = {{
+  constexpr std::array<Rect, kPanelButtons> kExpected = {{
       {551, 30, 583, 44},   {599, 30, 631, 44},   {503, 30, 535, 44},   {503, 45, 638, 58},
       {503, 60, 591, 77},   {503, 75, 535, 88},   {503, 90, 535, 103},  {503, 105, 535, 118},
       {503, 120, 535, 133}, {503, 135, 535, 149}, {503, 150, 535, 164}, {503, 165, 535, 179},
@@ -72,7 +73,10 @@ TEST_F(GeometryTest, ButtonRectsHoldTheFixedLayoutAndSlotThirtyStaysEmpty) {
       {575, 330, 599, 343}, {607, 330, 631, 343}, {543, 345, 567, 358}, {575, 345, 599, 358},
       {607, 345, 623, 358}, {631, 345, 655, 358}, {0, 0, 0, 0},
   }};
-  for (int i = 0; i < 31; ++i) EXPECT_EQ(ed.layout.ButtonRects[i], kExpected[i]) << "slot " << i;
+  for (std::size_t i = 0; i < kPanelButtons; ++i) {
+    EXPECT_EQ(ed.layout.ButtonRects[i], kExpected[i]) << "slot " << i;
+  }
+  EXPECT_EQ(ButtonRect(ed, PanelButton::Unset), Rect{});
 }
 
 TEST(GeometryWorkGrid, BuildingTheTablesEmptiesTheCellsButNotTheSpareWords) {
@@ -140,47 +144,47 @@ TEST_F(GeometryTest, ColourZonesSpanTwoRowsPlusFiveStrictly) {
 struct ButtonCase {
   int x, y;
   bool right;
-  int button;
+  std::optional<PanelButton> button;
 };
 
 TEST_F(GeometryTest, ButtonsTakeTheFirstInclusiveSlotInsideTheStrictOuterTest) {
   constexpr ButtonCase kCases[] = {
-      // Overlaps: the lower index wins.
-      {510, 76, false, 4},
-      {600, 240, false, 15},
-      {510, 76, true, 4},
-      // The right edge: slot 29 reaches past 637 but the outer test stops at 638.
-      {637, 350, false, 29},
-      {638, 350, false, -1},
+      // Overlaps: the button that comes first wins.
+      {510, 76, false, PanelButton::FileNum},
+      {600, 240, false, PanelButton::Animate},
+      {510, 76, true, PanelButton::FileNum},
+      // The right edge: D reaches past 637 but the outer test stops at 638.
+      {637, 350, false, PanelButton::D},
+      {638, 350, false, std::nullopt},
       // The left edge is strict outside and inclusive inside.
-      {503, 35, false, -1},
-      {504, 35, false, 2},
-      {535, 35, false, 2},
-      {536, 35, false, -1},
-      {551, 35, false, 0},
-      {583, 44, false, 0},
-      {584, 44, false, -1},
+      {503, 35, false, std::nullopt},
+      {504, 35, false, PanelButton::New},
+      {535, 35, false, PanelButton::New},
+      {536, 35, false, std::nullopt},
+      {551, 35, false, PanelButton::Load},
+      {583, 44, false, PanelButton::Load},
+      {584, 44, false, std::nullopt},
       // Top and bottom of the outer test.
-      {560, 30, false, -1},
-      {560, 31, false, 0},
-      {600, 358, false, -1},
-      {520, 488, false, -1},
+      {560, 30, false, std::nullopt},
+      {560, 31, false, PanelButton::Load},
+      {600, 358, false, std::nullopt},
+      {520, 488, false, std::nullopt},
       // Inclusive corners of single slots.
-      {543, 330, false, 23},
-      {567, 343, false, 23},
-      {568, 343, false, -1},
-      {623, 358, false, 28},
-      {624, 350, false, -1},
-      {520, 312, false, 21},
-      {520, 313, false, -1},
-      // The right button sees only the upper panel and slots 0..22.
-      {510, 283, true, 19},
-      {510, 284, true, -1},
-      {510, 290, true, -1},
-      {510, 290, false, 20},
-      {550, 335, true, -1},
-      {550, 335, false, 23},
-      {520, 60, true, 4},
+      {543, 330, false, PanelButton::LSM},
+      {567, 343, false, PanelButton::LSM},
+      {568, 343, false, std::nullopt},
+      {623, 358, false, PanelButton::CW},
+      {624, 350, false, std::nullopt},
+      {520, 312, false, PanelButton::EntryLine},
+      {520, 313, false, std::nullopt},
+      // The right button sees only the upper panel and Load..LoadFme.
+      {510, 283, true, PanelButton::Loop},
+      {510, 284, true, std::nullopt},
+      {510, 290, true, std::nullopt},
+      {510, 290, false, PanelButton::ExtractFme},
+      {550, 335, true, std::nullopt},
+      {550, 335, false, PanelButton::LSM},
+      {520, 60, true, PanelButton::FileNum},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(ButtonAt(ed, c.x, c.y, c.right), c.button)

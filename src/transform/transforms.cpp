@@ -1,4 +1,4 @@
-#include "edit/transforms.h"
+#include "transform/transforms.h"
 
 #include <cstdint>
 

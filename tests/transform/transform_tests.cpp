@@ -8,12 +8,12 @@
 
 #include "edit/frame_helpers.h"
 #include "edit/grid.h"
-#include "edit/transforms.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "store/frame_store.h"
 #include "store/store_rig.h"
 #include "support/rig.h"
+#include "transform/transforms.h"
 
 namespace brixo {
 namespace {

@@ -1,0 +1,271 @@
+#include "history/history.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "history/recovery.h"
+#include "history/work_image.h"
+#include "screen/geometry.h"
+#include "screen/panel.h"
+#include "store/frame_store.h"
+
+namespace brixo {
+
+namespace {
+
+using namespace work_image;
+
+// Changed bytes closer together than this are kept as one run: a run costs
+// more than a few unchanged bytes inside it.
+constexpr std::size_t kRunGap = 16;
+// The colour column's rows whose line above holds the red and the blue
+// level readouts, digits and a blank each.
+constexpr std::size_t kRedRow = 2;
+constexpr std::size_t kBlueRow = 6;
+constexpr int kLevelChars = 3;
+constexpr int kCharWidth = 8;
+constexpr int kCharHeight = 14;
+// The panel fields that commands redraw without state to redraw them from
+// (the level readouts are captured too, as a level step and Load leave them):
+// the title field (17 characters) and the entry line (8 characters), each
+// with the entry cursor's column after its last cell.
+constexpr std::array<std::pair<PanelButton, int>, 2> kFields = {
+    {{PanelButton::Title, 17}, {PanelButton::EntryLine, 8}}};
+
+std::array<std::int16_t, 3> Levels(const Editor& ed) {
+  return {ed.colour.CurrentRed, ed.colour.CurrentGreen, ed.colour.CurrentBlue};
+}
+
+void SetLevels(Editor& ed, const std::array<std::int16_t, 3>& levels) {
+  ed.colour.CurrentRed = levels[0];
+  ed.colour.CurrentGreen = levels[1];
+  ed.colour.CurrentBlue = levels[2];
+}
+
+std::vector<std::uint8_t> Pixels(const Editor& ed, const ScreenPatch& p) {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>((p.x2 - p.x1 + 1) * (p.y2 - p.y1 + 1)));
+  for (int y = p.y1; y <= p.y2; ++y) {
+    for (int x = p.x1; x <= p.x2; ++x)
+      pixels.push_back(static_cast<std::uint8_t>(ed.kit.GetPoint(x, y)));
+  }
+  return pixels;
+}
+
+void PutPixels(Editor& ed, const ScreenPatch& p, const std::vector<std::uint8_t>& pixels) {
+  std::size_t i = 0;
+  for (int y = p.y1; y <= p.y2; ++y) {
+    for (int x = p.x1; x <= p.x2; ++x) ed.kit.DrawPoint(platform::kSet, pixels[i++], x, y);
+  }
+}
+
+// The panel fields as they stand, `before` filled.
+std::vector<ScreenPatch> CaptureFields(const Editor& ed) {
+  std::vector<ScreenPatch> fields;
+  for (const auto& [button, chars] : kFields) {
+    const Rect& r = ButtonRect(ed, button);
+    ScreenPatch p;
+    p.x1 = r.x1;
+    p.y1 = r.y1;
+    p.x2 = static_cast<std::int16_t>(std::max<int>(r.x2, r.x1 + kCharWidth * chars));
+    p.y2 = static_cast<std::int16_t>(std::max<int>(r.y2, r.y1 + kCharHeight - 1));
+    p.x2 = std::min<std::int16_t>(p.x2, 639);
+    p.before = Pixels(ed, p);
+    fields.push_back(std::move(p));
+  }
+  const ColumnRect& red = ed.layout.ColourColumnRects[kRedRow];
+  const ColumnRect& blue = ed.layout.ColourColumnRects[kBlueRow];
+  ScreenPatch levels;
+  levels.x1 = red.x1;
+  levels.y1 = static_cast<std::int16_t>(red.y1 - 1);
+  levels.x2 = static_cast<std::int16_t>(red.x1 + kCharWidth * kLevelChars - 1);
+  levels.y2 = static_cast<std::int16_t>(blue.y1 - 1 + kCharHeight - 1);
+  levels.before = Pixels(ed, levels);
+  fields.push_back(std::move(levels));
+  return fields;
+}
+
+// Whether the change touched the work as the user sees it. A Save stores the
+// frame being edited into its slot and measures the frames it writes; those
+// bytes alone, and the panel colours' own levels, make no step.
+bool ChangesWork(const std::vector<WorkRun>& runs, int frame) {
+  const std::size_t own_grid = kGrids + static_cast<std::size_t>(frame - 1) * kGridPart;
+  for (const WorkRun& run : runs) {
+    const std::size_t low = run.offset, high = run.offset + run.bytes.size();
+    auto overlaps = [&](std::size_t a, std::size_t b) { return low < b && a < high; };
+    if (overlaps(kGrids, own_grid) || overlaps(own_grid + kGridPart, kInfo)) return true;
+    if (overlaps(kWorkGrid, kPalette + 3 * kPanelGrey)) return true;
+    if (overlaps(kSavedUi, kFrameCount)) return true;  // DAC, titles, current frame
+    if (overlaps(kFileNumber, kBytes)) return true;
+  }
+  return false;
+}
+
+// The runs of `before` where it differs from `after`.
+std::vector<WorkRun> Differences(const std::vector<std::uint8_t>& before,
+                                 const std::vector<std::uint8_t>& after) {
+  std::vector<WorkRun> runs;
+  constexpr std::size_t kChunk = 64;
+  std::size_t k = 0;
+  while (k < kBytes) {
+    // Skip equal chunks quickly, then equal bytes.
+    while (k + kChunk <= kBytes && std::memcmp(&before[k], &after[k], kChunk) == 0) k += kChunk;
+    while (k < kBytes && before[k] == after[k]) ++k;
+    if (k >= kBytes) break;
+    std::size_t end = k + 1, same = 0;
+    while (end < kBytes && same < kRunGap) {
+      same = before[end] == after[end] ? same + 1 : 0;
+      ++end;
+    }
+    end -= same;
+    WorkRun run;
+    run.offset = static_cast<std::uint32_t>(k);
+    run.bytes.assign(before.begin() + static_cast<std::ptrdiff_t>(k),
+                     before.begin() + static_cast<std::ptrdiff_t>(end));
+    runs.push_back(std::move(run));
+    k = end;
+  }
+  return runs;
+}
+
+std::size_t BytesOf(const HistoryStep& step) {
+  std::size_t n = sizeof(HistoryStep);
+  for (const WorkRun& run : step.runs) n += sizeof(WorkRun) + run.bytes.size();
+  for (const ScreenPatch& p : step.patches)
+    n += sizeof(ScreenPatch) + p.before.size() + p.after.size();
+  return n;
+}
+
+void Forget(HistoryState& h, const HistoryStep& step) { h.bytes -= std::min(h.bytes, step.bytes); }
+
+void DropRedo(HistoryState& h) {
+  for (const HistoryStep& step : h.redo) Forget(h, step);
+  h.redo.clear();
+}
+
+void KeepWithinBound(HistoryState& h) {
+  while (!h.undo.empty() && (h.undo.size() > kHistorySteps || h.bytes > kHistoryBytes)) {
+    Forget(h, h.undo.front());
+    h.undo.pop_front();
+  }
+}
+
+void EndStroke(Editor& ed) {
+  if (ed.history.stroke_buttons == 0) return;
+  ed.history.stroke_buttons = 0;
+  EndChange(ed);
+}
+
+// Swaps a step with the live work: afterwards the step holds what the work
+// was, and the work and the screen are as on the step's other side.
+void SwapStep(Editor& ed, HistoryStep& step) {
+  WorkParts parts;
+  if (ed.store.CurrentFrame != step.frame) {
+    // Onto the step's slot the way the Frame command goes: the frame being
+    // edited into its slot, the other one out of its slot.
+    ed.store.KeepGridAfterSave = 1;
+    SaveFrame(ed);
+    ed.store.CurrentFrame = step.frame;
+    LoadGridValues(ed);
+    parts.work_grid = parts.current_frame = true;
+  }
+  std::vector<std::uint8_t>& image = ed.history.before;
+  CaptureWork(ed, image);
+  for (WorkRun& run : step.runs) {
+    std::swap_ranges(run.bytes.begin(), run.bytes.end(),
+                     image.begin() + static_cast<std::ptrdiff_t>(run.offset));
+    parts.Mark(run.offset, run.bytes.size());
+  }
+  RestoreWork(ed, image, parts);
+  step.frame = ed.store.CurrentFrame;
+  ShowWork(ed, parts);
+  for (ScreenPatch& p : step.patches) {
+    if (Pixels(ed, p) == p.after) PutPixels(ed, p, p.before);
+    std::swap(p.before, p.after);
+  }
+  if (ed.colour.CurrentColour == step.colour && Levels(ed) == step.levels_after) {
+    SetLevels(ed, step.levels_before);
+  }
+  std::swap(step.levels_before, step.levels_after);
+  WorkChanged(ed);
+}
+
+}  // namespace
+
+void BeginChange(Editor& ed) {
+  EndStroke(ed);
+  HistoryState& h = ed.history;
+  CaptureWork(ed, h.before);
+  h.fields_before = CaptureFields(ed);
+  h.colour_before = ed.colour.CurrentColour;
+  h.levels_before = Levels(ed);
+  h.recording = true;
+}
+
+void EndChange(Editor& ed) {
+  HistoryState& h = ed.history;
+  if (!h.recording) return;
+  h.recording = false;
+  std::vector<std::uint8_t> after;
+  CaptureWork(ed, after);
+  HistoryStep step;
+  step.runs = Differences(h.before, after);
+  const std::int16_t frame_before =
+      static_cast<std::int16_t>(h.before[kCurrentFrame] | (h.before[kCurrentFrame + 1] << 8));
+  if (!ChangesWork(step.runs, frame_before)) return;
+  step.frame = ed.store.CurrentFrame;
+  for (ScreenPatch& p : h.fields_before) {
+    p.after = Pixels(ed, p);
+    if (p.after != p.before) step.patches.push_back(std::move(p));
+  }
+  step.colour = h.colour_before;
+  step.levels_before = h.levels_before;
+  step.levels_after = Levels(ed);
+  if (ed.colour.CurrentColour != step.colour) step.levels_after = step.levels_before;
+  step.bytes = BytesOf(step);
+  DropRedo(h);
+  h.bytes += step.bytes;
+  h.undo.push_back(std::move(step));
+  KeepWithinBound(h);
+  WorkChanged(ed);
+}
+
+void ContinueStroke(Editor& ed, int buttons) {
+  HistoryState& h = ed.history;
+  if (h.stroke_buttons != buttons) {
+    EndStroke(ed);
+    BeginChange(ed);
+    h.stroke_buttons = buttons;
+  }
+  h.stroke_continued = true;
+}
+
+void EndPass(Editor& ed) {
+  HistoryState& h = ed.history;
+  if (!h.stroke_continued) EndStroke(ed);
+  h.stroke_continued = false;
+  NoticeSaves(ed);
+}
+
+void UndoStep(Editor& ed) {
+  EndStroke(ed);
+  HistoryState& h = ed.history;
+  if (h.undo.empty()) return;
+  HistoryStep step = std::move(h.undo.back());
+  h.undo.pop_back();
+  SwapStep(ed, step);
+  h.redo.push_back(std::move(step));
+}
+
+void RedoStep(Editor& ed) {
+  EndStroke(ed);
+  HistoryState& h = ed.history;
+  if (h.redo.empty()) return;
+  HistoryStep step = std::move(h.redo.back());
+  h.redo.pop_back();
+  SwapStep(ed, step);
+  h.undo.push_back(std::move(step));
+}
+
+}  // namespace brixo

@@ -1,0 +1,137 @@
+#include "history/recovery_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if BRIXO_RECOVERY_FILES
+#include <zlib.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "fileio/replacement.h"
+
+namespace brixo {
+
+#if BRIXO_RECOVERY_FILES
+
+namespace {
+
+constexpr char kMark[8] = {'B', 'R', 'I', 'X', 'O', 'R', 'E', 'C'};
+constexpr std::size_t kVersionAt = 8;
+constexpr std::size_t kFolderLengthAt = 10;
+constexpr std::size_t kImageLengthAt = 14;
+constexpr std::size_t kPackedLengthAt = 18;
+constexpr std::size_t kCrcAt = 22;
+// Folder names longer than this are not ours.
+constexpr std::size_t kLongestFolder = 1 << 16;
+
+void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t Get32(std::span<const std::uint8_t> in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
+  return v;
+}
+
+// CRC-32 of the file without its CRC field.
+std::uint32_t FileCrc(std::span<const std::uint8_t> file) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, file.data(), static_cast<uInt>(kCrcAt));
+  crc = crc32(crc, file.data() + kRecoveryHeaderBytes,
+              static_cast<uInt>(file.size() - kRecoveryHeaderBytes));
+  return static_cast<std::uint32_t>(crc);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeRecovery(std::string_view folder,
+                                         std::span<const std::uint8_t> image) {
+  uLongf packed = compressBound(static_cast<uLong>(image.size()));
+  std::vector<std::uint8_t> file(kRecoveryHeaderBytes + folder.size() + packed);
+  std::uint8_t* payload = file.data() + kRecoveryHeaderBytes + folder.size();
+  if (compress2(payload, &packed, image.data(), static_cast<uLong>(image.size()), 1) != Z_OK) {
+    return {};
+  }
+  file.resize(kRecoveryHeaderBytes + folder.size() + packed);
+  std::memcpy(file.data(), kMark, sizeof kMark);
+  file[kVersionAt] = static_cast<std::uint8_t>(kRecoveryVersion & 0xFF);
+  file[kVersionAt + 1] = static_cast<std::uint8_t>(kRecoveryVersion >> 8);
+  Put32(file, kFolderLengthAt, static_cast<std::uint32_t>(folder.size()));
+  Put32(file, kImageLengthAt, static_cast<std::uint32_t>(image.size()));
+  Put32(file, kPackedLengthAt, static_cast<std::uint32_t>(packed));
+  std::memcpy(file.data() + kRecoveryHeaderBytes, folder.data(), folder.size());
+  Put32(file, kCrcAt, FileCrc(file));
+  return file;
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t> file,
+                                                        std::string_view folder,
+                                                        std::size_t image_bytes) {
+  if (file.size() < kRecoveryHeaderBytes) return std::nullopt;
+  if (std::memcmp(file.data(), kMark, sizeof kMark) != 0) return std::nullopt;
+  const auto version = static_cast<std::uint16_t>(file[kVersionAt] | (file[kVersionAt + 1] << 8));
+  if (version != kRecoveryVersion) return std::nullopt;
+  const std::size_t folder_length = Get32(file, kFolderLengthAt);
+  const std::size_t image_length = Get32(file, kImageLengthAt);
+  const std::size_t packed_length = Get32(file, kPackedLengthAt);
+  if (folder_length > kLongestFolder || image_length != image_bytes) return std::nullopt;
+  if (file.size() != kRecoveryHeaderBytes + folder_length + packed_length) return std::nullopt;
+  if (Get32(file, kCrcAt) != FileCrc(file)) return std::nullopt;
+  const auto name = file.subspan(kRecoveryHeaderBytes, folder_length);
+  if (std::string_view(reinterpret_cast<const char*>(name.data()), name.size()) != folder) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> image(image_length);
+  uLongf unpacked = static_cast<uLongf>(image_length);
+  const int rc =
+      uncompress(image.data(), &unpacked, file.data() + kRecoveryHeaderBytes + folder_length,
+                 static_cast<uLong>(packed_length));
+  if (rc != Z_OK || unpacked != image_length) return std::nullopt;
+  return image;
+}
+
+#else
+
+// Built without zlib (the web edition), the program writes no recovery file
+// and takes none as sound.
+std::vector<std::uint8_t> EncodeRecovery(std::string_view, std::span<const std::uint8_t>) {
+  return {};
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t>,
+                                                        std::string_view, std::size_t) {
+  return std::nullopt;
+}
+
+#endif
+
+bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
+  fileio::Failure why;
+  return fileio::ReplaceWhole(path, fileio::Reach::kAnywhere, bytes, &why);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace brixo

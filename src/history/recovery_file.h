@@ -1,0 +1,40 @@
+// The recovery file's format, as pure functions over bytes, and its crash-
+// safe write. A file is: the 8-byte mark "BRIXOREC", a 16-bit version, the
+// lengths of the folder name, of the work image and of its compressed form
+// (32-bit each), a CRC-32 over all of the file but itself, the folder's
+// name, then the work image compressed with zlib. A file cut short, changed
+// or written for another folder or image size is refused whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brixo {
+
+inline constexpr std::size_t kRecoveryHeaderBytes = 8 + 2 + 4 + 4 + 4 + 4;
+static_assert(kRecoveryHeaderBytes == 26);
+inline constexpr std::uint16_t kRecoveryVersion = 1;
+
+// The file's bytes for `image` of the work in `folder`.
+std::vector<std::uint8_t> EncodeRecovery(std::string_view folder,
+                                         std::span<const std::uint8_t> image);
+// The work image a file holds for `folder`, when it is whole, sound and of
+// `image_bytes`; nothing otherwise.
+std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t> file,
+                                                        std::string_view folder,
+                                                        std::size_t image_bytes);
+
+// Writes `bytes` to `path` so that a crash at any point leaves either the
+// old file or the new one, by the program's one crash-safe replace; a
+// temporary that a killed write left is removed by the next write. false
+// (and no temporary file) on a failure.
+bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
+// The whole file, or nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+
+}  // namespace brixo

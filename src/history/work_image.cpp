@@ -1,0 +1,182 @@
+#include "history/work_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/panel.h"
+#include "store/frame_store.h"
+
+namespace brixo {
+
+namespace {
+
+using namespace work_image;
+
+void PutWord(std::span<std::uint8_t> out, std::size_t at, std::int32_t value) {
+  out[at] = static_cast<std::uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+std::int16_t Word(std::span<const std::uint8_t> in, std::size_t at) {
+  return static_cast<std::int16_t>(in[at] | (in[at + 1] << 8));
+}
+
+void PutLong(std::span<std::uint8_t> out, std::size_t at, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::int32_t Long(std::span<const std::uint8_t> in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+
+void PutTitle(std::span<std::uint8_t> out, std::size_t at, const std::string& title) {
+  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), kTitleBytes, std::uint8_t{0});
+  std::memcpy(out.data() + at, title.data(), std::min(title.size(), kTitleBytes));
+}
+
+std::string Title(std::span<const std::uint8_t> in, std::size_t at) {
+  return std::string(reinterpret_cast<const char*>(in.data() + at), kTitleBytes);
+}
+
+std::int32_t FrameOffset(int slot) { return (slot - 1) * brixo::kFrameStride; }
+std::int32_t GridOffset(int slot) { return (slot - 1) * brixo::kGridStride; }
+
+// Interior of the cell at index k, in its colour (empty cells in 0).
+void PaintCellInterior(Editor& ed, std::size_t k) {
+  const Rect& r = ed.layout.CellRects[k];
+  const int colour = std::max<int>(ed.grid.WorkGrid[k], 0);
+  ed.kit.FillBox(platform::kSet, colour, r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
+}
+
+}  // namespace
+
+void WorkParts::Mark(std::size_t offset, std::size_t length) {
+  const std::size_t end = offset + length;
+  auto overlaps = [&](std::size_t low, std::size_t high) { return offset < high && low < end; };
+  for (int s = 1; s <= kSlots; ++s) {
+    const std::size_t f = kFrames + static_cast<std::size_t>(s - 1) * kFramePart;
+    const std::size_t g = kGrids + static_cast<std::size_t>(s - 1) * kGridPart;
+    if (overlaps(f, f + kFramePart)) frames[static_cast<std::size_t>(s)] = true;
+    if (overlaps(g, g + kGridPart)) grids[static_cast<std::size_t>(s)] = true;
+  }
+  info = info || overlaps(kInfo, kWorkGrid);
+  work_grid = work_grid || overlaps(kWorkGrid, kPalette);
+  palette = palette || overlaps(kPalette, kDac);
+  dac = dac || overlaps(kDac, kPacTitle);
+  titles = titles || overlaps(kPacTitle, kCurrentFrame);
+  current_frame = current_frame || overlaps(kCurrentFrame, kFrameCount);
+  frame_count = frame_count || overlaps(kFrameCount, kFileNumber);
+  file_number = file_number || overlaps(kFileNumber, kBytes);
+}
+
+WorkParts AllWorkParts() {
+  WorkParts parts;
+  parts.Mark(0, kBytes);
+  return parts;
+}
+
+void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image) {
+  image.resize(kBytes);
+  const std::span<std::uint8_t> out(image);
+  platform::Xms& xms = ed.kit.xms();
+  for (int s = 1; s <= kSlots; ++s) {
+    const auto i = static_cast<std::size_t>(s - 1);
+    if (!xms.Peek(ed.store.FrameHandle, FrameOffset(s), &image[kFrames + i * kFramePart],
+                  static_cast<std::int32_t>(kFramePart))) {
+      std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(kFrames + i * kFramePart), kFramePart,
+                  std::uint8_t{0});
+    }
+    if (!xms.Peek(ed.store.GridHandle, GridOffset(s), &image[kGrids + i * kGridPart],
+                  static_cast<std::int32_t>(kGridPart))) {
+      std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(kGrids + i * kGridPart), kGridPart,
+                  std::uint8_t{0});
+    }
+    const FrameRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
+    const std::size_t at = kInfo + i * kInfoBytes;
+    PutWord(out, at, r.ExtentRight);
+    PutWord(out, at + 2, r.ExtentLeft);
+    PutWord(out, at + 4, r.ExtentTop);
+    PutWord(out, at + 6, r.ExtentBottom);
+    PutLong(out, at + 8, r.BlockLastWord);
+    PutWord(out, at + 12, r.InUse);
+  }
+  for (std::size_t k = 0; k < kWorkGridWords; ++k) {
+    PutWord(out, kWorkGrid + 2 * k, ed.grid.WorkGrid[k]);
+  }
+  std::copy(ed.colour.PaletteBytes.begin(), ed.colour.PaletteBytes.end(), &image[kPalette]);
+  std::copy(ed.colour.SavedUiEntries.begin(), ed.colour.SavedUiEntries.end(), &image[kSavedUi]);
+  ed.kit.PaletteGet(out.subspan(kDac).first<768>(), 0, 255);
+  PutTitle(out, kPacTitle, ed.files.PacTitle);
+  PutTitle(out, kFileTitle, ed.files.FileTitle);
+  PutWord(out, kCurrentFrame, ed.store.CurrentFrame);
+  PutWord(out, kFrameCount, ed.store.FrameCount);
+  PutWord(out, kFileNumber, ed.files.FileNumber);
+  PutWord(out, kFoundPacNumber, ed.files.FoundPacNumber);
+}
+
+void RestoreWork(Editor& ed, std::span<const std::uint8_t> image, const WorkParts& parts) {
+  platform::Xms& xms = ed.kit.xms();
+  for (int s = 1; s <= kSlots; ++s) {
+    const auto i = static_cast<std::size_t>(s - 1);
+    if (parts.frames[static_cast<std::size_t>(s)]) {
+      xms.Poke(&image[kFrames + i * kFramePart], ed.store.FrameHandle, FrameOffset(s),
+               static_cast<std::int32_t>(kFramePart));
+    }
+    if (parts.grids[static_cast<std::size_t>(s)]) {
+      xms.Poke(&image[kGrids + i * kGridPart], ed.store.GridHandle, GridOffset(s),
+               static_cast<std::int32_t>(kGridPart));
+    }
+    if (parts.info) {
+      FrameRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
+      const std::size_t at = kInfo + i * kInfoBytes;
+      r.ExtentRight = Word(image, at);
+      r.ExtentLeft = Word(image, at + 2);
+      r.ExtentTop = Word(image, at + 4);
+      r.ExtentBottom = Word(image, at + 6);
+      r.BlockLastWord = Long(image, at + 8);
+      r.InUse = Word(image, at + 12);
+    }
+  }
+  if (parts.work_grid) {
+    for (std::size_t k = 0; k < kWorkGridWords; ++k) {
+      ed.grid.WorkGrid[k] = Word(image, kWorkGrid + 2 * k);
+    }
+  }
+  if (parts.palette) {
+    std::copy_n(&image[kPalette], 768, ed.colour.PaletteBytes.begin());
+    std::copy_n(&image[kSavedUi], 6, ed.colour.SavedUiEntries.begin());
+  }
+  if (parts.dac) ed.kit.PaletteSet(image.subspan(kDac).first<768>(), 0, 255);
+  if (parts.titles) {
+    ed.files.PacTitle = Title(image, kPacTitle);
+    ed.files.FileTitle = Title(image, kFileTitle);
+  }
+  if (parts.current_frame) ed.store.CurrentFrame = Word(image, kCurrentFrame);
+  if (parts.frame_count) ed.store.FrameCount = Word(image, kFrameCount);
+  if (parts.file_number) {
+    ed.files.FileNumber = Word(image, kFileNumber);
+    ed.files.FoundPacNumber = Word(image, kFoundPacNumber);
+  }
+}
+
+void ShowWork(Editor& ed, const WorkParts& parts) {
+  if (parts.work_grid || parts.current_frame) {
+    for (std::size_t k = 0; k < kGridCells; ++k) PaintCellInterior(ed, k);
+    const Point o = ed.layout.PreviewOrigin;
+    ed.kit.FillBox(platform::kSet, 0, o.x - 1, o.y - 1, o.x + ed.layout.PreviewWidth + 1,
+                   o.y + ed.layout.PreviewHeight + 1);
+    for (int row = 0; row < 99; ++row) {
+      for (int column = 0; column < 99; ++column) {
+        const int colour = ed.grid.WorkGrid[static_cast<std::size_t>(row * 99 + column)];
+        if (colour != 0) ed.kit.DrawPoint(platform::kSet, colour, o.x + column, o.y + row);
+      }
+    }
+  }
+  if (parts.current_frame) DrawSlotReadout(ed);
+  if (parts.file_number) DrawFileNumberReadout(ed);
+}
+
+}  // namespace brixo

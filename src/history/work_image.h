@@ -1,0 +1,68 @@
+// The user's work as one flat image of bytes: the 32 slots as the frame
+// store holds them, the frame being edited, the palette and the display's
+// colour table, the titles, the current frame and the file number. The undo
+// history keeps the bytes of it a step changed; the recovery file keeps it
+// whole. Reading and writing it goes around the XMS driver's counted calls.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "state/editor.h"
+
+namespace brixo {
+
+// Offsets of the parts of a work image; each slot's part at slot - 1 times
+// its size. Numbers are little-endian, titles 17 bytes.
+namespace work_image {
+inline constexpr std::size_t kFramePart = 10008;  // a FRAME slot's copy
+inline constexpr std::size_t kGridPart = 19604;   // a GRCLR slot's copy
+inline constexpr std::size_t kInfoBytes = 14;     // a FrameInfo record
+inline constexpr std::size_t kTitleBytes = 17;
+inline constexpr std::size_t kFrames = 0;
+inline constexpr std::size_t kGrids = kFrames + kSlots * kFramePart;
+inline constexpr std::size_t kInfo = kGrids + kSlots * kGridPart;
+inline constexpr std::size_t kWorkGrid = kInfo + kSlots * kInfoBytes;
+inline constexpr std::size_t kPalette = kWorkGrid + 2 * kWorkGridWords;
+inline constexpr std::size_t kSavedUi = kPalette + 768;
+inline constexpr std::size_t kDac = kSavedUi + 6;
+inline constexpr std::size_t kPacTitle = kDac + 768;
+inline constexpr std::size_t kFileTitle = kPacTitle + kTitleBytes;
+inline constexpr std::size_t kCurrentFrame = kFileTitle + kTitleBytes;
+inline constexpr std::size_t kFrameCount = kCurrentFrame + 2;
+inline constexpr std::size_t kFileNumber = kFrameCount + 2;
+inline constexpr std::size_t kFoundPacNumber = kFileNumber + 2;
+inline constexpr std::size_t kBytes = kFoundPacNumber + 2;
+}  // namespace work_image
+
+// Which parts of the work image a change touched.
+struct WorkParts {
+  std::array<bool, kSlots + 1> frames{};  // slots 1..32
+  std::array<bool, kSlots + 1> grids{};
+  bool info = false;
+  bool work_grid = false;
+  bool palette = false;  // PaletteBytes and SavedUiEntries
+  bool dac = false;
+  bool titles = false;
+  bool current_frame = false;
+  bool frame_count = false;
+  bool file_number = false;  // FileNumber and FoundPacNumber
+
+  // Marks the parts that bytes [offset, offset + length) lie in.
+  void Mark(std::size_t offset, std::size_t length);
+};
+
+// Fills `image` (resized to work_image::kBytes) from the live editor.
+void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image);
+// Writes the marked parts of `image` back into the live editor (no drawing).
+void RestoreWork(Editor& ed, std::span<const std::uint8_t> image, const WorkParts& parts);
+// Redraws what the marked parts show: the grid and the preview from
+// WorkGrid, the slot and file number readouts, the colour table.
+void ShowWork(Editor& ed, const WorkParts& parts);
+// Every part marked.
+WorkParts AllWorkParts();
+
+}  // namespace brixo

@@ -1,0 +1,227 @@
+#include "interop/gif_read.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace brixo::interop {
+
+namespace {
+
+constexpr std::uint8_t kOpaque = 255;
+
+struct Source {
+  std::span<const std::uint8_t> bytes;
+  std::size_t position = 0;
+};
+
+int OnRead(GifFileType* gif, GifByteType* data, int size) {
+  auto* source = static_cast<Source*>(gif->UserData);
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(size, 0)),
+                                 source->bytes.size() - source->position);
+  std::memcpy(data, source->bytes.data() + source->position, n);
+  source->position += n;
+  return static_cast<int>(n);
+}
+
+struct Closer {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  }
+};
+
+std::string Damaged(int code) {
+  const char* text = GifErrorString(code);
+  return "damaged GIF: " + std::string(text != nullptr ? text : "unknown error");
+}
+
+// The frame's rows in top-to-bottom order; interlaced frames come in four passes.
+std::vector<int> RowOrder(int height, bool interlaced) {
+  std::vector<int> order;
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  constexpr int kStart[] = {0, 4, 2, 1};
+  constexpr int kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+  }
+  return order;
+}
+
+// The whole-screen state a frame is drawn onto.
+struct Canvas {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> rgba;
+  std::vector<std::uint8_t> indices;
+};
+
+// Reads one image record and draws it onto the canvas; false on an error.
+bool DrawImage(GifFileType* gif, const GraphicsControlBlock& control, Canvas& canvas,
+               bool* local_table, std::string* error) {
+  if (DGifGetImageDesc(gif) == GIF_ERROR) {
+    *error = Damaged(gif->Error);
+    return false;
+  }
+  const GifImageDesc& desc = gif->Image;
+  if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 ||
+      desc.Left + desc.Width > canvas.width || desc.Top + desc.Height > canvas.height) {
+    *error = "damaged GIF: a frame reaches outside the screen";
+    return false;
+  }
+  const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+  *local_table = *local_table || desc.ColorMap != nullptr;
+  if (map == nullptr) {
+    *error = "damaged GIF: a frame has no colour table";
+    return false;
+  }
+  std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+  for (int y : RowOrder(desc.Height, desc.Interlace)) {
+    if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
+      *error = Damaged(gif->Error);
+      return false;
+    }
+    for (int x = 0; x < desc.Width; ++x) {
+      const int index = line[static_cast<std::size_t>(x)];
+      if (index == control.TransparentColor) continue;
+      const std::size_t at = static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left + x;
+      const GifColorType colour =
+          index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
+      canvas.rgba[at] = {colour.Red, colour.Green, colour.Blue, kOpaque};
+      canvas.indices[at] = static_cast<std::uint8_t>(index);
+    }
+  }
+  return true;
+}
+
+void Dispose(const GraphicsControlBlock& control, const GifImageDesc& desc, const Canvas& before,
+             Canvas& canvas) {
+  if (control.DisposalMode == DISPOSE_PREVIOUS) {
+    canvas = before;
+  } else if (control.DisposalMode == DISPOSE_BACKGROUND) {
+    for (int y = desc.Top; y < desc.Top + desc.Height; ++y) {
+      for (int x = desc.Left; x < desc.Left + desc.Width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * canvas.width + x;
+        canvas.rgba[at] = {0, 0, 0, 0};
+        canvas.indices[at] = 0;
+      }
+    }
+  }
+}
+
+// Reads an extension; a Graphic Control Extension goes into *control.
+bool ReadExtension(GifFileType* gif, GraphicsControlBlock* control, std::string* error) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) {
+    *error = Damaged(gif->Error);
+    return false;
+  }
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+      DGifExtensionToGCB(block[0], block + 1, control) == GIF_ERROR) {
+    *error = "damaged GIF: a broken control extension";
+    return false;
+  }
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) {
+      *error = Damaged(gif->Error);
+      return false;
+    }
+  }
+  return true;
+}
+
+GraphicsControlBlock NoControl() {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSAL_UNSPECIFIED;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  return control;
+}
+
+}  // namespace
+
+bool LooksLikeGif(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 6 && std::memcmp(bytes.data(), "GIF8", 4) == 0;
+}
+
+std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max_width,
+                                    int max_height, std::string* error) {
+  if (!LooksLikeGif(bytes)) {
+    *error = "not a GIF file";
+    return std::nullopt;
+  }
+  Source source{bytes};
+  int code = 0;
+  std::unique_ptr<GifFileType, Closer> gif(DGifOpen(&source, OnRead, &code));
+  if (!gif) {
+    *error = Damaged(code);
+    return std::nullopt;
+  }
+  GifReading reading;
+  reading.width = gif->SWidth;
+  reading.height = gif->SHeight;
+  if (reading.width <= 0 || reading.height <= 0 || reading.width > max_width ||
+      reading.height > max_height) {
+    *error = "the animation is " + std::to_string(reading.width) + " x " +
+             std::to_string(reading.height) + ", larger than " + std::to_string(max_width) + " x " +
+             std::to_string(max_height);
+    return std::nullopt;
+  }
+  Canvas canvas;
+  canvas.width = reading.width;
+  canvas.height = reading.height;
+  canvas.rgba.assign(static_cast<std::size_t>(reading.width) * reading.height, Rgba{});
+  canvas.indices.assign(canvas.rgba.size(), 0);
+  GraphicsControlBlock control = NoControl();
+  bool local_table = false;
+  for (GifRecordType type = UNDEFINED_RECORD_TYPE; type != TERMINATE_RECORD_TYPE;) {
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
+      *error = Damaged(gif->Error);
+      return std::nullopt;
+    }
+    if (type == EXTENSION_RECORD_TYPE && !ReadExtension(gif.get(), &control, error)) {
+      return std::nullopt;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (reading.frames.size() >= static_cast<std::size_t>(kMostGifFrames)) {
+      *error = "the animation has more than " + std::to_string(kMostGifFrames) + " frames";
+      return std::nullopt;
+    }
+    const Canvas before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas : Canvas{};
+    if (!DrawImage(gif.get(), control, canvas, &local_table, error)) return std::nullopt;
+    Picture frame;
+    frame.width = canvas.width;
+    frame.height = canvas.height;
+    frame.rgba = canvas.rgba;
+    frame.indices = canvas.indices;
+    reading.frames.push_back(std::move(frame));
+    reading.delays_hundredths.push_back(control.DelayTime);
+    Dispose(control, gif->Image, before, canvas);
+    control = NoControl();
+  }
+  if (reading.frames.empty()) {
+    *error = "the GIF holds no frame";
+    return std::nullopt;
+  }
+  const bool indexed = !local_table && gif->SColorMap != nullptr;
+  std::vector<std::array<std::uint8_t, 3>> table;
+  if (indexed) {
+    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+      const GifColorType& c = gif->SColorMap->Colors[i];
+      table.push_back({c.Red, c.Green, c.Blue});
+    }
+  }
+  for (Picture& frame : reading.frames) {
+    frame.indexed = indexed;
+    frame.palette = table;
+    if (!indexed) frame.indices.clear();
+  }
+  return reading;
+}
+
+}  // namespace brixo::interop

@@ -1,0 +1,50 @@
+// What brixo import reads: a PNG, an animated GIF, or a sprite sheet with its
+// JSON data, as pictures placed in frames, before their colours are matched.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "interop/picture.h"
+
+namespace brixo::interop {
+
+// A picture and where its top left pixel goes in the 99 x 99 frame.
+struct Placed {
+  Picture picture;
+  int left = 0;
+  int top = 0;
+};
+
+// Everything one input gives: its frames in order, the pack title it
+// carries, and a note for the user (what happened to a GIF's delays).
+struct ImportInput {
+  std::vector<Placed> frames;
+  std::optional<std::string> title;
+  std::optional<std::string> note;
+  bool animation = false;  // frames of a GIF
+};
+
+// The most pixels a side of a sprite sheet may have.
+inline constexpr int kLargestSheetSide = 4096;
+
+// Reads a PNG (placed at its oFFs position, else at the top left) or an
+// animated GIF (every coalesced frame at the top left) from its bytes.
+// Nothing (and *error set) for anything else, a damaged file, or a picture
+// that does not fit the frame at its position.
+std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, std::string* error);
+
+// Decodes a sprite sheet's PNG, of at most kLargestSheetSide pixels a side.
+std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error);
+
+// Cuts the frames of a sheet out of its picture as the JSON data describes
+// them, each placed at its spriteSourceSize position. Nothing (and *error
+// set) for damaged data, more frames than a pack has slots, a rectangle
+// outside the sheet, or a frame that does not fit the 99 x 99 frame at its
+// position.
+std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view data,
+                                          std::string* error);
+
+}  // namespace brixo::interop

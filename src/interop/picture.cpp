@@ -1,0 +1,165 @@
+// libpng reports its errors by a long jump back to the setjmp of RunRead;
+// every object with a destructor lives in the caller's PictureJob, so the jump
+// passes over nothing that needs cleaning up.
+#include "interop/picture.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace brixo::interop {
+
+namespace {
+
+constexpr int kOpaque = 255;
+
+struct PictureJob {
+  std::span<const std::uint8_t> bytes;
+  std::size_t position = 0;
+  int max_width = 0;
+  int max_height = 0;
+  Picture picture;
+  std::vector<std::uint8_t> buffer;  // the decoded rows
+  std::vector<png_bytep> rows;
+  bool too_large = false;
+  std::string failure;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  static_cast<PictureJob*>(png_get_error_ptr(png))->failure = message;
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void OnRead(png_structp png, png_bytep data, png_size_t size) {
+  auto* job = static_cast<PictureJob*>(png_get_io_ptr(png));
+  if (job->bytes.size() - job->position < size) png_error(png, "the file is cut short");
+  std::memcpy(data, job->bytes.data() + job->position, size);
+  job->position += size;
+}
+
+// The helpers below make C++ objects; they are kept out of line so that
+// none of those objects lives in the frame that setjmp saves.
+
+// The colour table and its tRNS alpha, as the picture's palette and colours.
+[[gnu::noinline]] void TakeIndexed(png_structp png, png_infop info, PictureJob& job) {
+  Picture& p = job.picture;
+  p.indexed = true;
+  png_colorp entries = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &entries, &count) != 0) {
+    for (int i = 0; i < count; ++i)
+      p.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+  }
+  png_bytep alpha = nullptr;
+  int alpha_count = 0;
+  png_get_tRNS(png, info, &alpha, &alpha_count, nullptr);
+  p.indices = job.buffer;
+  p.rgba.reserve(p.indices.size());
+  for (std::uint8_t index : p.indices) {
+    const auto& colour =
+        index < p.palette.size() ? p.palette[index] : std::array<std::uint8_t, 3>{};
+    const std::uint8_t a = index < alpha_count ? alpha[index] : kOpaque;
+    p.rgba.push_back({colour[0], colour[1], colour[2], a});
+  }
+}
+
+// The oFFs position (in pixels) and the tEXt "Title".
+[[gnu::noinline]] void TakeChunks(png_structp png, png_infop info, Picture& p) {
+  png_int_32 x = 0;
+  png_int_32 y = 0;
+  int unit = 0;
+  if (png_get_oFFs(png, info, &x, &y, &unit) != 0 && unit == PNG_OFFSET_PIXEL) {
+    p.offset = std::array<int, 2>{static_cast<int>(x), static_cast<int>(y)};
+  }
+  png_textp texts = nullptr;
+  const int count = png_get_text(png, info, &texts, nullptr);
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(texts[i].key, "Title") == 0) {
+      p.title = std::string(texts[i].text, texts[i].text_length);
+    }
+  }
+}
+
+bool RunRead(PictureJob& job) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &job, OnRead);
+  png_read_info(png, info);
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int colour_type = 0;
+  int interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
+  job.picture.width = static_cast<int>(width);
+  job.picture.height = static_cast<int>(height);
+  if (width > static_cast<png_uint_32>(job.max_width) ||
+      height > static_cast<png_uint_32>(job.max_height)) {
+    job.too_large = true;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
+  const bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+  if (indexed) {
+    if (bit_depth < 8) png_set_packing(png);
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, kOpaque, PNG_FILLER_AFTER);
+  }
+  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  job.buffer.assign(row_bytes * height, 0);
+  for (png_uint_32 y = 0; y < height; ++y) job.rows.push_back(job.buffer.data() + row_bytes * y);
+  png_read_image(png, job.rows.data());
+  png_read_end(png, info);
+  if (indexed) {
+    TakeIndexed(png, info, job);
+  } else {
+    job.picture.rgba.resize(static_cast<std::size_t>(width) * height);
+    std::memcpy(job.picture.rgba.data(), job.buffer.data(), job.buffer.size());
+  }
+  TakeChunks(png, info, job.picture);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int max_width,
+                                        int max_height, std::string* error) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    *error = "not a PNG file";
+    return std::nullopt;
+  }
+  PictureJob job;
+  job.bytes = bytes;
+  job.max_width = max_width;
+  job.max_height = max_height;
+  if (!RunRead(job)) {
+    *error = "damaged PNG: " + (job.failure.empty() ? std::string("out of memory") : job.failure);
+    return std::nullopt;
+  }
+  if (job.too_large) {
+    *error = "the image is " + std::to_string(job.picture.width) + " x " +
+             std::to_string(job.picture.height) + ", larger than " + std::to_string(max_width) +
+             " x " + std::to_string(max_height);
+    return std::nullopt;
+  }
+  return std::move(job.picture);
+}
+
+}  // namespace brixo::interop

@@ -1,0 +1,40 @@
+// Pictures as other tools save them: any PNG (indexed, greyscale, RGB, with
+// or without alpha) read into one form, with the crop position and the title
+// the editor's own exports carry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brixo::interop {
+
+// One pixel as 8-bit red, green, blue and alpha (0 = fully see-through).
+using Rgba = std::array<std::uint8_t, 4>;
+
+// A picture read from a file. Every picture has its colours in `rgba`; an
+// indexed one also has its `indices` and the colour table they refer to.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> rgba;  // row by row from the top
+  bool indexed = false;
+  std::vector<std::uint8_t> indices;                 // with `indexed`, row by row
+  std::vector<std::array<std::uint8_t, 3>> palette;  // with `indexed`, in entry order
+  // Where the picture's top left pixel sits in the frame it was cut from
+  // (a PNG's oFFs chunk in pixels), when the file says so.
+  std::optional<std::array<int, 2>> offset;
+  std::optional<std::string> title;  // a PNG's tEXt "Title"
+};
+
+// Decodes a PNG of at most max_width x max_height pixels. 16-bit levels are
+// cut to 8 bits, greyscale becomes grey RGB, a tRNS chunk becomes alpha.
+// Nothing (and *error set, naming why) for a file that is not a PNG, is
+// larger than allowed, or is damaged.
+std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int max_width,
+                                        int max_height, std::string* error);
+
+}  // namespace brixo::interop

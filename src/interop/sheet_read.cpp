@@ -1,0 +1,118 @@
+#include "interop/sheet_read.h"
+
+#include <nlohmann/json.hpp>
+
+namespace brixo::interop {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kLargestNumber = 65535;
+
+// The whole number `object[key]`, or nothing (with *error set).
+std::optional<int> Number(const Json& object, const char* key, const std::string& where,
+                          std::string* error) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_number_integer() || found->get<std::int64_t>() < 0 ||
+      found->get<std::int64_t>() > kLargestNumber) {
+    *error = where + ": \"" + key + "\" needs a whole number from 0 to 65535";
+    return std::nullopt;
+  }
+  return static_cast<int>(found->get<std::int64_t>());
+}
+
+std::optional<SheetCell> ReadCell(const Json& entry, std::string name, std::string* error) {
+  const std::string where = "frame " + Json(name).dump();
+  if (!entry.is_object() || !entry.contains("frame") || !entry["frame"].is_object()) {
+    *error = where + " has no \"frame\" rectangle";
+    return std::nullopt;
+  }
+  if (entry.contains("rotated") && entry["rotated"] == true) {
+    *error = where + " is rotated; only unrotated frames can be read";
+    return std::nullopt;
+  }
+  SheetCell cell;
+  cell.name = std::move(name);
+  const Json& frame = entry["frame"];
+  const auto x = Number(frame, "x", where, error);
+  const auto y = x ? Number(frame, "y", where, error) : std::nullopt;
+  const auto w = y ? Number(frame, "w", where, error) : std::nullopt;
+  const auto h = w ? Number(frame, "h", where, error) : std::nullopt;
+  if (!h) return std::nullopt;
+  cell.x = *x;
+  cell.y = *y;
+  cell.w = *w;
+  cell.h = *h;
+  if (const auto source = entry.find("spriteSourceSize"); source != entry.end()) {
+    if (!source->is_object()) {
+      *error = where + ": \"spriteSourceSize\" is not an object";
+      return std::nullopt;
+    }
+    const auto left = Number(*source, "x", where, error);
+    const auto top = left ? Number(*source, "y", where, error) : std::nullopt;
+    if (!top) return std::nullopt;
+    cell.left = *left;
+    cell.top = *top;
+  }
+  return cell;
+}
+
+std::optional<std::string> Text(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+// UTF-8 text as Latin-1 bytes, the way pack titles are kept.
+std::string Utf8ToLatin1(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out += text[i];
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+      out +=
+          static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      out += '?';
+      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<SheetData> ParseSheetData(std::string_view text, std::string* error) {
+  const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (document.is_discarded() || !document.is_object()) {
+    *error = "not JSON data of a sprite sheet";
+    return std::nullopt;
+  }
+  const auto frames = document.find("frames");
+  if (frames == document.end() || !(frames->is_array() || frames->is_object())) {
+    *error = "the data has no \"frames\" array or object";
+    return std::nullopt;
+  }
+  SheetData data;
+  std::size_t number = 0;
+  for (auto entry = frames->begin(); entry != frames->end(); ++entry, ++number) {
+    std::string name = frames->is_object() ? entry.key() : std::to_string(number);
+    if (frames->is_array()) {
+      if (const auto filename = entry->is_object() ? Text(*entry, "filename") : std::nullopt) {
+        name = *filename;
+      }
+    }
+    std::optional<SheetCell> cell = ReadCell(*entry, std::move(name), error);
+    if (!cell) return std::nullopt;
+    data.frames.push_back(std::move(*cell));
+  }
+  if (const auto meta = document.find("meta"); meta != document.end() && meta->is_object()) {
+    data.image = Text(*meta, "image");
+    if (const auto title = Text(*meta, "title")) data.title = Utf8ToLatin1(*title);
+  }
+  return data;
+}
+
+}  // namespace brixo::interop
