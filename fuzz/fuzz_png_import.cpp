@@ -1,10 +1,10 @@
 // Fuzz target of the PNG import: the input is a whole image file, decoded as
-// `brixo import` decodes it (an indexed PNG of at most 99 x 99). Mutations
+// `brixo import` decodes a frame's image (any PNG of at most 99 x 99). Mutations
 // rarely keep a chunk's CRC right and libpng stops at a wrong one, so the
 // CRCs are made right first and the mutated content reaches the decoder. A
-// refusal must say why; an image taken must have its stated size, a pixel per cell
-// and at most 256 colours, and must encode to a PNG that decodes to the same
-// image again.
+// refusal must say why; an image taken must fit a frame with a colour per
+// pixel, an indexed one an index per pixel and at most 256 colours, and its
+// indices and colours must encode to a PNG that decodes to them again.
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "format/frame.h"
+#include "interop/picture.h"
 #include "interop/png_io.h"
 #include "require.h"
 
@@ -51,31 +52,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using brixo::fuzz::Require;
   std::string error;
   const std::vector<std::uint8_t> file = WithRightCrcs(data, size);
-  const std::optional<IndexedImage> image = DecodeIndexedPng(file, kFrameSide, kFrameSide, &error);
-  if (!image) {
+  const std::optional<Picture> picture = DecodePngPicture(file, kFrameSide, kFrameSide, &error);
+  if (!picture) {
     Require(!error.empty(), "a refused image says why");
     return 0;
   }
-  Require(image->width >= 1 && image->width <= kFrameSide && image->height >= 1 &&
-              image->height <= kFrameSide,
+  const auto pixels = static_cast<std::size_t>(picture->width) * picture->height;
+  Require(picture->width >= 1 && picture->width <= kFrameSide && picture->height >= 1 &&
+              picture->height <= kFrameSide,
           "an image taken fits a frame");
-  Require(image->pixels.size() == static_cast<std::size_t>(image->width) * image->height,
-          "an image taken has one index per pixel");
-  Require(!image->palette.empty() && image->palette.size() <= 256,
-          "an image taken has 1 to 256 colours");
+  Require(picture->rgba.size() == pixels, "an image taken has one colour per pixel");
+  if (!picture->indexed) return 0;
+  Require(picture->indices.size() == pixels && !picture->palette.empty() &&
+              picture->palette.size() <= 256,
+          "an indexed image has one index per pixel and 1 to 256 colours");
 
+  // The indices and colour table, written as an indexed PNG, read back the same.
+  IndexedImage image;
+  image.width = picture->width;
+  image.height = picture->height;
+  image.pixels = picture->indices;
+  image.palette = picture->palette;
+  image.offset = picture->offset;
   const std::optional<std::vector<std::uint8_t>> encoded =
-      EncodeIndexedPng(*image, std::nullopt, &error);
+      EncodeIndexedPng(image, std::nullopt, &error);
   if (!encoded) {
     // libpng writes no index beyond the colour table.
-    const std::uint8_t highest = *std::max_element(image->pixels.begin(), image->pixels.end());
-    Require(highest >= image->palette.size(), "an image whose indices are its colours encodes");
+    const std::uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
+    Require(highest >= image.palette.size(), "an image whose indices are its colours encodes");
     return 0;
   }
-  const std::optional<IndexedImage> again =
-      DecodeIndexedPng(*encoded, kFrameSide, kFrameSide, &error);
-  Require(again && again->width == image->width && again->height == image->height &&
-              again->pixels == image->pixels && again->palette == image->palette,
-          "decode, encode and decode give the same image");
+  const std::optional<Picture> again = DecodePngPicture(*encoded, kFrameSide, kFrameSide, &error);
+  Require(again && again->indexed && again->width == image.width && again->height == image.height &&
+              again->indices == image.pixels && again->palette == image.palette,
+          "decode, encode and decode give the same indices and colours");
   return 0;
 }

@@ -103,7 +103,7 @@ header() {
 # The converters' seeds: a frame of the demo pack as `brixo export` writes
 # it (whole, and cropped with a see-through index), and the demo palette in
 # each text and chunk format. The small hand-made seeds beside them (low bit
-# depths, short palettes, an extra chunk) are kept as they are.
+# depths, RGB, grey with alpha, short palettes, an extra chunk) are kept as they are.
 demo="$here/../demo/1.PAC"
 png="$here/corpus/fuzz_png_import"
 mkdir -p "$png" "$here/corpus/fuzz_jasc_palette" "$here/corpus/fuzz_gimp_palette" \
