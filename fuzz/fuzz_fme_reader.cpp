@@ -9,12 +9,15 @@
 #include <span>
 
 #include "files/fme_file.h"
-#include "files/pac_format.h"
+#include "format/fme.h"
+#include "format/pac.h"
 #include "reader_rig.h"
 #include "state/editor.h"
 
 namespace brixo::fuzz {
 namespace {
+
+using namespace format;
 
 constexpr int kSlot = 7;  // any slot but the first, which start-up shows
 constexpr int kUnknown = -1;

@@ -13,12 +13,15 @@
 #include "edit/grid.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
-#include "files/pac_format.h"
+#include "format/fme.h"
+#include "format/pac.h"
 #include "reader_rig.h"
 #include "state/editor.h"
 
 namespace brixo::fuzz {
 namespace {
+
+using namespace format;
 
 constexpr int kPackNumber = 1;
 constexpr int kPaletteOffsetUi = 3 * kPanelGrey;

@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <span>
 
-#include "files/pac_format.h"
 #include "files/pal_file.h"
+#include "format/fme.h"
+#include "format/pac.h"
 #include "reader_rig.h"
 #include "state/editor.h"
 
 namespace brixo::fuzz {
 namespace {
+
+using namespace format;
 
 constexpr int kPaletteOffsetUi = 3 * kPanelGrey;
 

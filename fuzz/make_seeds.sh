@@ -1,5 +1,6 @@
 #!/bin/sh
-# Makes the seed corpus of the file-reader fuzz targets. The pack and the raw
+# Makes the seed corpus of the file-reader fuzz targets (the format layer's
+# targets share the editor readers' folders through symbolic links). The pack and the raw
 # frame files are made by the editor itself (make_seeds.script, run headless
 # in an empty temporary folder); the palette seed is the pack's last 768
 # bytes; the run-length coded frame files, which the editor reads but never
@@ -99,5 +100,24 @@ header() {
   repeat 22 0
 } >"$fme/coded_skips.fme"
 
+# The converters' seeds: a frame of the demo pack as `brixo export` writes
+# it (whole, and cropped with a see-through index), and the demo palette in
+# each text and chunk format. The small hand-made seeds beside them (low bit
+# depths, RGB, grey with alpha, short palettes, an extra chunk) are kept as they are.
+demo="$here/../demo/1.PAC"
+png="$here/corpus/fuzz_png_import"
+mkdir -p "$png" "$here/corpus/fuzz_jasc_palette" "$here/corpus/fuzz_gimp_palette" \
+  "$here/corpus/fuzz_riff_palette"
+"$brixo" export "$demo" --png "$work/whole" >/dev/null
+"$brixo" export "$demo" --png "$work/cropped" --crop --transparent 0 >/dev/null
+cp "$work/whole/1.png" "$png/demo_frame.png"
+cp "$work/cropped/4.png" "$png/demo_cropped_trns.png"
+"$brixo" palette "$demo" --to "$here/corpus/fuzz_jasc_palette/demo_pack.pal" --format jasc \
+  --force >/dev/null
+"$brixo" palette "$demo" --to "$here/corpus/fuzz_gimp_palette/demo_pack.gpl" --format gpl \
+  --force >/dev/null
+"$brixo" palette "$demo" --to "$here/corpus/fuzz_riff_palette/demo_pack.pal" --format riff \
+  --force >/dev/null
+
 echo "fuzz/corpus: $(ls "$pac" | wc -l) pack, $(ls "$fme" | wc -l) frame and" \
-  "$(ls "$pal" | wc -l) palette seeds"
+  "$(ls "$pal" | wc -l) palette seeds, $(ls "$png" | wc -l) images"

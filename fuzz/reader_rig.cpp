@@ -60,12 +60,6 @@ void RemoveDirectory() {
 
 }  // namespace
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "brixo fuzz: invariant broken: %s\n", what);
-  std::abort();
-}
-
 std::int16_t Le16(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return static_cast<std::int16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }

@@ -14,6 +14,7 @@
 
 #include "fuzz_host.h"
 #include "platform/kit.h"
+#include "require.h"
 #include "state/editor.h"
 
 namespace brixo::fuzz {
@@ -21,10 +22,6 @@ namespace brixo::fuzz {
 // Whether a level the editor holds is the one a file stored: its low 6 bits,
 // all a DAC level has.
 inline bool LevelFromFile(std::uint8_t stored, std::uint8_t held) { return (stored & 63) == held; }
-
-// Aborts with a report when `condition` does not hold, so that libFuzzer
-// keeps the input that broke it.
-void Require(bool condition, const char* what);
 
 inline constexpr int kFrameX = 538;  // the preview square's top left pixel
 inline constexpr int kFrameY = 77;

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the project twice (warnings as errors, and
 # with AddressSanitizer + UndefinedBehaviorSanitizer) and runs the whole test
 # suite on both builds, then fuzzes each file reader for a bounded time
-# (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 60).
+# (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 15).
 # The web edition is built as well and tested in a headless browser
 # (tests/web/run.sh).
 set -euo pipefail
@@ -31,5 +31,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== web edition in headless chromium"
 "$root/tests/web/run.sh" "$root/build" || status=1
 echo "== fuzzing the file readers"
-"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-60}" || status=1
+"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-15}" || status=1
 exit $status

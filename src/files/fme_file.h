@@ -1,16 +1,14 @@
 // Single-frame files.
 #pragma once
 
-#include <cstddef>
-
-#include "files/pac_format.h"
+#include "format/fme.h"
 #include "state/editor.h"
 
 namespace brixo {
 
-// The most a frame file is read: its header and the largest coded data its
-// 16-bit size field can announce (raw data of a 99 x 99 frame is less).
-inline constexpr std::size_t kLargestFmeBytes = kFmeHeaderBytes + 32767;
+// Draws the pixels a frame file carries into the preview square in the
+// file's order (set mode, 0 included); every other pixel keeps its colour.
+void DrawFrameLayer(Editor& ed, const format::FrameLayer& layer);
 
 // Writes CurrentFrame to FmeName.FME when its slot is in use (else nothing):
 // the frame is turned a quarter turn clockwise, its extent captured from the

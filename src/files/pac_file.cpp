@@ -6,8 +6,8 @@
 
 #include "edit/grid.h"
 #include "files/file_names.h"
-#include "files/pac_format.h"
 #include "files/pal_file.h"
+#include "format/pac.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
 
@@ -39,7 +39,7 @@ void ForcePanelColours(Editor& ed) {
 
 // XOR-fills the interior of the cell at column x, row y.
 void FlashCell(Editor& ed, int x, int y) {
-  const Rect& r = ed.layout.CellRects[static_cast<std::size_t>(y * 99 + x)];
+  const Rect& r = ed.layout.CellRects[static_cast<std::size_t>(y * format::kFrameSide + x)];
   ed.kit.FillBox(platform::kXor, kPanelCyan, r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
 }
 
@@ -63,36 +63,33 @@ bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& positio
   BringSlotToWrite(ed);
   SetFrameExtent(ed);
   const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
-  const std::int32_t n = std::clamp(info.BlockLastWord, 0, kLargestBlockLastWord);
+  const std::int32_t n = std::clamp(info.BlockLastWord, 0, format::kLargestBlockLastWord);
   std::vector<std::uint8_t>& block = ed.files.FileBlock;
   block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
   const Point o = ed.layout.PreviewOrigin;
   ed.kit.BlockGet(o.x + info.ExtentLeft, o.y + info.ExtentTop, o.x + info.ExtentRight,
                   o.y + info.ExtentBottom, block);
-  const PacRecordHeader header{static_cast<std::int16_t>(slot),
-                               info.ExtentTop,
-                               info.ExtentBottom,
-                               info.ExtentLeft,
-                               info.ExtentRight,
-                               n};
-  const auto header_bytes = EncodeRecordHeader(header);
+  const format::PacRecordHeader header{static_cast<std::int16_t>(slot),
+                                       info.ExtentTop,
+                                       info.ExtentBottom,
+                                       info.ExtentLeft,
+                                       info.ExtentRight,
+                                       n};
+  const auto header_bytes = format::EncodeRecordHeader(header);
   if (!file.WriteAt(position, header_bytes)) return false;
-  if (!file.WriteAt(position + static_cast<std::int64_t>(kRecordHeaderBytes), block)) return false;
-  position += static_cast<std::int64_t>(kRecordHeaderBytes + block.size());
+  if (!file.WriteAt(position + static_cast<std::int64_t>(header_bytes.size()), block)) return false;
+  position += static_cast<std::int64_t>(header_bytes.size() + block.size());
   return true;
 }
 
 }  // namespace
 
-std::int32_t BlockLastWordFor(int w, int h) {
-  return RoundHalfEven(static_cast<std::int64_t>(w + 1) * (h + 1) + 6, 2);
-}
-
-void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes) {
+void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, format::kPaletteBytes> bytes) {
   auto& palette = ed.colour.PaletteBytes;
   // The DAC holds 6 bits: a level from a file keeps its low 6 bits, so the
   // level readouts (two digits at most) never leave their field.
-  std::transform(bytes.begin(), bytes.end(), palette.begin(),
+  const format::Palette levels = format::DecodePalette(bytes);
+  std::transform(levels.begin(), levels.end(), palette.begin(),
                  [](std::uint8_t v) { return static_cast<std::uint8_t>(v & kLevelMask); });
   std::copy_n(palette.begin() + kUiEntriesOffset, 6, ed.colour.SavedUiEntries.begin());
   std::copy(UiColourBytes.begin(), UiColourBytes.end(), palette.begin() + kUiEntriesOffset);
@@ -118,38 +115,18 @@ void MeasureFrameExtent(Editor& ed) {
 }
 
 bool SetFrameExtent(Editor& ed) {
-  const auto& grid = ed.grid.WorkGrid;
-  auto used = [&](int k) { return grid[static_cast<std::size_t>(k)] > 0; };
-  constexpr int kLast = kGridCells - 1;  // 9800
-  int top = -1;
-  for (int k = 0; k <= kLast && top < 0; ++k) {
-    if (used(k)) top = k / 99;
+  format::Frame used;
+  for (std::size_t k = 0; k < format::kFrameCells; ++k) {
+    used.cells[k] = ed.grid.WorkGrid[k] > 0 ? 1 : 0;
   }
-  if (top < 0) return false;
-  int bottom = top;
-  for (int k = kLast; k >= top; --k) {
-    if (used(k)) {
-      bottom = k / 99;
-      break;
-    }
-  }
-  auto column_used = [&](int c) {
-    for (int k = c; k <= kLast; k += 99) {
-      if (used(k)) return true;
-    }
-    return false;
-  };
-  int left = 0;
-  while (left < 98 && !column_used(left)) ++left;
-  int right = 98;
-  while (right > 0 && !column_used(right)) --right;
-
+  const std::optional<format::Extent> extent = format::UsedExtent(used);
+  if (!extent) return false;
   FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
-  info.ExtentTop = static_cast<std::int16_t>(top);
-  info.ExtentBottom = static_cast<std::int16_t>(bottom);
-  info.ExtentLeft = static_cast<std::int16_t>(left);
-  info.ExtentRight = static_cast<std::int16_t>(right);
-  info.BlockLastWord = BlockLastWordFor(right - left + 1, bottom - top + 1);
+  info.ExtentTop = static_cast<std::int16_t>(extent->top);
+  info.ExtentBottom = static_cast<std::int16_t>(extent->bottom);
+  info.ExtentLeft = static_cast<std::int16_t>(extent->left);
+  info.ExtentRight = static_cast<std::int16_t>(extent->right);
+  info.BlockLastWord = format::BlockLastWordFor(extent->width(), extent->height());
   return true;
 }
 
@@ -170,10 +147,10 @@ bool WritePacFile(Editor& ed) {
     for (int slot = 1; slot <= kSlots; ++slot) {
       if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++records;
     }
-    const auto header = EncodePacHeader(ed.files.PacTitle, records);
+    const auto header = format::EncodePacHeader(ed.files.PacTitle, records);
     ok = ok && file.WriteAt(0, header);
 
-    std::int64_t position = static_cast<std::int64_t>(kPacHeaderBytes);
+    std::int64_t position = static_cast<std::int64_t>(header.size());
     ClearFrame(ed);  // the grid stays blank until the current frame comes back
     for (int slot = 1; slot <= kSlots && ok; ++slot) {
       if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse != 1) continue;
@@ -201,19 +178,20 @@ bool WritePacFile(Editor& ed) {
 }
 
 std::optional<FileImage> ReadPacImage(Editor& ed) {
-  return ReadFileImage(ed, PacFileName(ed.files.FileNumber), kLargestPacBytes, kPaletteBytes);
+  return ReadFileImage(ed, PacFileName(ed.files.FileNumber), format::kLargestPacBytes,
+                       format::kPaletteBytes);
 }
 
 void LoadPacImage(Editor& ed, const FileImage& image) {
+  using format::kPacHeaderBytes;
+  using format::kPaletteBytes;
   const std::span<const std::uint8_t> head = image.head;
-  constexpr auto kSmallest = static_cast<std::int64_t>(kPacHeaderBytes + kPaletteBytes);
-  bool cut_short = image.length < kSmallest;
-  bool skipped = false;
+  bool cut_short = image.length < static_cast<std::int64_t>(format::kSmallestPacBytes);
 
   std::int16_t count = 0;
   if (head.size() >= kPacHeaderBytes) {
-    const PacHeader header = DecodePacHeader(head.first<kPacHeaderBytes>());
-    ed.files.PacTitle = FixedText(header.title, kTitleBytes);
+    const format::PacHeader header = format::DecodePacHeader(head.first<kPacHeaderBytes>());
+    ed.files.PacTitle = FixedText(header.title, format::kTitleBytes);
     count = header.frame_count;
   }
   DrawTitleField(ed, ed.files.PacTitle);
@@ -227,33 +205,19 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
   const std::size_t records_end =
       cut_short ? kPacHeaderBytes
                 : std::min(head.size(), static_cast<std::size_t>(image.length) - kPaletteBytes);
-  const Point o = ed.layout.PreviewOrigin;
-  std::size_t position = kPacHeaderBytes;
   // A pack holds 32 slots; records past the 32nd are not read, and reported.
-  const int readable = std::min<int>(count, kSlots);
-  if (count > kSlots) skipped = true;
-  for (int index = 1; index <= readable; ++index) {
-    ed.store.PacLoadIndex = static_cast<std::int16_t>(index);
-    if (position + kRecordHeaderBytes > records_end) {
-      cut_short = true;  // fewer records than the count says
-      break;
-    }
-    const PacRecordHeader header =
-        DecodeRecordHeader(head.subspan(position).first<kRecordHeaderBytes>());
-    const std::int64_t block_bytes = 2 * static_cast<std::int64_t>(header.block_last_word) + 2;
-    if (block_bytes <= 0 ||
-        position + kRecordHeaderBytes + static_cast<std::size_t>(block_bytes) > records_end) {
-      cut_short = true;
-      break;
-    }
-    const auto block =
-        head.subspan(position + kRecordHeaderBytes, static_cast<std::size_t>(block_bytes));
-    position += kRecordHeaderBytes + block.size();
-    if (!IsSoundRecord(header, block)) {
+  const format::PacWalk walk =
+      format::WalkPacRecords(head, std::min<int>(count, kSlots), records_end);
+  cut_short = cut_short || walk.end != format::PacWalkEnd::kAllRecords;
+  bool skipped = count > kSlots;
+  const Point o = ed.layout.PreviewOrigin;
+  for (const format::PacRecord& record : walk.records) {
+    ed.store.PacLoadIndex = static_cast<std::int16_t>(record.index);
+    if (!record.sound) {
       skipped = true;
       continue;
     }
-
+    const format::PacRecordHeader& header = record.header;
     ed.store.CurrentFrame = header.slot;
     FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(header.slot)];
     info.InUse = 1;
@@ -262,11 +226,11 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
     info.ExtentLeft = header.left;
     info.ExtentRight = header.right;
     info.BlockLastWord = header.block_last_word;
-    ed.files.FileBlock.assign(block.begin(), block.end());
+    ed.files.FileBlock.assign(record.block.begin(), record.block.end());
     ed.kit.BlockPut(platform::kSet, o.x + header.left, o.y + header.top, ed.files.FileBlock);
     for (int x = header.left; x <= header.right; ++x) {
       for (int y = header.top; y <= header.bottom; ++y) {
-        ed.grid.WorkGrid[static_cast<std::size_t>(99 * y + x)] =
+        ed.grid.WorkGrid[static_cast<std::size_t>(format::kFrameSide * y + x)] =
             static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
       }
     }

@@ -7,17 +7,15 @@
 #include <string>
 
 #include "files/file_io.h"
+#include "format/palette.h"
 #include "state/editor.h"
 
 namespace brixo {
 
-// (w + 1) * (h + 1) / 2 + 3, a half rounded to the even neighbour.
-std::int32_t BlockLastWordFor(int w, int h);
-
-// The palette rule for every palette read from a file: 768 bytes into
-// PaletteBytes, entries 254/255 to SavedUiEntries, UiColourBytes over them,
-// all 256 DAC entries set.
-void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, 768> bytes);
+// The palette rule for every palette read from a file: the palette the 768
+// bytes hold into PaletteBytes, entries 254/255 to SavedUiEntries,
+// UiColourBytes over them, all 256 DAC entries set.
+void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, format::kPaletteBytes> bytes);
 
 // Sets the extent fields and BlockLastWord of CurrentFrame's record from the
 // used cells of WorkGrid and flashes the extent's outline on the edit grid

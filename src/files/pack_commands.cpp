@@ -6,7 +6,7 @@
 #include "files/file_io.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
-#include "files/pac_format.h"
+#include "format/pac.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -60,9 +60,10 @@ void StepPacNumber(Editor& ed, FailureReport report) {
   if (!found) return;
   f.FoundPacNumber = f.FileNumber;
   const std::optional<FileImage> image =
-      ReadFileImage(ed, PacFileName(f.FileNumber), kTitleBytes, 0, report);
+      ReadFileImage(ed, PacFileName(f.FileNumber), format::kTitleBytes, 0, report);
   if (image) {
-    f.FileTitle = FixedText(std::string(image->head.begin(), image->head.end()), kTitleBytes);
+    f.FileTitle =
+        FixedText(std::string(image->head.begin(), image->head.end()), format::kTitleBytes);
   }
 }
 
@@ -80,7 +81,7 @@ bool NextFreePacNumber(Editor& ed) {
     return false;
   }
   f.FoundPacNumber = f.FileNumber;
-  f.FileTitle = std::string(kTitleBytes, ' ');
+  f.FileTitle = std::string(format::kTitleBytes, ' ');
   DrawTitleField(ed, f.FileTitle);
   DrawFileNumberReadout(ed);
   return true;
@@ -91,13 +92,13 @@ void EditPacTitle(Editor& ed) {
   DialogState& d = ed.dialog;
   d.EntryX = r.x1;
   d.EntryY = r.y1;
-  d.EntryLength = static_cast<std::int16_t>(kTitleBytes);
+  d.EntryLength = static_cast<std::int16_t>(format::kTitleBytes);
   d.EntryForeground = kPanelCyan;
   d.EntryBackground = 0;
   d.EntryText = ed.files.FileTitle;
   EnterText(ed);
   if (d.ConfirmAnswer == 1) {
-    ed.files.FileTitle = FixedText(d.EntryText, kTitleBytes);
+    ed.files.FileTitle = FixedText(d.EntryText, format::kTitleBytes);
     ed.files.PacTitle = ed.files.FileTitle;
   }
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);

@@ -5,7 +5,7 @@
 #include "files/file_io.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
-#include "files/pac_format.h"
+#include "format/palette.h"
 #include "screen/dialogs.h"
 
 namespace brixo {
@@ -15,13 +15,14 @@ namespace {
 // The first 768 bytes of the file applied as the palette; false (after the
 // message box) when the file cannot be read or holds less than a palette.
 bool ApplyPaletteFile(Editor& ed, std::string_view name) {
-  const std::optional<FileImage> image = ReadFileImage(ed, name, kPaletteBytes);
+  const std::optional<FileImage> image = ReadFileImage(ed, name, format::kPaletteBytes);
   if (!image) return false;
-  if (image->head.size() < kPaletteBytes) {
+  const std::optional<format::Palette> palette = format::DecodePalFile(image->head);
+  if (!palette) {
     ShowFileFailure(ed, kShortFile, name);
     return false;
   }
-  ApplyFilePalette(ed, std::span<const std::uint8_t, kPaletteBytes>(image->head));
+  ApplyFilePalette(ed, *palette);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Decoder of the run-length coded column form of frame files.
+// The run-length coded column form of frame files, drawn into the preview square.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,9 @@
 
 namespace brixo {
 
-// Draws the coded picture into the preview square. `file` is the whole file;
-// w and h are already limited to 98, l is the coded size with its table.
+// Draws the coded picture (decoded by the format layer) into the preview
+// square: centred, only the pixels the data carries. `file` is the whole
+// file; w and h are already limited to 98, l is the coded size with its table.
 void DecodeFmeColumns(Editor& ed, std::span<const std::uint8_t> file, int w, int h, int l);
 
 }  // namespace brixo

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "format/palette.h"
 #include "interop/commands.h"
 #include "interop/export_plan.h"
 #include "interop/file_access.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "files/pac_format.h"
+#include "format/bytes.h"
 #include "interop/commands.h"
 #include "interop/gif_io.h"
 #include "interop/png_io.h"
@@ -123,11 +123,11 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
 }  // namespace
 
 int DelayHundredths(int refreshes) {
-  return RoundHalfEven(static_cast<std::int64_t>(refreshes) * 100, kRefreshesPerSecond);
+  return format::RoundHalfEven(static_cast<std::int64_t>(refreshes) * 100, kRefreshesPerSecond);
 }
 
 int DelayMilliseconds(int refreshes) {
-  return RoundHalfEven(static_cast<std::int64_t>(refreshes) * 1000, kRefreshesPerSecond);
+  return format::RoundHalfEven(static_cast<std::int64_t>(refreshes) * 1000, kRefreshesPerSecond);
 }
 
 std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,

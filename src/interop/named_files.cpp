@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "format/palette.h"
 #include "interop/commands.h"
 #include "interop/file_access.h"
 #include "interop/options.h"
 #include "interop/palette_formats.h"
-#include "platform/display.h"
 
 namespace brixo::interop {
 
@@ -43,10 +43,7 @@ std::optional<Palette> LoadPaletteFile(std::string_view command, const std::stri
 std::optional<Palette> StartupPalette(std::string_view command) {
   const std::string name = ResolveName("ridaviz.pal");
   if (PathExists(name)) return LoadPaletteFile(command, name);
-  Palette palette{};
-  const platform::PaletteArray& vga = platform::DefaultVgaPalette();
-  std::copy(vga.begin(), vga.end(), palette.begin());
-  return palette;
+  return format::VgaDefaultPalette();
 }
 
 std::string ExtensionOf(std::string_view name) {

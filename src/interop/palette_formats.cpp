@@ -4,9 +4,16 @@
 #include <array>
 #include <charconv>
 
-#include "files/pac_format.h"
+#include "format/bytes.h"
+#include "format/palette.h"
 
 namespace brixo::interop {
+
+using format::GetInt16;
+using format::GetInt32;
+using format::kPaletteBytes;
+using format::PutInt16;
+using format::PutInt32;
 
 namespace {
 
@@ -18,18 +25,20 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text, std:
                     [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
-// The lines of a text file, each without its line end ("\n" or "\r\n").
-std::vector<std::string> Lines(std::span<const std::uint8_t> bytes) {
-  std::vector<std::string> lines(1);
-  for (std::uint8_t b : bytes) {
-    if (b == '\n') {
-      if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(static_cast<char>(b));
-    }
+// The lines of a text file, each without its line end ("\n" or "\r\n"),
+// as views into the bytes.
+std::vector<std::string_view> Lines(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == text.npos ? text.npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == text.npos) break;
+    start = end + 1;
   }
-  if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
   if (lines.back().empty()) lines.pop_back();
   return lines;
 }
@@ -69,8 +78,40 @@ std::string TooMany(long count) {
   return "it holds " + std::to_string(count) + " colours; a palette has at most 256";
 }
 
-std::optional<Palette> ReadJasc(std::span<const std::uint8_t> bytes, std::string* error) {
-  const std::vector<std::string> lines = Lines(bytes);
+void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// Appends entry `index` as "r g b" 8-bit levels; with `width`, each level
+// padded with blanks to three digits.
+void AppendLevels(std::vector<std::uint8_t>& bytes, const Palette& palette, int index, bool width) {
+  const auto at = 3 * static_cast<std::size_t>(index);
+  for (std::size_t c = 0; c < 3; ++c) {
+    std::array<char, 3> digits{};
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), ToEightBit(palette[at + c]))
+            .ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    if (c > 0) bytes.push_back(' ');
+    if (width) bytes.insert(bytes.end(), digits.size() - length, ' ');
+    bytes.insert(bytes.end(), digits.data(), end);
+  }
+}
+
+std::string ExtensionOf(std::string_view file_name) {
+  const auto slash = file_name.find_last_of('/');
+  const std::string_view base = slash == file_name.npos ? file_name : file_name.substr(slash + 1);
+  const auto dot = base.find_last_of('.');
+  if (dot == base.npos) return {};
+  std::string extension(base.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension;
+}
+
+}  // namespace
+
+std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std::string* error) {
+  const std::vector<std::string_view> lines = Lines(bytes);
   if (lines.size() < 3 || Trim(lines[1]) != "0100") {
     *error = "a JASC-PAL file starts with the lines JASC-PAL, 0100 and the colour count";
     return std::nullopt;
@@ -102,8 +143,8 @@ std::optional<Palette> ReadJasc(std::span<const std::uint8_t> bytes, std::string
   return palette;
 }
 
-std::optional<Palette> ReadGimp(std::span<const std::uint8_t> bytes, std::string* error) {
-  const std::vector<std::string> lines = Lines(bytes);
+std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std::string* error) {
+  const std::vector<std::string_view> lines = Lines(bytes);
   Palette palette{};
   int count = 0;
   for (std::size_t line = 1; line < lines.size(); ++line) {
@@ -131,7 +172,7 @@ std::optional<Palette> ReadGimp(std::span<const std::uint8_t> bytes, std::string
   return palette;
 }
 
-std::optional<Palette> ReadRiff(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<Palette> ReadRiffPalette(std::span<const std::uint8_t> bytes, std::string* error) {
   std::size_t position = 12;
   while (position + 8 <= bytes.size()) {
     const auto size = static_cast<std::uint32_t>(GetInt32(bytes, position + 4));
@@ -159,44 +200,11 @@ std::optional<Palette> ReadRiff(std::span<const std::uint8_t> bytes, std::string
   return std::nullopt;
 }
 
-void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
-  bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-// Entry `index` as "r g b" 8-bit levels; with `width`, each level padded
-// with blanks to three digits.
-std::string Levels(const Palette& palette, int index, bool width) {
-  const auto at = 3 * static_cast<std::size_t>(index);
-  std::string line;
-  for (std::size_t c = 0; c < 3; ++c) {
-    std::string level = std::to_string(ToEightBit(palette[at + c]));
-    if (width) level.insert(0, 3 - level.size(), ' ');
-    if (c > 0) line += ' ';
-    line += level;
-  }
-  return line;
-}
-
-std::string ExtensionOf(std::string_view file_name) {
-  const auto slash = file_name.find_last_of('/');
-  const std::string_view base = slash == file_name.npos ? file_name : file_name.substr(slash + 1);
-  const auto dot = base.find_last_of('.');
-  if (dot == base.npos) return {};
-  std::string extension(base.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension;
-}
-
-}  // namespace
-
 std::uint8_t ToSixBit(std::uint8_t level) {
   return static_cast<std::uint8_t>((level * 63 + 127) / 255);
 }
 
-std::uint8_t ToEightBit(std::uint8_t level) {
-  const int v = level & 63;
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
+std::uint8_t ToEightBit(std::uint8_t level) { return format::EightBitLevel(level); }
 
 std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word) {
   if (word == "pal" || word == "raw") return PaletteFormat::kRaw;
@@ -232,18 +240,16 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
   std::optional<Palette> palette;
   if (StartsWith(bytes, "JASC-PAL")) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kJasc);
-    palette = ReadJasc(bytes, error);
+    palette = ReadJascPalette(bytes, error);
   } else if (StartsWith(bytes, "GIMP Palette")) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kGimp);
-    palette = ReadGimp(bytes, error);
+    palette = ReadGimpPalette(bytes, error);
   } else if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "PAL ", 8)) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kRiff);
-    palette = ReadRiff(bytes, error);
+    palette = ReadRiffPalette(bytes, error);
   } else if (bytes.size() != kPaletteBytes && IsWellFormedPack(bytes)) {
     reading.kind = "pack";
-    palette.emplace();
-    std::copy(bytes.end() - static_cast<std::ptrdiff_t>(kPaletteBytes), bytes.end(),
-              palette->begin());
+    palette = format::DecodePalette(bytes.last<kPaletteBytes>());
   } else if (bytes.size() < kPaletteBytes) {
     *error = "not a palette: " + std::to_string(bytes.size()) +
              " bytes, not JASC-PAL, GIMP or RIFF PAL, and shorter than a raw .PAL (768 bytes)";
@@ -257,8 +263,7 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
                "RIFF PAL or a pack";
     } else {
       reading.kind = PaletteFormatTitle(PaletteFormat::kRaw);
-      palette.emplace();
-      std::copy_n(bytes.begin(), kPaletteBytes, palette->begin());
+      palette = format::DecodePalFile(bytes);
     }
   }
   if (!palette) return std::nullopt;
@@ -269,13 +274,17 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
 std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
                                        std::string_view name) {
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(32 * kEntries);  // more than the longest line of any format for each entry
   switch (format) {
     case PaletteFormat::kRaw:
       bytes.assign(palette.begin(), palette.end());
       break;
     case PaletteFormat::kJasc:
       Append(bytes, "JASC-PAL\r\n0100\r\n256\r\n");
-      for (int i = 0; i < kEntries; ++i) Append(bytes, Levels(palette, i, false) + "\r\n");
+      for (int i = 0; i < kEntries; ++i) {
+        AppendLevels(bytes, palette, i, false);
+        Append(bytes, "\r\n");
+      }
       break;
     case PaletteFormat::kGimp: {
       std::string title(name);
@@ -283,7 +292,10 @@ std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat for
           title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
       Append(bytes, "GIMP Palette\nName: " + title + "\n#\n");
       for (int i = 0; i < kEntries; ++i) {
-        Append(bytes, Levels(palette, i, true) + "\tIndex " + std::to_string(i) + "\n");
+        AppendLevels(bytes, palette, i, true);
+        Append(bytes, "\tIndex ");
+        Append(bytes, std::to_string(i));
+        Append(bytes, "\n");
       }
       break;
     }

@@ -44,6 +44,14 @@ struct PaletteReading {
 // these or a file holds more than 256 colours.
 std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, std::string* error);
 
+// The three text and chunk formats on their own, as ReadPalette reads them
+// once the signature has chosen: the 8-bit levels made 6-bit, entries the
+// file does not list 0. Nothing (and *error set) for a damaged file or more
+// than 256 colours.
+std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std::string* error);
+std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std::string* error);
+std::optional<Palette> ReadRiffPalette(std::span<const std::uint8_t> bytes, std::string* error);
+
 // The bytes of a palette file in `format`; `name` is the GIMP palette's name.
 std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
                                        std::string_view name);

@@ -6,14 +6,13 @@
 #include <span>
 #include <string>
 
+#include "format/palette.h"
 #include "platform/display.h"
 
 namespace brixo::platform {
 
 // 8-bit level of a 6-bit DAC level.
-constexpr std::uint8_t ExpandLevel(std::uint8_t v) {
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
+constexpr std::uint8_t ExpandLevel(std::uint8_t v) { return format::EightBitLevel(v); }
 
 // Writes width x height indices (row by row) with the palette; true on success.
 bool WriteIndexedPng(const std::string& path, int width, int height,

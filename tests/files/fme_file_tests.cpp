@@ -8,11 +8,14 @@
 #include "edit/grid.h"
 #include "files/files_rig.h"
 #include "files/fme_file.h"
-#include "files/pac_format.h"
+#include "format/fme.h"
+#include "format/pac.h"
 #include "store/frame_store.h"
 
 namespace brixo {
 namespace {
+
+using namespace format;
 
 using test::Append;
 using test::AsBytes;

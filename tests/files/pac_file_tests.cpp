@@ -9,12 +9,15 @@
 #include "files/file_io.h"
 #include "files/files_rig.h"
 #include "files/pac_file.h"
-#include "files/pac_format.h"
+#include "format/fme.h"
+#include "format/pac.h"
 #include "screen/panel.h"
 #include "store/frame_store.h"
 
 namespace brixo {
 namespace {
+
+using namespace format;
 
 using test::Append;
 using test::AsBytes;

@@ -4,10 +4,13 @@
 #include "files/file_names.h"
 #include "files/files_rig.h"
 #include "files/pac_file.h"
-#include "files/pac_format.h"
+#include "format/fme.h"
+#include "format/pac.h"
 
 namespace brixo {
 namespace {
+
+using namespace format;
 
 using test::Append;
 using test::AsBytes;

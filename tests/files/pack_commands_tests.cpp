@@ -6,12 +6,14 @@
 #include "files/file_names.h"
 #include "files/files_rig.h"
 #include "files/pac_file.h"
-#include "files/pac_format.h"
 #include "files/pack_commands.h"
+#include "format/pac.h"
 #include "store/frame_store.h"
 
 namespace brixo {
 namespace {
+
+using namespace format;
 
 using test::AsBytes;
 using test::Bytes;

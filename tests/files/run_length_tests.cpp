@@ -4,11 +4,14 @@
 #include <random>
 
 #include "files/files_rig.h"
-#include "files/pac_format.h"
 #include "files/run_length.h"
+#include "format/fme.h"
+#include "format/pac.h"
 
 namespace brixo {
 namespace {
+
+using namespace format;
 
 using test::Bytes;
 using test::kPreviewX;

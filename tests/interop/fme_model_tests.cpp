@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "files/pac_format.h"
+#include "format/fme.h"
+#include "format/pac.h"
 #include "interop/fme_model.h"
 #include "interop_fixtures.h"
 
 namespace brixo::interop {
 namespace {
+
+using namespace format;
 
 using test::FrameWith;
 

@@ -1,0 +1,93 @@
+// Fuzz target of the format layer's pack decoder: the input is a whole .PAC
+// file. The title and palette must be the file's, every slot exactly the
+// last sound record's block for it (painted here independently) and empty
+// without one; and the pack decoded must encode to a well-formed pack that
+// decodes to the same pack.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "format/pac.h"
+#include "require.h"
+
+namespace brixo::fuzz {
+namespace {
+
+using namespace format;
+
+// Checks every slot that a sound record fills; returns how many of them hold
+// a used cell.
+int CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded) {
+  const PacWalk walk =
+      WalkPacRecords(bytes, GetInt16(bytes, kFrameCountOffset), bytes.size() - kPaletteBytes);
+  std::array<const PacRecord*, kSlotCount + 1> last{};
+  std::size_t passed = 0;
+  int used = 0;
+  for (const PacRecord& record : walk.records) {
+    Require(record.block.data() >= bytes.data() + kPacHeaderBytes + kRecordHeaderBytes &&
+                record.block.data() + record.block.size() <= bytes.data() + decoded.records_end,
+            "a record's block lies between the header and the end of the records");
+    if (!record.sound) {
+      ++passed;
+      continue;
+    }
+    last[static_cast<std::size_t>(record.header.slot)] = &record;
+  }
+  Require(passed == decoded.passed_over.size(), "every unsound record is passed over");
+  Require(walk.end == decoded.end && walk.end_offset == decoded.records_end,
+          "the decoder ends where the walk ends");
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const Frame& frame = decoded.pack.slots[static_cast<std::size_t>(slot - 1)];
+    const PacRecord* record = last[static_cast<std::size_t>(slot)];
+    if (record == nullptr) continue;  // EncodePack's count shows that it stayed empty
+    Frame expected;
+    const PacRecordHeader& h = record->header;
+    const int w = h.right - h.left + 1;
+    for (int y = h.top; y <= h.bottom; ++y) {
+      for (int x = h.left; x <= h.right; ++x) {
+        expected.set(x, y,
+                     record->block[static_cast<std::size_t>(4 + (y - h.top) * w + x - h.left)]);
+      }
+    }
+    Require(frame == expected, "a slot holds its last sound record's block");
+    if (IsUsed(expected)) ++used;
+  }
+  return used;
+}
+
+}  // namespace
+}  // namespace brixo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace brixo::format;
+  using brixo::fuzz::Require;
+  const std::span<const std::uint8_t> bytes(data, size);
+  const std::optional<PackDecoding> decoded = DecodePack(bytes);
+  if (!decoded) {
+    Require(size < kSmallestPacBytes, "a file with room for a header and a palette decodes");
+    return 0;
+  }
+  const Pack& pack = decoded->pack;
+  Require(pack.title.size() == kTitleBytes &&
+              std::equal(pack.title.begin(), pack.title.end(), bytes.begin(),
+                         [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }),
+          "the title is the first 17 bytes");
+  Require(std::equal(pack.palette.begin(), pack.palette.end(), bytes.end() - kPaletteBytes),
+          "the palette is the last 768 bytes");
+  Require(decoded->records_end >= kPacHeaderBytes && decoded->records_end <= size - kPaletteBytes,
+          "the records lie between the header and the palette");
+  const int used = brixo::fuzz::CheckSlots(bytes, *decoded);
+
+  const std::vector<std::uint8_t> encoded = EncodePack(pack);
+  // The encoder writes one record for each used slot: no other slot was filled.
+  Require(GetInt16(encoded, kFrameCountOffset) == used, "only the slots records fill are used");
+  const std::optional<PackDecoding> again = DecodePack(encoded);
+  // What IsWellFormedPack checks, without decoding a third time.
+  Require(again && again->passed_over.empty() && again->end == PacWalkEnd::kAllRecords &&
+              again->records_end == encoded.size() - kPaletteBytes,
+          "a decoded pack encodes to a well-formed pack");
+  Require(again->pack == pack, "decode, encode and decode give the same pack");
+  return 0;
+}
