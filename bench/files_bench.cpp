@@ -13,6 +13,7 @@
 
 #include "bench_rig.h"
 #include "commands_bench.h"
+#include "fileio/name_match.h"
 #include "files/file_names.h"
 #include "files/pac_file.h"
 #include "files/pack_commands.h"
@@ -131,8 +132,9 @@ void LetDirectorySettle() {
   struct stat dir {};
   ::stat(".", &dir);
   const bool coarse = dir.st_mtim.tv_nsec == 0;
-  std::this_thread::sleep_for(std::chrono::nanoseconds(
-      coarse ? platform::Dos::kCoarseStepNanoseconds : platform::Dos::kFineStepNanoseconds));
+  std::this_thread::sleep_for(
+      std::chrono::nanoseconds(coarse ? fileio::NameMatcher::kCoarseStepNanoseconds
+                                      : fileio::NameMatcher::kFineStepNanoseconds));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 

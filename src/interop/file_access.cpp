@@ -8,9 +8,8 @@
 #include <cstring>
 
 #include "fileio/file_rules.h"
+#include "fileio/name_match.h"
 #include "fileio/replacement.h"
-#include "platform/dos.h"
-#include "platform/machine_profile.h"
 
 namespace brixo::interop {
 
@@ -22,9 +21,8 @@ std::string Reason() { return std::strerror(errno); }
 
 std::string ResolveName(std::string_view name) {
   if (name.find('/') != std::string_view::npos) return std::string(name);
-  const platform::MachineProfile profile;
-  const platform::Dos dos(profile);
-  return dos.MatchName(name).value_or(std::string(name));
+  const fileio::NameMatcher names;
+  return names.Match(name).value_or(std::string(name));
 }
 
 bool PathExists(const std::string& path) {

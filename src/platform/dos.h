@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "fileio/file_rules.h"
+#include "fileio/name_match.h"
 #include "fileio/replacement.h"
 #include "platform/file_faults.h"
 #include "platform/machine_profile.h"
@@ -112,36 +112,14 @@ class Dos {
   // Replaces `target` (or the file that matches it) by `from` in one step.
   bool Replace(std::string_view from, std::string_view target) const;
 
-  // How long a listing stays doubtful after a change of the directory: a
-  // change within the file system's timestamp step would leave the mtime as
-  // it was, so a listing read that soon after a change is not reused. File
-  // systems with whole-second stamps (nanoseconds 0) step up to 2 s; the
-  // others step by a kernel tick.
-  static constexpr std::int64_t kCoarseStepNanoseconds = 2'100'000'000;
-  static constexpr std::int64_t kFineStepNanoseconds = 50'000'000;
-
  private:
-  // The current directory's names, lower-cased to the names on disk (sorted,
-  // more than one where names differ only in case).
-  struct Listing {
-    bool valid = false;
-    bool trusted = false;  // read well after the directory's last change
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t mtime_sec = 0;
-    long mtime_nsec = 0;
-    std::unordered_map<std::string, std::vector<std::string>> names;
-  };
-
-  // The listing, read again when the directory is another one or has changed.
-  const Listing& CurrentListing() const;
-  void Invalidate() const { listing_.valid = false; }
+  void Invalidate() const { names_.Invalidate(); }
 
   // Tells the installed faults of an open, which may delete a file right then.
   void BeforeOpen() const;
 
   const MachineProfile& profile_;
-  mutable Listing listing_;
+  fileio::NameMatcher names_;
   FileFaults* hooks_;
 };
 
