@@ -10,7 +10,13 @@ for option in "$@"; do
     --with-test-tools) packages+=(clang libclang-rt-dev) ;;
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
-    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools]" >&2; exit 2 ;;
+    # a virtual X server, a window manager and a headless Wayland compositor
+    # for the window tests, and Xlib and XTest for their driver
+    --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston) ;;
+    *)
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-window-tools]" >&2
+      exit 2
+      ;;
   esac
 done
 
@@ -26,5 +32,5 @@ echo "Installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600
+"${as_root[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"

@@ -5,7 +5,7 @@
 # (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 60).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh" --with-test-tools
+"$root/tools/setup.sh" --with-test-tools --with-window-tools
 jobs="$(nproc)"
 
 build() {  # dir, extra cmake args...

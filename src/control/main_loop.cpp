@@ -17,12 +17,12 @@ namespace {
 constexpr int kEsc = 27;
 
 // Reads at most one key: a character gives its code, an extended key minus
-// its scan code. Only Esc acts.
+// its scan code. Only Esc acts; closing the window asks to quit as Esc does.
 void ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
-  if (key.empty()) return;
-  ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
-  if (ed.input.KeyCode == kEsc) QuitCommand(ed);
+  const bool close = ed.kit.TakeCloseRequest();
+  if (!key.empty()) ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
+  if (close || (!key.empty() && ed.input.KeyCode == kEsc)) QuitCommand(ed);
 }
 
 // Left button alone: grid, swatches, colour zones, then the panel buttons;
