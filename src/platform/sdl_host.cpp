@@ -397,7 +397,11 @@ void SdlHost::QueueKey(std::string key) {
 }
 
 void SdlHost::Idle(const Display& display, bool key_poll) {
-  if ((key_poll && !end_allowed_) || ++empty_polls_ < kIdlePolls || g_stop_requested) return;
+  // A pending close must reach the main loop's key step without a wait.
+  if ((key_poll && !end_allowed_) || ++empty_polls_ < kIdlePolls || g_stop_requested ||
+      close_requested_) {
+    return;
+  }
   int timeout_ms = buttons_ != 0 ? kHeldWaitMs : (x_fd_ >= 0 ? -1 : kIdleWaitMs);
   if (Dirty(display)) {
     const auto due = last_present_ + kPresentInterval - Clock::now();
@@ -575,13 +579,15 @@ class SavedVariable {
 //
 // An empty SDL_VIDEODRIVER would make SDL read it over the driver hint and
 // try every driver it has, the console's among them; it names no driver,
-// so the video start-up does not see it.
-bool InitVideo(const SdlLibrary& sdl) {
+// so the video start-up does not see it (SDL also refuses a hint while its
+// variable is set), and the driver hint `drivers` applies.
+bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
   const SavedVariable locale("LC_ALL");
   const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
   const SavedVariable driver("SDL_VIDEODRIVER");
   ::setenv("LC_ALL", "C", 1);
   if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
+  sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
 #ifdef __linux__
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -614,19 +620,13 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   // the event and its handling, while the server already grabs the pointer
   // for the window on a press and holds it until the last button is up.
   sdl.SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  const char* named = NamedVideoDriver();
-  if (named != nullptr) {
-    sdl.SetHint(SDL_HINT_VIDEODRIVER, named);
-  } else {
-#ifdef __linux__
-    // A window needs a desktop session: X11, or Wayland when one is
-    // announced. Probing the console's framebuffer or a Wayland socket that
-    // is not there would take over a text console or print the probe's own
-    // complaints.
-    sdl.SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
-#endif
-  }
-  if (!InitVideo(sdl)) return fail("cannot open a window");
+  // A window needs a desktop session: X11, or Wayland when one is
+  // announced. Probing the console's framebuffer or a Wayland socket that
+  // is not there would take over a text console or print the probe's own
+  // complaints.
+  const char* drivers = NamedVideoDriver();
+  if (drivers == nullptr) drivers = std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
+  if (!InitVideo(sdl, drivers)) return fail("cannot open a window");
   const char* driver = sdl.GetCurrentVideoDriver();
   // Drivers whose windows nobody sees count as no display, even by name.
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
