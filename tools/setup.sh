@@ -12,7 +12,7 @@ for option in "$@"; do
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
     # a virtual X server, a window manager and a headless Wayland compositor
     # for the window tests, and Xlib and XTest for their driver
-    --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston) ;;
+    --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston dbus-x11) ;;
     *)
       echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-window-tools]" >&2
       exit 2

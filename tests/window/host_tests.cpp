@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -123,6 +125,43 @@ TEST(WindowStartUp, PointerElsewhereDoesNotWakeTheEditor) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const long woken = Wakeups(editor.pid()) - before;
   EXPECT_LT(woken, kMotions / 10) << woken << " wake-ups for " << kMotions << " motions";
+}
+
+// The processes, other than this one, whose environment holds `marker`.
+int ProcessesMarked(const std::string& marker) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::stoi(name) == ::getpid()) continue;
+    std::ifstream environ(entry.path() / "environ", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(environ)), {});
+    if (all.find(marker) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Without a session bus the editor starts no bus daemon of its own that
+// would outlive it; typed characters still reach it under a UTF-8 locale
+// (the video starts under the C locale).
+TEST(WindowStartUp, NoBusDaemonLeftAndTypingWorksInAUtf8Locale) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  const std::string marker = "BRIXO_TEST_RUN=" + std::to_string(::getpid());
+  {
+    EditorWindow editor(session, 1, {marker, "DBUS_SESSION_BUS_ADDRESS", "LC_ALL=C.UTF-8"});
+    ASSERT_TRUE(editor.ok());
+    editor.Play("click 515 157\nkey A\nkey b\nkey 7\n");
+    EXPECT_EQ(Difference(editor.Settled(),
+                         HeadlessPicture("press 515 157 left\nkey x\nkey A\nkey b\nkey 7\n", 1)),
+              "");
+    editor.Play("key Esc\n");
+    editor.x().RequestClose(editor.window());
+    editor.Settled();
+    editor.Click(560, 100);
+    EXPECT_EQ(editor.WaitForExit(), 0);
+  }
+  EXPECT_EQ(ProcessesMarked(marker), 0) << "left running after the editor";
 }
 
 // Everything the program writes to a terminal, until it ends.
