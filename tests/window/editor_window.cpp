@@ -1,5 +1,6 @@
 #include "window/editor_window.h"
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -75,11 +76,16 @@ std::string Difference(const Picture& got, const Picture& want) {
   }
   long count = 0;
   int first_x = -1, first_y = -1;
+  int x0 = got.width, y0 = got.height, x1 = -1, y1 = -1;
   for (int y = 0; y < got.height; ++y) {
     for (int x = 0; x < got.width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(got.width) +
                             static_cast<std::size_t>(x);
       if (got.pixels[i] == want.pixels[i]) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
       if (count++ == 0) {
         first_x = x;
         first_y = y;
@@ -89,7 +95,8 @@ std::string Difference(const Picture& got, const Picture& want) {
     }
   }
   if (count == 0) return "";
-  s << "; " << count << " pixels differ";
+  s << "; " << count << " pixels differ, within (" << x0 << ", " << y0 << ") to (" << x1 << ", "
+    << y1 << ")";
   (void)first_x;
   (void)first_y;
   return s.str();

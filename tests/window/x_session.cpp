@@ -172,11 +172,12 @@ XClient::~XClient() {
 
 void XClient::Sync() { XSync(display_, False); }
 
-std::optional<unsigned long> XClient::WaitForWindow(int pid, milliseconds timeout) {
+template <typename Match>
+std::optional<unsigned long> XClient::WaitFor(Match match, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    // Breadth-first over the tree: under a window manager the client
-    // window sits inside its frame.
+    // Depth-first over the tree: under a window manager the client window
+    // sits inside its frame.
     std::vector<Window> pending{root_};
     while (!pending.empty()) {
       const Window w = pending.back();
@@ -186,15 +187,27 @@ std::optional<unsigned long> XClient::WaitForWindow(int pid, milliseconds timeou
       if (XQueryTree(display_, w, &root, &parent, &children, &count) == 0) continue;
       for (unsigned i = 0; i < count; ++i) pending.push_back(children[i]);
       if (children != nullptr) XFree(children);
-      if (w == root_) continue;
-      const std::vector<long> owner = Property32(w, "_NET_WM_PID");
-      if (owner.empty() || owner[0] != pid) continue;
+      if (w == root_ || !match(w)) continue;
       XWindowAttributes a{};
       if (XGetWindowAttributes(display_, w, &a) != 0 && a.map_state == IsViewable) return w;
     }
     Sleep(10);
   }
   return std::nullopt;
+}
+
+std::optional<unsigned long> XClient::WaitForWindow(int pid, milliseconds timeout) {
+  return WaitFor(
+      [&](Window w) {
+        const std::vector<long> owner = Property32(w, "_NET_WM_PID");
+        return !owner.empty() && owner[0] == pid;
+      },
+      timeout);
+}
+
+std::optional<unsigned long> XClient::WaitForClass(const std::string& res_class,
+                                                   milliseconds timeout) {
+  return WaitFor([&](Window w) { return Class(w).second == res_class; }, timeout);
 }
 
 Picture XClient::Grab(unsigned long window) {

@@ -81,8 +81,11 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
   bool ok() const { return display_ != nullptr; }
 
-  // The mapped top-level client window of process `pid`, waited for.
+  // The mapped client window of process `pid` (_NET_WM_PID), waited for.
   std::optional<unsigned long> WaitForWindow(int pid, std::chrono::milliseconds timeout);
+  // The mapped window of WM_CLASS res_class `res_class`, waited for.
+  std::optional<unsigned long> WaitForClass(const std::string& res_class,
+                                            std::chrono::milliseconds timeout);
   // The window's pixels as the server holds them.
   Picture Grab(unsigned long window);
   // Grabs until the picture has stayed the same for `quiet`; the last one.
@@ -117,6 +120,10 @@ class XClient {
   void Sync();
 
  private:
+  // The first mapped window in the tree for which `match` holds, waited for.
+  template <typename Match>
+  std::optional<unsigned long> WaitFor(Match match, std::chrono::milliseconds timeout);
+
   ::_XDisplay* display_ = nullptr;
   unsigned long root_ = 0;
 };
