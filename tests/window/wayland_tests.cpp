@@ -71,6 +71,9 @@ TEST(Wayland, EditorOpensDrawsTheSamePictureAndTakesClicks) {
   for (int i = 0; i < 500 && !std::filesystem::exists(runtime.path() + "/" + socket); ++i) {
     std::this_thread::sleep_for(milliseconds(10));
   }
+  // Pointer events in weston's first moments after the socket appears reach
+  // its clients at wrong positions (seen under load); it gets time to settle.
+  std::this_thread::sleep_for(milliseconds(500));
   TempDir dir;
   Child editor({BRIXO_BINARY, "--scale", "1", "--machine", "disk=10000000000"},
                {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=" + socket,
@@ -89,6 +92,8 @@ TEST(Wayland, EditorOpensDrawsTheSamePictureAndTakesClicks) {
   // Weston draws the pointer into its output: it rests beside the picture.
   const auto rest = [&, ox = ox, oy = oy] { x.MoveTo(*output, ox + 700, oy + 500); };
   rest();
+  // Weston hands the editor the pointer focus once the pointer is over it.
+  std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(Difference(Crop(x.Settle(*output), ox, oy, 640, 480), start), "");
 
   // A swatch, then a stroke on the grid.
@@ -98,12 +103,14 @@ TEST(Wayland, EditorOpensDrawsTheSamePictureAndTakesClicks) {
       x.MoveTo(*output, ox + event.x, oy + event.y);
     }
     if (event.kind == platform::ScriptEvent::Kind::Press) x.Button(1, true);
+    std::this_thread::sleep_for(milliseconds(100));
     if (event.kind == platform::ScriptEvent::Kind::Release) x.Button(1, false);
     x.Settle(*output);
   }
   rest();
   const Picture got = Crop(x.Settle(*output), ox, oy, 640, 480);
-  EXPECT_EQ(Difference(got, HeadlessPicture(script, 1)), "");
+  EXPECT_EQ(Difference(got, HeadlessPicture(script, 1)), "")
+      << dir.Read(".stderr") << runtime.Read("weston.err");
 }
 
 }  // namespace
