@@ -115,11 +115,19 @@ int Display::SetTextMode() {
   width_ = 0;
   height_ = 0;
   pixels_.clear();
+  row_versions_.clear();
   Touch();
   return 1;
 }
 
 std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
+
+void Display::TouchRows(int y0, int y1) {
+  Touch();
+  const int top = std::max(y0, 0);
+  const int bottom = std::min(y1, height_ - 1);
+  for (int y = top; y <= bottom; ++y) row_versions_[static_cast<std::size_t>(y)] = version_;
+}
 
 void Display::SetGraphics(VideoMode mode, int width, int height) {
   mode_ = mode;
@@ -128,6 +136,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   dac_ = DefaultVgaPalette();
   Touch();
+  row_versions_.assign(static_cast<std::size_t>(height), version_);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -140,7 +149,7 @@ void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
 void Display::DrawPoint(int mode, int colour, int x, int y) {
   if (!Inside(x, y)) return;
   Plot(mode, ToColour(colour), x, y);
-  Touch();
+  TouchRows(y, y);
 }
 
 int Display::GetPoint(int x, int y) const {
@@ -187,7 +196,7 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  if (wrote) Touch();
+  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
 }
 
 bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
@@ -240,13 +249,15 @@ void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
       wrote = FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1) || wrote;
     }
   }
-  if (wrote) Touch();
+  if (wrote) TouchRows(y1, y2);
 }
 
 void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (FillClipped(mode, ToColour(colour), x1, y1, x2, y2)) Touch();
+  if (FillClipped(mode, ToColour(colour), x1, y1, x2, y2)) {
+    TouchRows(std::min(y1, y2), std::max(y1, y2));
+  }
 }
 
 void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
@@ -272,7 +283,7 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
     cell_x += kCellWidth;
     if (cell_x >= width_) break;
   }
-  if (wrote) Touch();
+  if (wrote) TouchRows(y, y + kCellHeight - 1);
 }
 
 int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
@@ -329,7 +340,9 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     }
     wrote = true;
   }
-  if (wrote) Touch();
+  if (wrote) {
+    TouchRows(y, static_cast<int>(std::min<long long>(static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)));
+  }
   return 1;
 }
 

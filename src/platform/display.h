@@ -48,6 +48,9 @@ class Display {
 
   // Grows on every change of a pixel or DAC entry; a presenter compares it.
   std::uint64_t version() const { return version_; }
+  // The version() of the last drawing that may have changed row y (0 <= y
+  // < height()): a row is unchanged since version v when this is at most v.
+  std::uint64_t row_version(int y) const { return row_versions_[static_cast<std::size_t>(y)]; }
 
   // Drawing, inclusive corners, clipped to the drawing area. Colours are 0..255.
   void DrawPoint(int mode, int colour, int x, int y);
@@ -78,6 +81,8 @@ class Display {
  private:
   void SetGraphics(VideoMode mode, int width, int height);
   void Touch() { ++version_; }
+  // A change within rows y0..y1 (clipped to the screen).
+  void TouchRows(int y0, int y1);
   // True when (x, y) lies in the drawing area (the whole screen of the mode).
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Writes one pixel known to be inside, in mode kXor or set.
@@ -91,6 +96,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
+  std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
 };
 
 }  // namespace brixo::platform
