@@ -1,5 +1,7 @@
 #include "proc_probe.h"
 
+#include <sched.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,7 +38,7 @@ int OpenPidFd(pid_t pid) {
 }  // namespace
 
 Child::Child(const std::vector<std::string>& argv, const std::string& dir,
-             const std::vector<std::string>& env) {
+             const std::vector<std::string>& env, int cpu) {
   // Everything the child needs is prepared before the fork: after it only
   // async-signal-safe calls may run.
   std::vector<std::string> env_strings;
@@ -53,8 +55,12 @@ Child::Child(const std::vector<std::string>& argv, const std::string& dir,
   envp.push_back(nullptr);
 
   started_ = Clock::now();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  if (cpu >= 0) CPU_SET(cpu, &one);
   pid_ = ::fork();
   if (pid_ == 0) {
+    if (cpu >= 0) ::sched_setaffinity(0, sizeof one, &one);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);

@@ -172,6 +172,11 @@ class SdlHost : public Host {
   MouseState ToScreen(const Display& display, const RawMouse& sample) const;
   // Reads the window's size in coordinates and in pixels.
   void ReadWindowSize();
+  // Shows or hides the X cursor as the editor last asked. Changing it costs
+  // a request and a reply from the server, so it waits until after the next
+  // present or until the backend is about to sleep: a click's first pixels
+  // do not wait for the cursor.
+  void ApplyPointer();
 
   SdlLibrary sdl_;
   SDL_Window* window_;
@@ -198,7 +203,8 @@ class SdlHost : public Host {
   int empty_polls_ = 0;
   bool end_allowed_ = false;
   bool closed_ = false;
-  bool pointer_visible_ = false;
+  bool pointer_visible_ = false;  // as the server shows it
+  bool pointer_wanted_ = false;   // as the editor last asked
 
   // Refresh pacing: deadlines are pace_base_ + pace_ticks_ refreshes at pace_hz_.
   Clock::time_point pace_base_{};
@@ -313,10 +319,12 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   }
 }
 
-void SdlHost::SetPointerVisible(bool visible) {
-  if (visible == pointer_visible_) return;
-  pointer_visible_ = visible;
-  sdl_.ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+void SdlHost::SetPointerVisible(bool visible) { pointer_wanted_ = visible; }
+
+void SdlHost::ApplyPointer() {
+  if (pointer_wanted_ == pointer_visible_) return;
+  pointer_visible_ = pointer_wanted_;
+  sdl_.ShowCursor(pointer_visible_ ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlHost::CheckStop() {
@@ -419,6 +427,7 @@ void SdlHost::Idle(const Display& display, bool key_poll) {
 }
 
 void SdlHost::WaitForEvents(int timeout_ms, bool also_when_queued) {
+  ApplyPointer();
   if (x_fd_ < 0 || wake_fd_ < 0) {
     SDL_Event event;
     if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
@@ -457,6 +466,7 @@ void SdlHost::Present(const Display& display) {
   } else {
     PresentToSurface(display);
   }
+  ApplyPointer();
 }
 
 void SdlHost::PresentToCanvas(const Display& display) {
