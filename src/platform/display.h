@@ -3,6 +3,7 @@
 // here is plain memory; a host backend presents it (see host.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -87,8 +88,23 @@ class Display {
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Writes one pixel known to be inside, in mode kXor or set.
   void Plot(int mode, std::uint8_t colour, int x, int y);
-  // Fills the rectangle with normalised corners, clipped; true when a pixel was written.
-  bool FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
+  // Rows first..last; empty when first > last.
+  struct Rows {
+    int first = kMaxHeight;
+    int last = -1;
+    bool empty() const { return first > last; }
+    void Add(int y) {
+      first = std::min(first, y);
+      last = std::max(last, y);
+    }
+    void Add(const Rows& other) {
+      first = std::min(first, other.first);
+      last = std::max(last, other.last);
+    }
+  };
+  // Fills the rectangle with normalised corners, clipped; returns the rows
+  // whose pixels took another value.
+  Rows FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;

@@ -340,8 +340,16 @@ void SdlHost::StopReadingMouse() {
 }
 
 void SdlHost::Drain() {
-  SDL_Event event;
-  while (sdl_.PollEvent(&event) != 0) Handle(event);
+  // One pump reads what the server has sent; SDL_PollEvent would pump (and
+  // ask the connection) again for every event it hands out.
+  sdl_.PumpEvents();
+  constexpr int kBatch = 64;
+  SDL_Event events[kBatch];
+  while (true) {
+    const int got = sdl_.PeepEvents(events, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < got; ++i) Handle(events[i]);
+    if (got < kBatch) return;
+  }
 }
 
 void SdlHost::Handle(const SDL_Event& event) {

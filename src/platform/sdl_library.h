@@ -36,6 +36,8 @@ namespace brixo::platform {
   X(MapRGB)                    \
   X(UpdateWindowSurfaceRects)  \
   X(PollEvent)                 \
+  X(PumpEvents)                \
+  X(PeepEvents)                \
   X(WaitEventTimeout)          \
   X(ShowCursor)                \
   X(StartTextInput)            \
