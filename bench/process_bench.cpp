@@ -8,7 +8,6 @@
 #include "process_bench.h"
 
 #include <sched.h>
-
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>

@@ -199,8 +199,7 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
 }
 
-Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2,
-                                   int y2) {
+Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
   Rows changed;
   const int left = std::max(x1, 0);
   const int right = std::min(x2, width_ - 1);
@@ -361,7 +360,8 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     wrote = true;
   }
   if (wrote) {
-    TouchRows(y, static_cast<int>(std::min<long long>(static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)));
+    TouchRows(y, static_cast<int>(std::min<long long>(
+                     static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)));
   }
   return 1;
 }

@@ -660,7 +660,8 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   int scale = options.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, kViewWidth, kViewHeight};
-    if (sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kViewWidth, kViewHeight};
+    if (sdl.GetDisplayUsableBounds(0, &usable) != 0)
+      usable = SDL_Rect{0, 0, kViewWidth, kViewHeight};
     scale = FitScale(usable.w, usable.h);
   }
   // Made hidden, so that the window manager finds every property in place

@@ -138,7 +138,8 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
   if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   void* handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   if (handle == nullptr) return;
-  const auto set_class = reinterpret_cast<decltype(&XSetClassHint)>(::dlsym(handle, "XSetClassHint"));
+  const auto set_class =
+      reinterpret_cast<decltype(&XSetClassHint)>(::dlsym(handle, "XSetClassHint"));
   const auto intern = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(handle, "XInternAtom"));
   const auto change =
       reinterpret_cast<decltype(&XChangeProperty)>(::dlsym(handle, "XChangeProperty"));

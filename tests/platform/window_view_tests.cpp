@@ -336,5 +336,23 @@ TEST(WindowView, EveryKindOfDrawingShowsInTheNextUpdate) {
   }
 }
 
+// Drawing what the screen already shows changes nothing to present.
+TEST(WindowView, RedrawingWhatStandsLeavesNothingToShow) {
+  Display display;
+  display.SetMode640();
+  display.DrawBox(kSet, 7, 0, 0, 396, 396);
+  display.FillBox(kSet, 8, 446, 128, 468, 152);
+  display.DrawText(kSet, 7, 8, "Red", 445, 15);
+  Window window(640, 480);
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+  const auto version = display.version();
+  display.DrawBox(kSet, 7, 0, 0, 396, 396);
+  display.FillBox(kSet, 8, 446, 128, 468, 152);
+  display.DrawText(kSet, 7, 8, "Red", 445, 15);
+  EXPECT_EQ(display.version(), version);
+  EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 0);
+}
+
 }  // namespace
 }  // namespace brixo::platform

@@ -110,9 +110,12 @@ EditorWindow::EditorWindow(const XSession& session, int scale, std::vector<std::
   std::istringstream machine(kMachine);
   for (std::string word; machine >> word;) argv.push_back(word);
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> full{"DISPLAY=" + session.display(), "HOME=" + dir_.path(),
-                                "XDG_STATE_HOME=" + dir_.path(), "XDG_RUNTIME_DIR",
-                                "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::string> full{"DISPLAY=" + session.display(),
+                                "HOME=" + dir_.path(),
+                                "XDG_STATE_HOME=" + dir_.path(),
+                                "XDG_RUNTIME_DIR",
+                                "WAYLAND_DISPLAY",
+                                "SDL_VIDEODRIVER"};
   full.insert(full.end(), env.begin(), env.end());
   editor_ = Child(argv, full, dir_.path(), dir_.path() + "/.stdout", dir_.path() + "/.stderr");
   const auto found = client_.WaitForWindow(editor_.pid(), std::chrono::milliseconds(15000));

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,10 +75,8 @@ struct NoWindowCase {
 };
 
 const NoWindowCase kNoWindowCases[] = {
-    {"empty_driver", "SDL_VIDEODRIVER="},
-    {"no_display", ""},
-    {"dummy_driver", "SDL_VIDEODRIVER=dummy"},
-    {"offscreen_driver", "SDL_VIDEODRIVER=offscreen"},
+    {"empty_driver", "SDL_VIDEODRIVER="},      {"no_display", ""},
+    {"dummy_driver", "SDL_VIDEODRIVER=dummy"}, {"offscreen_driver", "SDL_VIDEODRIVER=offscreen"},
     {"display_not_there", "DISPLAY=:999"},
 };
 
@@ -89,8 +87,8 @@ TEST(WindowStartUp, NoWindowExitsWithOneAndNamesHeadless) {
     const std::string cmd = "cd '" + dir.path() +
                             "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
                             "XDG_RUNTIME_DIR='" +
-                            dir.path() + "' " + c.env + " timeout 20 '" BRIXO_BINARY
-                            "' </dev/null >out.txt 2>err.txt";
+                            dir.path() + "' " + c.env +
+                            " timeout 20 '" BRIXO_BINARY "' </dev/null >out.txt 2>err.txt";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);

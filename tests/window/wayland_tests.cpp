@@ -46,9 +46,9 @@ Picture Crop(const Picture& got, int ox, int oy, int w, int h) {
   part.height = h;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      part.pixels.push_back(got.pixels[static_cast<std::size_t>(oy + y) *
-                                           static_cast<std::size_t>(got.width) +
-                                       static_cast<std::size_t>(ox + x)]);
+      part.pixels.push_back(
+          got.pixels[static_cast<std::size_t>(oy + y) * static_cast<std::size_t>(got.width) +
+                     static_cast<std::size_t>(ox + x)]);
     }
   }
   return part;
@@ -60,11 +60,11 @@ TEST(Wayland, EditorOpensDrawsTheSamePictureAndTakesClicks) {
   TempDir runtime;
   std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
   const std::string socket = "brixo-test-" + std::to_string(::getpid());
-  Child weston({"weston", "--backend=x11-backend.so", "--socket=" + socket, "--width=800",
-                "--height=600", "--use-pixman", "--idle-time=0", "--shell=kiosk-shell.so"},
-               {"DISPLAY=" + session.display(), "XDG_RUNTIME_DIR=" + runtime.path(),
-                "WAYLAND_DISPLAY"},
-               runtime.path(), runtime.path() + "/weston.out", runtime.path() + "/weston.err");
+  Child weston(
+      {"weston", "--backend=x11-backend.so", "--socket=" + socket, "--width=800", "--height=600",
+       "--use-pixman", "--idle-time=0", "--shell=kiosk-shell.so"},
+      {"DISPLAY=" + session.display(), "XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY"},
+      runtime.path(), runtime.path() + "/weston.out", runtime.path() + "/weston.err");
   XClient x(session.display());
   const auto output = x.WaitForClass("Weston Compositor", milliseconds(15000));
   if (!output) GTEST_SKIP() << "weston did not start: " << runtime.Read("weston.err");

@@ -77,14 +77,16 @@ TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
     }
     editor.Play("key Esc\n");
     EXPECT_EQ(Difference(editor.Settled(),
-                         HeadlessPicture(std::string("press ") + kPal + " left\nkey x\nkey Esc\nrelease\n", 1)),
+                         HeadlessPicture(
+                             std::string("press ") + kPal + " left\nkey x\nkey Esc\nrelease\n", 1)),
               "");
   }
   {
     SCOPED_TRACE("Animate");
     // Slots 1 to 4, three times: about 1.6 s of playback.
-    const std::string setup = "click 41 41\nclick 600 246\nclick 600 246\nclick 600 246\n"
-                              "click 600 246\n";
+    const std::string setup =
+        "click 41 41\nclick 600 246\nclick 600 246\nclick 600 246\n"
+        "click 600 246\n";
     EditorWindow editor(session, 1);
     ASSERT_TRUE(editor.ok());
     editor.Play(setup);
@@ -93,8 +95,7 @@ TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
     editor.Click(61, 61);
     editor.Click(81, 81);
     std::this_thread::sleep_for(milliseconds(2500));
-    EXPECT_EQ(Difference(editor.Settled(),
-                         HeadlessPicture(setup + "click " + kAnimate + "\n", 1)),
+    EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(setup + "click " + kAnimate + "\n", 1)),
               "");
   }
 }

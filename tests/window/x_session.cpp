@@ -1,9 +1,9 @@
 #include "window/x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -120,8 +120,8 @@ XSession::XSession(bool window_manager, int width, int height) {
     ::dup2(null, 1);
     ::dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -270,9 +270,9 @@ void XClient::Button(int button, bool down) {
 void XClient::Key(const std::string& keysym_name) {
   const KeySym sym = XStringToKeysym(keysym_name.c_str());
   const KeyCode code = XKeysymToKeycode(display_, sym);
-  const bool shift = keysym_name.size() == 1 &&
-                     (std::isupper(static_cast<unsigned char>(keysym_name[0])) ||
-                      XkbKeycodeToKeysym(display_, code, 0, 0) != sym);
+  const bool shift =
+      keysym_name.size() == 1 && (std::isupper(static_cast<unsigned char>(keysym_name[0])) ||
+                                  XkbKeycodeToKeysym(display_, code, 0, 0) != sym);
   const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
   if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
@@ -371,8 +371,8 @@ std::vector<long> XClient::Property32(unsigned long window, const std::string& n
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, window, atom, 0, 1 << 20, False, AnyPropertyType, &type,
-                         &format, &items, &after, &data) == Success &&
+  if (XGetWindowProperty(display_, window, atom, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) == Success &&
       data != nullptr) {
     if (format == 32) {
       const long* longs = reinterpret_cast<const long*>(data);

@@ -89,7 +89,8 @@ class XClient {
   // The window's pixels as the server holds them.
   Picture Grab(unsigned long window);
   // Grabs until the picture has stayed the same for `quiet`; the last one.
-  Picture Settle(unsigned long window, std::chrono::milliseconds quiet = std::chrono::milliseconds(90),
+  Picture Settle(unsigned long window,
+                 std::chrono::milliseconds quiet = std::chrono::milliseconds(90),
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
 
   // Input through XTest, at window coordinates of `window`.
