@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,31 +17,33 @@ struct SvgRect {
   std::uint32_t rgb;
 };
 
+// The value of attribute `name` in a tag's text, "" when it has none.
+std::string Attribute(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const std::size_t at = tag.find(key);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + key.size();
+  return tag.substr(start, tag.find('"', start) - start);
+}
+
 // The <rect> elements in painting order, with the fill of their own or of
 // the group around them.
 std::vector<SvgRect> ReadRects(const std::string& svg) {
   std::vector<SvgRect> rects;
-  const std::regex tag(R"(<(/?)(g|rect)\b([^>]*)>)");
-  const std::regex fill(R"(fill="#([0-9a-fA-F]{6})\")");
-  auto number = [](const std::string& attrs, const char* name) {
-    const std::regex r(std::string("\\b") + name + R"re(="([0-9.]+)")re");
-    std::smatch m;
-    return std::regex_search(attrs, m, r) ? std::stoi(m[1]) : 0;
-  };
   std::string group_fill;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator();
-       ++it) {
-    const std::string attrs = (*it)[3];
-    std::smatch m;
-    const bool has_fill = std::regex_search(attrs, m, fill);
-    if ((*it)[2] == "g") {
-      group_fill = (*it)[1] == "/" ? "" : (has_fill ? m[1].str() : "");
-      continue;
+  for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    if (tag.rfind("</g", 0) == 0) {
+      group_fill.clear();
+    } else if (tag.rfind("<g", 0) == 0) {
+      group_fill = Attribute(tag, "fill");
+    } else if (tag.rfind("<rect", 0) == 0) {
+      std::string fill = Attribute(tag, "fill");
+      if (fill.empty()) fill = group_fill;
+      rects.push_back({std::stoi(Attribute(tag, "x")), std::stoi(Attribute(tag, "y")),
+                       std::stoi(Attribute(tag, "width")), std::stoi(Attribute(tag, "height")),
+                       static_cast<std::uint32_t>(std::stoul(fill.substr(1), nullptr, 16))});
     }
-    const std::string colour = has_fill ? m[1].str() : group_fill;
-    rects.push_back({number(attrs, "x"), number(attrs, "y"), number(attrs, "width"),
-                     number(attrs, "height"),
-                     static_cast<std::uint32_t>(std::stoul(colour, nullptr, 16))});
   }
   return rects;
 }
