@@ -100,6 +100,27 @@ TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
   }
 }
 
+// While the editor reads the mouse, every motion of a fast stroke is
+// painted in order, as in the headless run: a stroke sent as fast as XTest
+// takes it, with no wait between the samples.
+TEST(StaleInput, AFastStrokeKeepsEverySample) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  std::string script = "click 490 20\npress 2 42 left\n";
+  for (int i = 1; i < 300; ++i) {
+    const int row = i / 98, step = i % 98;
+    const int cell = row % 2 == 0 ? step : 97 - step;
+    script += "move " + std::to_string(2 + 4 * cell) + " " + std::to_string(42 + 4 * row) + "\n";
+  }
+  script += "release\n";
+  EditorWindow editor(session, 1);
+  ASSERT_TRUE(editor.ok());
+  const std::vector<platform::ScriptEvent> events = Script(script);
+  editor.Play("click 490 20\n");
+  for (std::size_t i = 2; i < events.size(); ++i) editor.Send(events[i]);  // after the click
+  EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(script, 1)), "");
+}
+
 struct CloseCase {
   const char* name;
   const char* open;      // what is open when the close comes
