@@ -83,9 +83,10 @@ TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
   }
   {
     SCOPED_TRACE("Animate");
-    // Slots 1 to 4, three times: about 1.6 s of playback.
+    // Swatch 2 to paint with, then slots 1 to 4, three times: about 1.6 s
+    // of playback.
     const std::string setup =
-        "click 41 41\nclick 600 246\nclick 600 246\nclick 600 246\n"
+        "click 490 20\nclick 41 41\nclick 600 246\nclick 600 246\nclick 600 246\n"
         "click 600 246\n";
     EditorWindow editor(session, 1);
     ASSERT_TRUE(editor.ok());
