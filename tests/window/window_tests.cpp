@@ -185,7 +185,7 @@ TEST(ApplicationWindow, UnderAWindowManager) {
   XSession session(true);
   REQUIRE_SESSION(session);
   EditorWindow editor(session, 2);
-  ASSERT_TRUE(editor.ok());
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
   XClient& x = editor.x();
   const unsigned long w = editor.window();
   EXPECT_NE(x.FrameOf(w), w) << "not decorated";
@@ -199,8 +199,15 @@ TEST(ApplicationWindow, UnderAWindowManager) {
   XClient::Geometry g = x.GeometryOf(w);
   EXPECT_EQ(g.width, 640);
   EXPECT_EQ(g.height, 480);
-  // The picture follows: one whole scale, the same as the headless shot.
-  EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture("", 1)), "");
+  // The picture follows: one whole scale, the same as the headless shot
+  // (a loaded machine may take a moment to redraw after the resize).
+  const Picture one = HeadlessPicture("", 1);
+  std::string difference = Difference(editor.Settled(), one);
+  for (int i = 0; i < 50 && !difference.empty(); ++i) {
+    std::this_thread::sleep_for(milliseconds(100));
+    difference = Difference(editor.Settled(), one);
+  }
+  EXPECT_EQ(difference, "");
   x.Resize(w, 700, 500);
   std::this_thread::sleep_for(milliseconds(300));
   g = x.GeometryOf(w);

@@ -144,14 +144,10 @@ XSession::XSession(bool window_manager, int width, int height) {
   const std::string display = ":" + number;
   if (window_manager) {
     manager_ = Child({"openbox", "--sm-disable"}, {"DISPLAY=" + display, "HOME=/nonexistent"});
-    // Ready once it names itself on the root window.
+    // Ready once it frames a new window: it names itself on the root window
+    // a little before it manages windows.
     XClient client(display);
-    bool ready = false;
-    for (int i = 0; i < 500 && client.ok() && !ready; ++i) {
-      ready = !client.Property32(client.root(), "_NET_SUPPORTING_WM_CHECK").empty();
-      if (!ready) Sleep(10);
-    }
-    if (!ready) {
+    if (!client.ok() || !client.WaitUntilManaging(milliseconds(15000))) {
       error_ = "openbox did not start";
       return;
     }
@@ -171,6 +167,21 @@ XClient::~XClient() {
 }
 
 void XClient::Sync() { XSync(display_, False); }
+
+bool XClient::WaitUntilManaging(milliseconds timeout) {
+  const Window probe = XCreateSimpleWindow(display_, root_, 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(display_, probe);
+  XSync(display_, False);
+  const auto deadline = Clock::now() + timeout;
+  bool framed = false;
+  while (!framed && Clock::now() < deadline) {
+    framed = FrameOf(probe) != probe;
+    if (!framed) Sleep(10);
+  }
+  XDestroyWindow(display_, probe);
+  XSync(display_, False);
+  return framed;
+}
 
 template <typename Match>
 std::optional<unsigned long> XClient::WaitFor(Match match, milliseconds timeout) {

@@ -118,6 +118,9 @@ class XClient {
   // The minimum size in WM_NORMAL_HINTS, {0, 0} when none is set.
   std::pair<int, int> MinimumSize(unsigned long window);
   unsigned long root() const { return root_; }
+  // Maps a small window of this client's and waits until a window manager
+  // frames it (it then manages new windows), then destroys it.
+  bool WaitUntilManaging(std::chrono::milliseconds timeout);
   void Sync();
 
  private:
