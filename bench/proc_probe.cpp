@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -36,7 +37,7 @@ int OpenPidFd(pid_t pid) {
 }  // namespace
 
 Child::Child(const std::vector<std::string>& argv, const std::string& dir,
-             const std::vector<std::string>& env) {
+             const std::vector<std::string>& env, int cpu) {
   // Everything the child needs is prepared before the fork: after it only
   // async-signal-safe calls may run.
   std::vector<std::string> env_strings;
@@ -53,8 +54,12 @@ Child::Child(const std::vector<std::string>& argv, const std::string& dir,
   envp.push_back(nullptr);
 
   started_ = Clock::now();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  if (cpu >= 0) CPU_SET(cpu, &one);
   pid_ = ::fork();
   if (pid_ == 0) {
+    if (cpu >= 0) ::sched_setaffinity(0, sizeof one, &one);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
@@ -85,7 +90,8 @@ std::optional<int> Child::WaitExit(Clock::time_point deadline) {
       reaped_ = true;
       return status;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return std::nullopt;
     if (pidfd_ >= 0) {
       pollfd p{pidfd_, POLLIN, 0};

@@ -16,9 +16,10 @@ namespace brixo::bench {
 class Child {
  public:
   // Starts `argv` in directory `dir`, input and output on /dev/null, with
-  // `env` added to this process's environment. pid() is -1 on a failure.
+  // `env` added to this process's environment, on CPU `cpu` alone (-1:
+  // where this process may run). pid() is -1 on a failure.
   Child(const std::vector<std::string>& argv, const std::string& dir,
-        const std::vector<std::string>& env = {});
+        const std::vector<std::string>& env = {}, int cpu = -1);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -7,6 +7,7 @@
 // The window figures need an X display with XTest ($DISPLAY).
 #include "process_bench.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -72,7 +73,7 @@ void StartupRows(const ProcessOptions& options, const std::string& folder, XProb
   int failed = 0;
   for (int i = 0; i < options.start_runs; ++i) {
     x.Flush();
-    Child child({options.brixo}, folder);
+    Child child({options.brixo}, folder, {}, options.child_cpu);
     const auto mapped = x.WaitForMap(kWindowTitle, Clock::now() + std::chrono::seconds(10));
     if (!mapped) {
       ++failed;
@@ -103,7 +104,7 @@ void SignalRow(const ProcessOptions& options, const std::string& folder, XProbe&
   int failed = 0;
   for (int i = 0; i < options.signal_runs; ++i) {
     x.Flush();
-    Child child({options.brixo}, folder);
+    Child child({options.brixo}, folder, {}, options.child_cpu);
     const auto mapped = x.WaitForMap(kWindowTitle, Clock::now() + std::chrono::seconds(10));
     const EditorWindow w = mapped ? FitWindow(mapped->first) : EditorWindow{};
     if (!mapped || !WaitForPicture(x, w, Clock::now() + std::chrono::seconds(5))) {
@@ -140,6 +141,33 @@ void SignalRow(const ProcessOptions& options, const std::string& folder, XProbe&
 
 }  // namespace brixo::bench
 
+namespace brixo::bench {
+namespace {
+
+// The probe on the first CPU it may use, everything it measures on the
+// second, so that a click's figure never waits for one of them to be
+// scheduled after the other; nothing changes with a single CPU.
+void PinProbe(ProcessOptions* options) {
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  int first = -1;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    if (first < 0) {
+      first = cpu;
+      continue;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) == 0) options->child_cpu = cpu;
+    return;
+  }
+}
+
+}  // namespace
+}  // namespace brixo::bench
+
 int main(int argc, char** argv) {
   using namespace brixo::bench;
   ProcessOptions options;
@@ -160,6 +188,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: --brixo BINARY is needed\n", argv[0]);
     return 2;
   }
+  PinProbe(&options);
   const std::string packs = PackFolder(options.demo);
   const std::string empty = EmptyFolder();
   HeadlessRow(options, packs);
@@ -172,9 +201,9 @@ int main(int argc, char** argv) {
     for (const int signal : {SIGTERM, SIGINT}) {
       for (const bool in_dialog : {false, true}) SignalRow(options, packs, x, signal, in_dialog);
     }
-    ReferenceClickRow(x, options.clicks);
-    RunWindowSession(options, empty, x, {}, "default scale");
-    RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1");
+    const double bare = ReferenceClickRow(x, options.clicks, options.child_cpu);
+    RunWindowSession(options, empty, x, {}, "default scale", bare);
+    RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1", bare);
   }
   std::error_code ec;
   std::filesystem::remove_all(packs, ec);

@@ -23,6 +23,7 @@ struct ProcessOptions {
   int clicks = 60;          // click-to-screen trials
   int idle_seconds = 10;    // each idle measurement
   int signal_runs = 3;      // runs per signal and place
+  int child_cpu = -1;       // the CPU of every measured process (the probe has its own)
 };
 
 // A started editor window and where its 640 x 480 screen lies on the root
@@ -46,16 +47,19 @@ bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point de
 
 // Click to screen on a window of the probe's own that does nothing but
 // repaint (ReferenceWindow), measured as the editor's clicks are: the part of
-// the editor's figure that is not the editor's. One row.
-void ReferenceClickRow(const XProbe& x, int trials);
+// the editor's figure that is not the editor's. One row; returns the
+// median in milliseconds (0 when not measured).
+double ReferenceClickRow(const XProbe& x, int trials, int cpu);
 
 // Milliseconds between two times.
 double Ms(Clock::duration d);
 
 // The figures that need one long window session: idle CPU in the main loop
 // and in a dialog, click to screen, a freehand stroke, peak memory and the
-// end on SIGINT in a dialog. Rows printed as measured.
+// end on SIGINT in a dialog. Rows printed as measured; the click row also
+// as a ratio to `bare_click_ms` (ReferenceClickRow's figure).
 void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
-                      const std::vector<std::string>& extra_args, const std::string& rss_label);
+                      const std::vector<std::string>& extra_args, const std::string& rss_label,
+                      double bare_click_ms);
 
 }  // namespace brixo::bench

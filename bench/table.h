@@ -21,10 +21,13 @@ inline void PrintRow(const Row& row) {
   std::fflush(stdout);
 }
 
-// A duration in milliseconds with its unit: microseconds below 0.1 ms.
+// A duration in milliseconds with its unit: nanoseconds below a
+// microsecond, microseconds below 0.1 ms.
 inline std::string FormatMs(double ms) {
   char text[32];
-  if (ms < 0.1) {
+  if (ms < 0.001) {
+    std::snprintf(text, sizeof text, "%.0f ns", ms * 1'000'000.0);
+  } else if (ms < 0.1) {
     std::snprintf(text, sizeof text, "%.1f us", ms * 1000.0);
   } else if (ms < 10.0) {
     std::snprintf(text, sizeof text, "%.3f ms", ms);

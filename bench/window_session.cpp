@@ -23,6 +23,11 @@ constexpr int kStrokeSamples = 1000;
 // from (0, 0)) and the yes/no box over the top of the preview at (538, 77).
 constexpr int kSwatchX = 472, kSwatchY = 15, kSwatchSize = 7;
 constexpr int kPreviewX = 538, kPreviewY = 77;
+// The middle of the colour sample box left of the swatches, which shows the
+// chosen colour (the box spans 446..468 x 128..152).
+constexpr int kSampleX = 453, kSampleY = 136, kSampleSize = 9;
+// The editor's click figure against the bare window's.
+constexpr double kBudgetClickRatio = 1.2;
 
 int SwatchMidX(int swatch) { return kSwatchX + kSwatchSize * (swatch % 4) + 3; }
 int SwatchMidY(int swatch) { return kSwatchY + kSwatchSize * (swatch / 4) + 3; }
@@ -78,15 +83,16 @@ std::optional<double> PressToChange(const XProbe& x, int root_x, int root_y, int
 }
 
 // Clicks swatches one after another; each time from the press to the first
-// changed pixel of the swatch's mark read back from the server.
-void ClickRows(const XProbe& x, const EditorWindow& w, int trials) {
+// changed pixel of the colour sample box read back from the server.
+void ClickRows(const XProbe& x, const EditorWindow& w, int trials, double bare_ms) {
   std::vector<double> ms;
   int missed = 0;
   for (int i = 0; i < trials; ++i) {
     const int swatch = i % 2 == 0 ? 40 + (i % 16) : 200 - (i % 16);
     const int sx = SwatchMidX(swatch), sy = SwatchMidY(swatch);
-    const auto took = PressToChange(x, w.RootX(sx), w.RootY(sy), w.view_x + (sx - 4) * w.scale,
-                                    w.view_y + (sy - 4) * w.scale, 9 * w.scale, 9 * w.scale);
+    const auto took =
+        PressToChange(x, w.RootX(sx), w.RootY(sy), w.view_x + kSampleX * w.scale,
+                      w.view_y + kSampleY * w.scale, kSampleSize * w.scale, kSampleSize * w.scale);
     if (took) {
       ms.push_back(*took);
     } else {
@@ -96,8 +102,16 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials) {
   const double median = Median(ms);
   std::string measured = FormatMs(median) + " median of " + std::to_string(ms.size());
   if (missed > 0) measured += ", " + std::to_string(missed) + " never changed";
-  PrintRow({"click on a swatch to first changed pixel (XTest, XGetImage)", measured,
-            "< " + FormatMs(kBudgetClickMs), Verdict(missed == 0 && median < kBudgetClickMs)});
+  PrintRow({"click on a swatch to first changed pixel of the colour sample (XTest, XGetImage)",
+            measured, "< " + FormatMs(kBudgetClickMs),
+            Verdict(missed == 0 && median < kBudgetClickMs)});
+  if (bare_ms <= 0 || ms.empty()) return;
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.2f x", median / bare_ms);
+  char budget[32];
+  std::snprintf(budget, sizeof budget, "<= %.1f x", kBudgetClickRatio);
+  PrintRow({"  the same against the bare window", ratio, budget,
+            Verdict(missed == 0 && median <= kBudgetClickRatio * bare_ms)});
 }
 
 // The cell of stroke sample i, back and forth along rows 10 on.
@@ -122,8 +136,18 @@ void StrokeRow(const XProbe& x, const EditorWindow& w) {
   for (int i = 1; i < kStrokeSamples; ++i) {
     x.MoveTo(w.RootX(cell_x(StrokeCell(i))), w.RootY(cell_y(StrokeCell(i))));
   }
+  const Clock::time_point last_motion = Clock::now();
   x.Button(1, false);
   x.Sync();
+  // The last sample's cell, read back until it shows the colour.
+  const int last = StrokeCell(kStrokeSamples - 1);
+  std::optional<double> last_ms;
+  while (Clock::now() - last_motion < std::chrono::seconds(2)) {
+    if (GrabScreen(x, w, cell_x(last), cell_y(last), cell_x(last), cell_y(last))[0] == colour) {
+      last_ms = Ms(Clock::now() - last_motion);
+      break;
+    }
+  }
   Pause(500);
   const std::vector<std::uint32_t> grid = GrabScreen(x, w, 0, 0, 395, 395);
   const int stride = 396 * w.scale;
@@ -137,6 +161,8 @@ void StrokeRow(const XProbe& x, const EditorWindow& w) {
   PrintRow({"freehand in the window: 1,000 XTest motions, button held",
             std::to_string(painted) + "/" + std::to_string(kStrokeSamples) + " cells painted",
             "every sample", Verdict(painted == kStrokeSamples)});
+  PrintRow({"  last motion sent to the last cell shown",
+            last_ms ? FormatMs(*last_ms) : "never shown", "-", last_ms ? "info" : "FAILED"});
 }
 
 // Opens the Quit box with Esc; true when the box came up.
@@ -168,15 +194,15 @@ void RssRow(const Child& child, const std::string& label) {
 
 }  // namespace
 
-void ReferenceClickRow(const XProbe& x, int trials) {
+double ReferenceClickRow(const XProbe& x, int trials, int cpu) {
   constexpr int kAt = 40, kSize = 64, kGrab = 18;  // the grab as large as a swatch's at scale 2
   const std::string figure =
       "click to first changed pixel, a bare X window that only fills itself (the server's and "
       "the read-back's share)";
-  ReferenceWindow window(x, kAt, kAt, kSize);
+  ReferenceWindow window(x, kAt, kAt, kSize, cpu);
   if (!window.ok()) {
     PrintRow({figure, "-", "-", "not measured: the window did not show"});
-    return;
+    return 0;
   }
   std::vector<double> ms;
   for (int i = 0; i < trials; ++i) {
@@ -185,6 +211,7 @@ void ReferenceClickRow(const XProbe& x, int trials) {
     if (took) ms.push_back(*took);
   }
   PrintRow({figure, FormatMs(Median(ms)) + " median of " + std::to_string(ms.size()), "-", "info"});
+  return ms.empty() ? 0 : Median(ms);
 }
 
 EditorWindow FitWindow(const WindowBox& box) {
@@ -211,12 +238,13 @@ bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point de
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
-                      const std::vector<std::string>& extra_args, const std::string& rss_label) {
+                      const std::vector<std::string>& extra_args, const std::string& rss_label,
+                      double bare_click_ms) {
   const bool full = extra_args.empty();
   std::vector<std::string> argv{options.brixo};
   argv.insert(argv.end(), extra_args.begin(), extra_args.end());
   x.Flush();
-  Child child(argv, folder);
+  Child child(argv, folder, {}, options.child_cpu);
   const auto mapped = x.WaitForMap(kWindowTitle, Clock::now() + std::chrono::seconds(10));
   if (!mapped) {
     PrintRow({"window session " + rss_label, "-", "-", "FAILED: no window"});
@@ -231,7 +259,7 @@ void RunWindowSession(const ProcessOptions& options, const std::string& folder, 
                             std::to_string(w.box.height) + " window)";
   Pause(1000);
   if (full) IdleRow(child, options.idle_seconds, "in the main loop");
-  ClickRows(x, w, full ? options.clicks : 10);
+  ClickRows(x, w, full ? options.clicks : 10, bare_click_ms);
   if (full) StrokeRow(x, w);
   if (!OpenDialog(x, w)) {
     PrintRow({"window session " + rss_label, "-", "-", "FAILED: the Quit box did not open"});

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -170,9 +171,17 @@ namespace {
 
 }  // namespace
 
-ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int size) {
+ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int size, int cpu) {
   pid_ = ::fork();
-  if (pid_ == 0) RunReferenceWindow(root_x, root_y, size);
+  if (pid_ == 0) {
+    if (cpu >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      ::sched_setaffinity(0, sizeof one, &one);
+    }
+    RunReferenceWindow(root_x, root_y, size);
+  }
   if (pid_ < 0) return;
   // Shown when its middle reads back white.
   for (int i = 0; i < 500 && !shown_; ++i) {

@@ -70,9 +70,9 @@ class XProbe {
 // click-to-screen figure.
 class ReferenceWindow {
  public:
-  // Opens a size x size window at root position (x, y) and waits until it
-  // shows; check ok().
-  ReferenceWindow(const XProbe& x, int root_x, int root_y, int size);
+  // Opens a size x size window at root position (x, y), its process on CPU
+  // `cpu` alone (-1: anywhere), and waits until it shows; check ok().
+  ReferenceWindow(const XProbe& x, int root_x, int root_y, int size, int cpu = -1);
   ~ReferenceWindow();  // ends the child
   ReferenceWindow(const ReferenceWindow&) = delete;
   ReferenceWindow& operator=(const ReferenceWindow&) = delete;

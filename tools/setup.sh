@@ -18,7 +18,13 @@ for option in "$@"; do
     --with-web-tools)
       packages+=(emscripten node-acorn chromium python3)
       command -v npm >/dev/null || packages+=(npm) ;;
-    *) echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools]" >&2; exit 2 ;;
+    # a virtual X server, a window manager and a headless Wayland compositor
+    # for the window tests, and Xlib and XTest for their driver
+    --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston dbus-x11) ;;
+    *)
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools]" >&2
+      exit 2
+      ;;
   esac
 done
 
@@ -34,5 +40,5 @@ echo "Installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600
+"${as_root[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"

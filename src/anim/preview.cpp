@@ -81,7 +81,7 @@ void ReturnToEditor(Editor& ed) {
   // Only the left button alone closes the screen; the keyboard is not read.
   do {
     ReadMouse(ed);
-  } while (ed.input.MouseButtons != 1);
+  } while (ed.input.MouseButtons != 1 && !kit.CloseRequested());
   kit.SetMode640();
   ForceUiColours(ed);
   SetWholeDac(ed);

@@ -18,14 +18,17 @@ namespace brixo {
 namespace {
 
 // Reads at most one key: a character gives its code, an extended key minus
-// its scan code. Esc asks to quit; the undo and redo keys act too.
+// its scan code. Esc asks to quit, and so does closing the window; the undo
+// and redo keys act too.
 void ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
-  if (key.empty()) return;
-  ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
-  if (key == platform::kUndoKey) UndoStep(ed);
-  if (key == platform::kRedoKey) RedoStep(ed);
-  if (ed.input.KeyCode == platform::kEsc) QuitCommand(ed);
+  const bool close = ed.kit.TakeCloseRequest();
+  if (!key.empty()) {
+    ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
+    if (key == platform::kUndoKey) UndoStep(ed);
+    if (key == platform::kRedoKey) RedoStep(ed);
+  }
+  if (close || (!key.empty() && ed.input.KeyCode == platform::kEsc)) QuitCommand(ed);
 }
 
 // Left button alone: grid, swatches, colour zones, then the panel buttons;

@@ -94,8 +94,10 @@ void PickColourFromGrid(Editor& ed) {
   ed.kit.MouseShow();
   do {
     ReadMouse(ed);
-  } while (ed.input.MouseButtons != 1);
+  } while (ed.input.MouseButtons != 1 && !ed.kit.CloseRequested());
   ed.kit.MouseHide();
+  // Closing the window ends the command as a click off the grid would.
+  if (ed.kit.CloseRequested()) return;
 
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;

@@ -39,11 +39,19 @@ int Display::SetTextMode() {
   width_ = 0;
   height_ = 0;
   pixels_.clear();
+  row_versions_.clear();
   Touch();
   return 1;
 }
 
 std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
+
+void Display::TouchRows(int y0, int y1) {
+  Touch();
+  const int top = std::max(y0, 0);
+  const int bottom = std::min(y1, height_ - 1);
+  for (int y = top; y <= bottom; ++y) row_versions_[static_cast<std::size_t>(y)] = version_;
+}
 
 void Display::SetGraphics(VideoMode mode, int width, int height) {
   mode_ = mode;
@@ -52,6 +60,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   dac_ = DefaultVgaPalette();
   Touch();
+  row_versions_.assign(static_cast<std::size_t>(height), version_);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -64,7 +73,7 @@ void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
 void Display::DrawPoint(int mode, int colour, int x, int y) {
   if (!Inside(x, y)) return;
   Plot(mode, ToColour(colour), x, y);
-  Touch();
+  TouchRows(y, y);
 }
 
 int Display::GetPoint(int x, int y) const {
@@ -111,73 +120,93 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  if (wrote) Touch();
+  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
 }
 
-bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+  Rows changed;
   const int left = std::max(x1, 0);
   const int right = std::min(x2, width_ - 1);
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, height_ - 1);
-  if (left > right || top > bottom) return false;
+  if (left > right || top > bottom) return changed;
   // Row by row, one expression for both modes (XOR keeps the old pixel under
   // the mask, set clears it): the edit grid draws its cells as thousands of
   // 3 x 3 boxes, which a call to memset per row would only slow down. Wide
   // boxes set in one colour (the preview square, dialog boxes) are memset.
+  // A row counts as changed when one of its pixels took another value: the
+  // panel redraws its frames and labels as they already stand.
   const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
   const auto span = static_cast<std::size_t>(right - left + 1);
   std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(top) * width_ + left;
   constexpr std::size_t kWideSpan = 32;
   if (keep == 0 && span >= kWideSpan) {
-    for (int y = top; y <= bottom; ++y, row += width_) std::memset(row, colour, span);
-    return true;
+    for (int y = top; y <= bottom; ++y, row += width_) {
+      std::uint8_t differs = 0;
+      for (std::size_t x = 0; x < span; ++x) differs |= static_cast<std::uint8_t>(row[x] ^ colour);
+      if (differs == 0) continue;
+      std::memset(row, colour, span);
+      changed.Add(y);
+    }
+    return changed;
   }
   if (span == 3) {  // a grid cell's interior, unrolled
     for (int y = top; y <= bottom; ++y, row += width_) {
-      row[0] = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
-      row[1] = static_cast<std::uint8_t>((row[1] & keep) ^ colour);
-      row[2] = static_cast<std::uint8_t>((row[2] & keep) ^ colour);
+      const auto n0 = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
+      const auto n1 = static_cast<std::uint8_t>((row[1] & keep) ^ colour);
+      const auto n2 = static_cast<std::uint8_t>((row[2] & keep) ^ colour);
+      if (((row[0] ^ n0) | (row[1] ^ n1) | (row[2] ^ n2)) != 0) changed.Add(y);
+      row[0] = n0;
+      row[1] = n1;
+      row[2] = n2;
     }
-    return true;
+    return changed;
   }
   for (int y = top; y <= bottom; ++y, row += width_) {
+    std::uint8_t differs = 0;
     for (std::size_t x = 0; x < span; ++x) {
-      row[x] = static_cast<std::uint8_t>((row[x] & keep) ^ colour);
+      const auto next = static_cast<std::uint8_t>((row[x] & keep) ^ colour);
+      differs |= static_cast<std::uint8_t>(row[x] ^ next);
+      row[x] = next;
     }
+    if (differs != 0) changed.Add(y);
   }
-  return true;
+  return changed;
 }
 
 void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const std::uint8_t c = ToColour(colour);
-  bool wrote = false;
+  Rows changed;
   if (x1 == x2 || y1 == y2) {
     // A box one pixel wide or high is its own outline: each pixel once.
-    wrote = FillClipped(mode, c, x1, y1, x2, y2);
+    changed = FillClipped(mode, c, x1, y1, x2, y2);
   } else {
-    wrote = FillClipped(mode, c, x1, y1, x2, y1);
-    wrote = FillClipped(mode, c, x1, y2, x2, y2) || wrote;
+    changed.Add(FillClipped(mode, c, x1, y1, x2, y1));
+    changed.Add(FillClipped(mode, c, x1, y2, x2, y2));
     if (static_cast<long long>(y2) - y1 > 1) {
-      wrote = FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1) || wrote;
-      wrote = FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1) || wrote;
+      changed.Add(FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1));
+      changed.Add(FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1));
     }
   }
-  if (wrote) Touch();
+  if (!changed.empty()) TouchRows(changed.first, changed.last);
 }
 
 void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (FillClipped(mode, ToColour(colour), x1, y1, x2, y2)) Touch();
+  const Rows changed = FillClipped(mode, ToColour(colour), x1, y1, x2, y2);
+  if (!changed.empty()) TouchRows(changed.first, changed.last);
 }
 
 void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
                        int y) {
   const std::uint8_t fg = ToColour(foreground);
   const std::uint8_t bg = ToColour(background);
-  bool wrote = false;
+  // Only rows whose pixels took another value count as changed (labels are
+  // redrawn as they stand).
+  Rows changed;
   long long cell_x = x;
   for (const char ch : text) {
     const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(ch));
@@ -189,14 +218,15 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
         const long long px = cell_x + column;
         if (px < 0 || px >= width_) continue;
         const bool on = (bits & (0x80 >> column)) != 0;
+        const int before = GetPoint(static_cast<int>(px), py);
         Plot(mode, on ? fg : bg, static_cast<int>(px), py);
-        wrote = true;
+        if (GetPoint(static_cast<int>(px), py) != before) changed.Add(py);
       }
     }
     cell_x += kCellWidth;
     if (cell_x >= width_) break;
   }
-  if (wrote) Touch();
+  if (!changed.empty()) TouchRows(changed.first, changed.last);
 }
 
 int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
@@ -253,7 +283,10 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     }
     wrote = true;
   }
-  if (wrote) Touch();
+  if (wrote) {
+    TouchRows(y, static_cast<int>(std::min<long long>(
+                     static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)));
+  }
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // here is plain memory; a host backend presents it (see host.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -48,6 +49,9 @@ class Display {
 
   // Grows on every change of a pixel or DAC entry; a presenter compares it.
   std::uint64_t version() const { return version_; }
+  // The version() of the last drawing that may have changed row y (0 <= y
+  // < height()): a row is unchanged since version v when this is at most v.
+  std::uint64_t row_version(int y) const { return row_versions_[static_cast<std::size_t>(y)]; }
 
   // Drawing, inclusive corners, clipped to the drawing area. Colours are 0..255.
   void DrawPoint(int mode, int colour, int x, int y);
@@ -78,12 +82,29 @@ class Display {
  private:
   void SetGraphics(VideoMode mode, int width, int height);
   void Touch() { ++version_; }
+  // A change within rows y0..y1 (clipped to the screen).
+  void TouchRows(int y0, int y1);
   // True when (x, y) lies in the drawing area (the whole screen of the mode).
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Writes one pixel known to be inside, in mode kXor or set.
   void Plot(int mode, std::uint8_t colour, int x, int y);
-  // Fills the rectangle with normalised corners, clipped; true when a pixel was written.
-  bool FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
+  // Rows first..last; empty when first > last.
+  struct Rows {
+    int first = kMaxHeight;
+    int last = -1;
+    bool empty() const { return first > last; }
+    void Add(int y) {
+      first = std::min(first, y);
+      last = std::max(last, y);
+    }
+    void Add(const Rows& other) {
+      first = std::min(first, other.first);
+      last = std::max(last, other.last);
+    }
+  };
+  // Fills the rectangle with normalised corners, clipped; returns the rows
+  // whose pixels took another value.
+  Rows FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;
@@ -91,6 +112,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
+  std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
 };
 
 }  // namespace brixo::platform

@@ -31,9 +31,12 @@ constexpr mode_t kNewFileMode = 0666;
 
 Console::Console(std::FILE* out) : out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
 
-void Console::Clear() {
-  if (terminal_) Print("\x1b[2J\x1b[H");
+Console::~Console() {
+  if (coloured_) Print("\x1b[0m");
 }
+
+// The user's terminal holds their own work: it is never cleared.
+void Console::Clear() {}
 
 void Console::SetColour(int colour) {
   if (!terminal_) return;
@@ -42,12 +45,12 @@ void Console::SetColour(int colour) {
   const int c = colour & 15;
   const int code = ((c & 8) != 0 ? 90 : 30) + kAnsi[c & 7];
   Print("\x1b[" + std::to_string(code) + "m");
+  coloured_ = true;
 }
 
-void Console::MoveCursor(int row, int column) {
-  if (!terminal_) return;
-  Print("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
-}
+// Lines continue below what the terminal already shows, so nothing of it
+// is written over.
+void Console::MoveCursor(int, int) {}
 
 void Console::Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out_);

@@ -19,9 +19,16 @@
 
 namespace brixo::platform {
 
+// The text console on a stream. A terminal is left as the user had it: the
+// lines continue where its cursor stands (clearing and cursor moves do
+// nothing), and a changed text colour is reset when the console goes away.
+// Other streams get the plain lines, without escape sequences.
 class Console {
  public:
   explicit Console(std::FILE* out);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
   void Clear();
   void SetColour(int colour);            // text foreground, 0..15
   void MoveCursor(int row, int column);  // from 1
@@ -31,6 +38,7 @@ class Console {
  private:
   std::FILE* out_;
   bool terminal_;
+  bool coloured_ = false;  // a colour was set on the terminal
 };
 
 // A file opened by Dos::Open; closed by its destructor if still open.

@@ -48,6 +48,13 @@ class Host {
 
   // From now on, used-up input ends the program (the main loop has started).
   virtual void AllowEndOfInput() = 0;
+
+  // Whether the user has asked to close the window and the main loop has
+  // not taken the request yet. Only a window reports one.
+  virtual bool CloseRequested() const { return false; }
+
+  // Takes a pending close request; true when there was one.
+  virtual bool TakeCloseRequest() { return false; }
 };
 
 }  // namespace brixo::platform

@@ -80,6 +80,11 @@ class Kit {
   // Key read that never waits: "" , one character, or "\0" + scan code.
   std::string InKey();
 
+  // A close of the window is pending: every entry and dialog ends as Esc
+  // would end it until the main loop takes the request and asks to quit.
+  bool CloseRequested() const { return host_.CloseRequested(); }
+  bool TakeCloseRequest() { return host_.TakeCloseRequest(); }
+
   // Detection.
   int IdentifyCard() const { return profile_.card; }
   int DetectProcessor() const { return profile_.cpu; }

@@ -24,10 +24,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
 #include "platform/sdl_library.h"
+#include "platform/window_icon.h"
 #include "platform/window_view.h"
 
 namespace brixo::platform {
@@ -37,6 +39,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kTitle[] = "VELDRAKE Brixo 95";
+// The editor's screen at one whole scale, in window pixels.
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 480;
+// Width and height of the window icon in pixels.
+constexpr int kIconSize = 64;
 // Consecutive polls with nothing to report before a poll waits for events
 // (two idle passes of the main loop).
 constexpr int kIdlePolls = 4;
@@ -135,10 +142,16 @@ class SdlHost : public Host {
   void WaitRefreshes(const Display& display, int n, int hertz) override;
   void SetPointerVisible(bool visible) override;
   void AllowEndOfInput() override { end_allowed_ = true; }
+  bool CloseRequested() const override { return close_requested_; }
+  bool TakeCloseRequest() override { return std::exchange(close_requested_, false); }
 
  private:
   // Throws InputClosed once after a stop signal, when ending is allowed.
   void CheckStop();
+  // The editor has stopped reading the mouse (a key-only loop, a pause):
+  // what the pointer does from now on only moves it, until the next mouse
+  // poll sees where it is and which buttons are down.
+  void StopReadingMouse();
   // Moves every pending SDL event into the queues.
   void Drain();
   void Handle(const SDL_Event& event);
@@ -165,6 +178,11 @@ class SdlHost : public Host {
   MouseState ToScreen(const Display& display, const RawMouse& sample) const;
   // Reads the window's size in coordinates and in pixels.
   void ReadWindowSize();
+  // Shows or hides the X cursor as the editor last asked. Changing it costs
+  // a request and a reply from the server, so it waits until after the next
+  // present or until the backend is about to sleep: a click's first pixels
+  // do not wait for the cursor.
+  void ApplyPointer();
 
   SdlLibrary sdl_;
   SDL_Window* window_;
@@ -179,13 +197,20 @@ class SdlHost : public Host {
   int surface_w_ = 1, surface_h_ = 1;  // window pixels (HiDPI: more than points)
   int window_w_ = 1, window_h_ = 1;    // window coordinates of mouse events
 
+  // While the editor reads the mouse, every sample in order (freehand
+  // strokes keep each motion); otherwise only the latest state.
   std::deque<RawMouse> mouse_queue_;
+  RawMouse latest_;
+  bool reading_mouse_ = false;
+  int key_polls_in_row_ = 0;
+  bool close_requested_ = false;
   std::deque<std::string> key_queue_;
   int buttons_ = 0;
   int empty_polls_ = 0;
   bool end_allowed_ = false;
   bool closed_ = false;
-  bool pointer_visible_ = false;
+  bool pointer_visible_ = false;  // as the server shows it
+  bool pointer_wanted_ = false;   // as the editor last asked
 
   // Refresh pacing: deadlines are pace_base_ + pace_ticks_ refreshes at pace_hz_.
   Clock::time_point pace_base_{};
@@ -228,6 +253,16 @@ SdlHost::~SdlHost() {
 
 MouseState SdlHost::PollMouse(const Display& display, const MouseState& current) {
   CheckStop();
+  key_polls_in_row_ = 0;
+  if (!reading_mouse_) {
+    // Clicks and motion while nobody read the mouse have no effect of their
+    // own: this poll sees the pointer and the buttons as they are now.
+    Drain();
+    reading_mouse_ = true;
+    PresentIfDue(display);
+    empty_polls_ = 0;
+    return ToScreen(display, latest_);
+  }
   Drain();
   PresentIfDue(display);
   if (mouse_queue_.empty()) Idle(display, false);
@@ -240,6 +275,9 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
 
 std::string SdlHost::PollKey(const Display& display) {
   CheckStop();
+  // The main loop reads the mouse before each key; a second key poll in a
+  // row is a loop that reads only the keyboard.
+  if (++key_polls_in_row_ >= 2) StopReadingMouse();
   Drain();
   // Start-up's discarding reads come before anything worth showing.
   if (end_allowed_) PresentIfDue(display);
@@ -253,6 +291,7 @@ std::string SdlHost::PollKey(const Display& display) {
 
 void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   if (n <= 0 || hertz <= 0) return;
+  StopReadingMouse();  // a pause polls nothing
   auto deadline_at = [&](std::int64_t ticks) {
     return pace_base_ + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::nanoseconds(ticks * 1'000'000'000 / pace_hz_));
@@ -290,10 +329,12 @@ void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   }
 }
 
-void SdlHost::SetPointerVisible(bool visible) {
-  if (visible == pointer_visible_) return;
-  pointer_visible_ = visible;
-  sdl_.ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+void SdlHost::SetPointerVisible(bool visible) { pointer_wanted_ = visible; }
+
+void SdlHost::ApplyPointer() {
+  if (pointer_wanted_ == pointer_visible_) return;
+  pointer_visible_ = pointer_wanted_;
+  sdl_.ShowCursor(pointer_visible_ ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlHost::CheckStop() {
@@ -303,9 +344,22 @@ void SdlHost::CheckStop() {
   throw InputClosed{};
 }
 
+void SdlHost::StopReadingMouse() {
+  reading_mouse_ = false;
+  mouse_queue_.clear();
+}
+
 void SdlHost::Drain() {
-  SDL_Event event;
-  while (sdl_.PollEvent(&event) != 0) Handle(event);
+  // One pump reads what the server has sent; SDL_PollEvent would pump (and
+  // ask the connection) again for every event it hands out.
+  sdl_.PumpEvents();
+  constexpr int kBatch = 64;
+  SDL_Event events[kBatch];
+  while (true) {
+    const int got = sdl_.PeepEvents(events, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < got; ++i) Handle(events[i]);
+    if (got < kBatch) return;
+  }
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -341,8 +395,8 @@ void SdlHost::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_QUIT:
-      // Closing the window asks the editor to quit, as Esc does.
-      QueueKey("\x1b");
+      // Closing the window ends any entry or dialog and asks the Quit question.
+      close_requested_ = true;
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReadWindowSize();
@@ -357,6 +411,8 @@ void SdlHost::Handle(const SDL_Event& event) {
 }
 
 void SdlHost::QueueMouse(int x, int y) {
+  latest_ = RawMouse{x, y, buttons_};
+  if (!reading_mouse_) return;
   if (mouse_queue_.size() >= kMaxMouseSamples && mouse_queue_.back().buttons == buttons_) {
     mouse_queue_.back().x = x;
     mouse_queue_.back().y = y;
@@ -370,7 +426,11 @@ void SdlHost::QueueKey(std::string key) {
 }
 
 void SdlHost::Idle(const Display& display, bool key_poll) {
-  if ((key_poll && !end_allowed_) || ++empty_polls_ < kIdlePolls || g_stop_requested) return;
+  // A pending close must reach the main loop's key step without a wait.
+  if ((key_poll && !end_allowed_) || ++empty_polls_ < kIdlePolls || g_stop_requested ||
+      close_requested_) {
+    return;
+  }
   int timeout_ms = buttons_ != 0 ? kHeldWaitMs : (x_fd_ >= 0 ? -1 : kIdleWaitMs);
   if (Dirty(display)) {
     const auto due = last_present_ + kPresentInterval - Clock::now();
@@ -388,6 +448,7 @@ void SdlHost::Idle(const Display& display, bool key_poll) {
 }
 
 void SdlHost::WaitForEvents(int timeout_ms, bool also_when_queued) {
+  ApplyPointer();
   if (x_fd_ < 0 || wake_fd_ < 0) {
     SDL_Event event;
     if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
@@ -426,6 +487,7 @@ void SdlHost::Present(const Display& display) {
   } else {
     PresentToSurface(display);
   }
+  ApplyPointer();
 }
 
 void SdlHost::PresentToCanvas(const Display& display) {
@@ -503,25 +565,70 @@ void SdlHost::ReadWindowSize() {
   surface_h_ = std::max(1, surface_h_);
 }
 
-// SDL_Init for video. The input method that SDL opens on X11 follows the
-// locale of the environment, and for a UTF-8 locale the X library first
-// parses the locale's 500 kB compose table: a third of the start-up time and
-// most of a MiB, for characters the editor drops (it takes printable ASCII
-// only). The C locale's table holds every dead-key sequence that gives an
-// ASCII character, so the video start-up sees the C locale; the environment
-// is restored right after.
-bool InitVideo(const SdlLibrary& sdl) {
-  const char* set = std::getenv("LC_ALL");
-  const std::optional<std::string> saved =
-      set != nullptr ? std::optional<std::string>(set) : std::nullopt;
-  ::setenv("LC_ALL", "C", 1);
-  const bool ok = sdl.Init(SDL_INIT_VIDEO) == 0;
-  if (saved) {
-    ::setenv("LC_ALL", saved->c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
+// The video driver the user named in SDL_VIDEODRIVER; empty counts as none.
+const char* NamedVideoDriver() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  return named != nullptr && *named != '\0' ? named : nullptr;
+}
+
+// An environment variable as it was, to be put back once the video has started.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
   }
-  return ok;
+  ~SavedVariable() {
+    if (value_) {
+      ::setenv(name_, value_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  SavedVariable(const SavedVariable&) = delete;
+  SavedVariable& operator=(const SavedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+// SDL_Init for video, under a start-up environment that is put back before
+// anything else runs.
+//
+// The input method that SDL opens on X11 follows the locale of the
+// environment, and for a UTF-8 locale the X library first parses the
+// locale's 500 kB compose table: a third of the start-up time and most of a
+// MiB, for characters the editor drops (it takes printable ASCII only). The
+// C locale's table holds every dead-key sequence that gives an ASCII
+// character, so the video start-up sees the C locale.
+//
+// SDL connects to the session's message bus at start-up. Without a bus (no
+// address and no socket in XDG_RUNTIME_DIR, as under Xvfb or over ssh) the
+// bus library would start a bus daemon of its own through dbus-launch,
+// which outlives the editor and delays every start; an address that names
+// no transport makes the connection fail at once.
+//
+// An empty SDL_VIDEODRIVER would make SDL read it over the driver hint and
+// try every driver it has, the console's among them; it names no driver,
+// so the video start-up does not see it (SDL also refuses a hint while its
+// variable is set), and the driver hint `drivers` applies.
+bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
+  const SavedVariable locale("LC_ALL");
+  const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
+  const SavedVariable driver("SDL_VIDEODRIVER");
+  ::setenv("LC_ALL", "C", 1);
+  if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
+  sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
+#ifdef __linux__
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    const bool socket =
+        runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0;
+    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+#endif
+  return sdl.Init(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace
@@ -544,53 +651,43 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   // the event and its handling, while the server already grabs the pointer
   // for the window on a press and holds it until the last button is up.
   sdl.SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-#ifdef __linux__
-  // A window needs a desktop session: X11, or Wayland when one is announced.
-  // Probing the console's framebuffer or a Wayland socket that is not there
-  // would take over a text console or print the probe's own complaints.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    sdl.SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
-  }
-  // SDL connects to the session's message bus at start-up. Without a bus
-  // (no address and no socket in XDG_RUNTIME_DIR, as under Xvfb or over
-  // ssh) the bus library would start a bus daemon of its own through
-  // dbus-launch, which outlives the editor and delays every start; an
-  // address that names no transport makes the connection fail at once.
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat bus {};
-    const bool socket =
-        runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0;
-    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  }
-#endif
-  if (!InitVideo(sdl)) return fail("cannot open a window");
+  // A window needs a desktop session: X11, or Wayland when one is
+  // announced. Probing the console's framebuffer or a Wayland socket that
+  // is not there would take over a text console or print the probe's own
+  // complaints.
+  const char* drivers = NamedVideoDriver();
+  if (drivers == nullptr) drivers = std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
+  if (!InitVideo(sdl, drivers)) return fail("cannot open a window");
   const char* driver = sdl.GetCurrentVideoDriver();
-  // Without a display SDL falls back to drivers whose windows nobody sees;
-  // they count as no display unless asked for by name.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+  // Drivers whose windows nobody sees count as no display, even by name.
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0) {
     if (error) *error = "no display found";
     sdl.Quit();
     return nullptr;
   }
   // On X11 the native shared-memory framebuffer is both the fastest and the
   // smallest path; other drivers keep SDL's default.
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
+  if (std::strcmp(driver, "x11") == 0) sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   int scale = options.scale;
   if (scale <= 0) {
-    SDL_Rect usable{0, 0, 640, 480};
-    if (sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
+    SDL_Rect usable{0, 0, kViewWidth, kViewHeight};
+    if (sdl.GetDisplayUsableBounds(0, &usable) != 0)
+      usable = SDL_Rect{0, 0, kViewWidth, kViewHeight};
     scale = FitScale(usable.w, usable.h);
   }
-  SDL_Window* window =
-      sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                       480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Made hidden, so that the window manager finds every property in place
+  // when the window is first shown.
+  SDL_Window* window = sdl.CreateWindow(
+      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kViewWidth * scale,
+      kViewHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window == nullptr) return fail("cannot create the window");
-  sdl.SetWindowMinimumSize(window, 320, 240);
+  // Below one whole scale text becomes unreadable and one-pixel borders break.
+  sdl.SetWindowMinimumSize(window, kViewWidth, kViewHeight);
+  const std::vector<std::uint32_t> icon = WindowIcon(kIconSize);
+  DressApplicationWindow(sdl, window, "brixo", "Brixo", kIconSize, icon);
+  sdl.ShowWindow(window);
   // SDL's window surface is asked for only when the window cannot be drawn
   // into directly: once made, it holds a picture of the whole window.
   std::unique_ptr<X11Canvas> canvas = X11Canvas::Open(sdl, window);

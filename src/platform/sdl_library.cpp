@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #if __has_include(<X11/extensions/XInput2.h>)
 #include <X11/extensions/XInput2.h>
@@ -126,6 +127,46 @@ bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error) {
   sdl->GetWindowSizeInPixels = reinterpret_cast<decltype(sdl->GetWindowSizeInPixels)>(
       ::dlsym(handle, "SDL_GetWindowSizeInPixels"));
   return complete;
+}
+
+void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const char* res_name,
+                            const char* res_class, int size,
+                            const std::vector<std::uint32_t>& icon) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  void* handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return;
+  const auto set_class =
+      reinterpret_cast<decltype(&XSetClassHint)>(::dlsym(handle, "XSetClassHint"));
+  const auto intern = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(handle, "XInternAtom"));
+  const auto change =
+      reinterpret_cast<decltype(&XChangeProperty)>(::dlsym(handle, "XChangeProperty"));
+  const auto remove =
+      reinterpret_cast<decltype(&XDeleteProperty)>(::dlsym(handle, "XDeleteProperty"));
+  if (set_class == nullptr || intern == nullptr || change == nullptr || remove == nullptr) return;
+  ::Display* display = info.info.x11.display;
+  const ::Window w = info.info.x11.window;
+  XClassHint hint{const_cast<char*>(res_name), const_cast<char*>(res_class)};
+  set_class(display, w, &hint);
+  remove(display, w, XA_WM_TRANSIENT_FOR);
+  // A 32-bit property travels as longs: width, height, then the pixels.
+  std::vector<unsigned long> data;
+  data.reserve(icon.size() + 2);
+  data.push_back(static_cast<unsigned long>(size));
+  data.push_back(static_cast<unsigned long>(size));
+  data.insert(data.end(), icon.begin(), icon.end());
+  change(display, w, intern(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+#else
+  (void)sdl;
+  (void)window;
+  (void)res_name;
+  (void)res_class;
+  (void)size;
+  (void)icon;
+#endif
 }
 
 void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window) {

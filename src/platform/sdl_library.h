@@ -28,6 +28,7 @@ namespace brixo::platform {
   X(CreateWindow)              \
   X(DestroyWindow)             \
   X(SetWindowMinimumSize)      \
+  X(ShowWindow)                \
   X(GetWindowSurface)          \
   X(GetWindowSize)             \
   X(LockSurface)               \
@@ -35,6 +36,8 @@ namespace brixo::platform {
   X(MapRGB)                    \
   X(UpdateWindowSurfaceRects)  \
   X(PollEvent)                 \
+  X(PumpEvents)                \
+  X(PeepEvents)                \
   X(WaitEventTimeout)          \
   X(ShowCursor)                \
   X(StartTextInput)            \
@@ -56,6 +59,16 @@ bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error);
 // The descriptor of the window's X server connection, which becomes readable
 // when events arrive; -1 when the window is not an X11 window.
 int X11ConnectionFd(const SdlLibrary& sdl, SDL_Window* window);
+
+// Makes an X11 window an ordinary application window before it is shown:
+// its class (WM_CLASS res_name, res_class), its icon (_NET_WM_ICON, `size`
+// x `size` pixels of 0xAARRGGBB, row by row), and no WM_TRANSIENT_FOR
+// (SDL marks its windows transient for the root window when no window
+// manager has told the server about Motif hints yet, and window managers
+// then take the window for a dialog). Does nothing on other drivers.
+void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const char* res_name,
+                            const char* res_class, int size,
+                            const std::vector<std::uint32_t>& icon);
 
 // Ends the raw XInput2 events that SDL's X11 driver asks for on the root
 // window (every pointer motion and button anywhere on the screen, for its

@@ -132,6 +132,9 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
 ViewRect WindowView::Plan(const Display& display, int width, int height, int bytes_per_pixel,
                           const MapColour& map) {
   changed_rects_.clear();
+  // Every path below leaves the copy equal to the screen as it is now.
+  const std::uint64_t since = planned_version_;
+  planned_version_ = display.version();
   const bool same_shape = valid_ && display.mode() == mode_ && display.width() == src_w_ &&
                           display.height() == src_h_ && width == target_w_ && height == target_h_ &&
                           bytes_per_pixel == target_bpp_;
@@ -182,7 +185,8 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
     int first = 0;
     int last = src_w_ - 1;
     if (!any_recoloured) {
-      if (std::memcmp(now, old, stride) == 0) {
+      // Rows that no drawing reached since the last plan are compared not at all.
+      if (display.row_version(y) <= since || std::memcmp(now, old, stride) == 0) {
         first = src_w_;
       } else {
         while (now[first] == old[first]) ++first;

@@ -86,6 +86,7 @@ class WindowView {
   void AddBand(int x0, int y0, int x1, int y1);
 
   bool valid_ = false;
+  std::uint64_t planned_version_ = 0;  // the display's version at the last plan
   VideoMode mode_ = VideoMode::Text;
   int src_w_ = 0, src_h_ = 0;
   int target_w_ = 0, target_h_ = 0, target_bpp_ = 0;

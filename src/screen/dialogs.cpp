@@ -64,11 +64,13 @@ void DrawEntry(Editor& ed) {
   ed.kit.DrawText(kSet, d.EntryForeground, d.EntryBackground, d.EntryText, d.EntryX, d.EntryY);
 }
 
-// Polls the keyboard until a key comes (the host makes an empty poll wait).
+// Polls the keyboard until a key comes (the host makes an empty poll wait);
+// a close of the window counts as Esc.
 int NextKeyCode(Editor& ed) {
   for (;;) {
     const std::string key = ed.kit.InKey();
     if (!key.empty()) return KeyCodeOf(key);
+    if (ed.kit.CloseRequested()) return kEsc;
   }
 }
 
@@ -102,6 +104,12 @@ void ConfirmDialogWithHeading(Editor& ed, std::string_view heading) {
   for (;;) {
     ReadMouse(ed);
     kit.MouseShow();
+    // Closing the window answers No, so that the Quit question can follow.
+    if (kit.CloseRequested()) {
+      kit.MouseHide();
+      ed.dialog.ConfirmAnswer = 0;
+      break;
+    }
     if (ed.input.MouseButtons != kLeftAlone) continue;
     kit.MouseHide();
     const int x = ed.input.MouseX, y = ed.input.MouseY;
@@ -133,6 +141,7 @@ void MessageDialog(Editor& ed) {
     ReadMouse(ed);
     kit.MouseShow();
     const int x = ed.input.MouseX, y = ed.input.MouseY;
+    if (kit.CloseRequested()) break;
     if (ed.input.MouseButtons == kLeftAlone && Between(o.x + 2, x, o.x + 96) &&
         Between(o.y + 2, y, o.y + 30)) {
       break;
@@ -197,7 +206,7 @@ void EnterText(Editor& ed) {
 void WaitButtonRelease(Editor& ed) {
   do {
     ReadMouse(ed);
-  } while (ed.input.MouseButtons != 0);
+  } while (ed.input.MouseButtons != 0 && !ed.kit.CloseRequested());
 }
 
 }  // namespace brixo

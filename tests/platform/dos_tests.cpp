@@ -187,7 +187,7 @@ TEST(ConsoleOutput, NoEscapesWhenNotATerminal) {
   std::free(buffer);
 }
 
-TEST(ConsoleOutput, AnsiEscapesOnATerminal) {
+TEST(ConsoleOutput, TerminalKeepsItsTextAndGetsItsColourBack) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(::grantpt(master), 0);
@@ -205,13 +205,14 @@ TEST(ConsoleOutput, AnsiEscapesOnATerminal) {
   std::fclose(out);
   std::string got;
   std::array<char, 256> chunk{};
-  while (got.find('x') == std::string::npos) {
+  while (got.find("x\x1b[0m") == std::string::npos) {
     const ssize_t n = ::read(master, chunk.data(), chunk.size());
     if (n <= 0) break;
     got.append(chunk.data(), static_cast<std::size_t>(n));
   }
   ::close(master);
-  EXPECT_EQ(got, "\x1b[2J\x1b[H\x1b[36m\x1b[91m\x1b[2;5Hx");
+  // Nothing cleared or written over; the colour reset when the console ends.
+  EXPECT_EQ(got, "\x1b[36m\x1b[91mx\x1b[0m");
 }
 
 }  // namespace

@@ -299,3 +299,60 @@ TEST(WindowView, WindowPixelsMapBackToScreenPixels) {
 
 }  // namespace
 }  // namespace brixo::platform
+
+namespace brixo::platform {
+namespace {
+
+// The view compares only the rows a drawing reached since its last plan:
+// every kind of drawing must count the rows it wrote, whatever its extent.
+TEST(WindowView, EveryKindOfDrawingShowsInTheNextUpdate) {
+  struct Case {
+    const char* name;
+    void (*draw)(Display&);
+    int x, y;  // a screen pixel the drawing changed
+  };
+  static const std::vector<std::uint8_t> block = {1, 0, 1, 0, 9, 9, 9, 9};  // 2 x 2 of colour 9
+  const Case cases[] = {
+      {"point", [](Display& d) { d.DrawPoint(kSet, 7, 100, 300); }, 100, 300},
+      {"line upwards", [](Display& d) { d.DrawLine(kSet, 7, 10, 470, 200, 5); }, 200, 5},
+      {"box", [](Display& d) { d.DrawBox(kXor, 7, 300, 400, 310, 100); }, 305, 100},
+      {"fill", [](Display& d) { d.FillBox(kSet, 7, 639, 479, 600, 470); }, 620, 475},
+      {"text", [](Display& d) { d.DrawText(kSet, 7, 8, "Q", 200, 466); }, 201, 479},
+      {"block", [](Display& d) { d.BlockPut(kSet, 50, 478, block); }, 51, 479},
+      {"block clipped above", [](Display& d) { d.BlockPut(kSet, 60, -1, block); }, 61, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display;
+    display.SetMode640();
+    Window window(640, 480);
+    WindowView view;
+    view.Update(display, window.Target(), Rgb);
+    const int before = display.GetPoint(c.x, c.y);
+    c.draw(display);
+    ASSERT_NE(display.GetPoint(c.x, c.y), before);
+    view.Update(display, window.Target(), Rgb);
+    EXPECT_EQ(window.at(c.x, c.y), Shown(display, display.GetPoint(c.x, c.y)));
+  }
+}
+
+// Drawing what the screen already shows changes nothing to present.
+TEST(WindowView, RedrawingWhatStandsLeavesNothingToShow) {
+  Display display;
+  display.SetMode640();
+  display.DrawBox(kSet, 7, 0, 0, 396, 396);
+  display.FillBox(kSet, 8, 446, 128, 468, 152);
+  display.DrawText(kSet, 7, 8, "Red", 445, 15);
+  Window window(640, 480);
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+  const auto version = display.version();
+  display.DrawBox(kSet, 7, 0, 0, 396, 396);
+  display.FillBox(kSet, 8, 446, 128, 468, 152);
+  display.DrawText(kSet, 7, 8, "Red", 445, 15);
+  EXPECT_EQ(display.version(), version);
+  EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 0);
+}
+
+}  // namespace
+}  // namespace brixo::platform

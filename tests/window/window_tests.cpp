@@ -1,0 +1,227 @@
+// The editor as people meet it: build/brixo in a window on a private X
+// server, driven with XTest and read back from the server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "window/editor_window.h"
+
+namespace brixo::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Panel points (screen pixels) the scripts click.
+constexpr const char* kPal = "515 157";
+constexpr const char* kEras = "515 81";
+constexpr const char* kAnimate = "560 232";
+
+#define REQUIRE_SESSION(session) \
+  if (!(session).ok()) GTEST_SKIP() << (session).error()
+
+struct PictureCase {
+  const char* name;
+  const char* script;
+};
+
+// Scripts whose every event the editor reads while it polls the mouse, so
+// that the window sees them in the headless order.
+const PictureCase kPictureCases[] = {
+    {"freehand_and_erase",
+     "click 490 20\npress 41 41 left\nmove 45 41\nmove 49 45\nmove 60 60\nrelease\n"
+     "rclick 45 41\n"},
+    {"colour_levels_and_grid",
+     "click 500 100\nclick 450 20\nclick 450 20\nclick 450 50\nrclick 450 80\nclick 515 110\n"},
+    {"frame_counters_and_mirror",
+     "click 490 20\nclick 41 41\nclick 45 45\nclick 547 186\nclick 547 201\nclick 547 276\n"
+     "rclick 547 261\nclick 555 336\n"},
+    {"erase_question_answered_no", "click 41 41\nclick 515 81\nclick 600 100\n"},
+};
+
+class WindowPicture : public testing::TestWithParam<int> {};
+
+TEST_P(WindowPicture, EqualsTheHeadlessShotScaled) {
+  const int scale = GetParam();
+  XSession session;
+  REQUIRE_SESSION(session);
+  for (const PictureCase& c : kPictureCases) {
+    SCOPED_TRACE(c.name);
+    const Picture want = HeadlessPicture(c.script, scale);
+    ASSERT_FALSE(want.pixels.empty());
+    EditorWindow editor(session, scale);
+    ASSERT_TRUE(editor.ok()) << editor.Errors();
+    editor.Play(c.script);
+    EXPECT_EQ(Difference(editor.Settled(), want), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowPicture, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return "scale" + std::to_string(p.param);
+                         });
+
+// Clicks made while the editor reads only the keyboard, or nothing at all,
+// have no effect afterwards: the picture is that of the run without them.
+TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  {
+    SCOPED_TRACE("PAL entry");
+    EditorWindow editor(session, 1);
+    ASSERT_TRUE(editor.ok());
+    editor.Play(std::string("click ") + kPal + "\n");
+    // Three cells and the Grid button, then Esc ends the entry.
+    for (const char* cell : {"41 41", "61 41", "81 41", "515 110"}) {
+      editor.Play(std::string("click ") + cell + "\n");
+    }
+    editor.Play("key Esc\n");
+    EXPECT_EQ(Difference(editor.Settled(),
+                         HeadlessPicture(
+                             std::string("press ") + kPal + " left\nkey x\nkey Esc\nrelease\n", 1)),
+              "");
+  }
+  {
+    SCOPED_TRACE("Animate");
+    // Swatch 2 to paint with, then slots 1 to 4, three times: about 1.6 s
+    // of playback.
+    const std::string setup =
+        "click 490 20\nclick 41 41\nclick 600 246\nclick 600 246\nclick 600 246\n"
+        "click 600 246\n";
+    EditorWindow editor(session, 1);
+    ASSERT_TRUE(editor.ok());
+    editor.Play(setup);
+    editor.Click(560, 232);
+    std::this_thread::sleep_for(milliseconds(300));
+    editor.Click(61, 61);
+    editor.Click(81, 81);
+    std::this_thread::sleep_for(milliseconds(2500));
+    EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(setup + "click " + kAnimate + "\n", 1)),
+              "");
+  }
+}
+
+// While the editor reads the mouse, every motion of a fast stroke is
+// painted in order, as in the headless run: a stroke sent as fast as XTest
+// takes it, with no wait between the samples.
+TEST(StaleInput, AFastStrokeKeepsEverySample) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  std::string script = "click 490 20\npress 2 42 left\n";
+  for (int i = 1; i < 300; ++i) {
+    const int row = i / 98, step = i % 98;
+    const int cell = row % 2 == 0 ? step : 97 - step;
+    script += "move " + std::to_string(2 + 4 * cell) + " " + std::to_string(42 + 4 * row) + "\n";
+  }
+  script += "release\n";
+  EditorWindow editor(session, 1);
+  ASSERT_TRUE(editor.ok());
+  const std::vector<platform::ScriptEvent> events = Script(script);
+  editor.Play("click 490 20\n");
+  for (std::size_t i = 2; i < events.size(); ++i) editor.Send(events[i]);  // after the click
+  EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(script, 1)), "");
+}
+
+struct CloseCase {
+  const char* name;
+  const char* open;      // what is open when the close comes
+  const char* headless;  // the same state, then what Esc and the Quit question give
+};
+
+const CloseCase kCloseCases[] = {
+    {"main_loop", "click 41 41\n", "click 41 41\nkey Esc\n"},
+    {"pal_entry", "click 515 157\n", "press 515 157 left\nkey x\nkey Esc\nrelease\nkey Esc\n"},
+    {"erase_question", "click 41 41\nclick 515 81\n",
+     "click 41 41\nclick 515 81\nclick 600 100\nkey Esc\n"},
+};
+
+// One close request, wherever it comes, shows the Quit question; Yes ends
+// the program normally.
+TEST(CloseRequest, EndsWhatIsOpenAndAsksToQuitAtOnce) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  for (const CloseCase& c : kCloseCases) {
+    SCOPED_TRACE(c.name);
+    EditorWindow editor(session, 1);
+    ASSERT_TRUE(editor.ok());
+    editor.Play(c.open);
+    editor.x().RequestClose(editor.window());
+    EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(c.headless, 1)), "");
+    editor.Click(560, 100);  // Yes
+    EXPECT_EQ(editor.WaitForExit(), 0);
+    const std::string out = editor.Output();
+    EXPECT_EQ(out.substr(out.size() - 18), "VELDRAKE Brixo 95\n");
+  }
+}
+
+TEST(ApplicationWindow, OrdinaryWindowWithClassTitleIconAndMinimum) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  for (int scale : {1, 2}) {
+    EditorWindow editor(session, scale);
+    ASSERT_TRUE(editor.ok());
+    XClient& x = editor.x();
+    const unsigned long w = editor.window();
+    EXPECT_EQ(x.Class(w), std::make_pair(std::string("brixo"), std::string("Brixo")));
+    EXPECT_EQ(x.Title(w), "VELDRAKE Brixo 95");
+    EXPECT_TRUE(x.Property32(w, "WM_TRANSIENT_FOR").empty()) << "a dialog's hint";
+    const std::vector<long> icon = x.Property32(w, "_NET_WM_ICON");
+    ASSERT_EQ(icon.size(), 2u + 64u * 64u);
+    EXPECT_EQ(icon[0], 64);
+    EXPECT_EQ(icon[1], 64);
+    // The panel's cyan and the sprite's red, opaque.
+    EXPECT_EQ(icon[2 + 11 * 64 + 50] & 0xFFFFFFFFL, 0xFF00FCFCL);
+    EXPECT_EQ(icon[2 + 11 * 64 + 20] & 0xFFFFFFFFL, 0xFFFC5454L);
+    EXPECT_EQ(x.MinimumSize(w), std::make_pair(640, 480));
+    const XClient::Geometry g = x.GeometryOf(w);
+    EXPECT_EQ(g.width, 640 * scale);
+    EXPECT_EQ(g.height, 480 * scale);
+  }
+}
+
+// Under a window manager: framed, minimisable, resizable down to one whole
+// scale and no further.
+TEST(ApplicationWindow, UnderAWindowManager) {
+  XSession session(true);
+  REQUIRE_SESSION(session);
+  EditorWindow editor(session, 2);
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  XClient& x = editor.x();
+  const unsigned long w = editor.window();
+  EXPECT_NE(x.FrameOf(w), w) << "not decorated";
+  const std::vector<long> extents = x.Property32(w, "_NET_FRAME_EXTENTS");
+  ASSERT_EQ(extents.size(), 4u);
+  EXPECT_GT(extents[2], 0) << "no title bar";
+  EXPECT_EQ(x.Class(w).second, "Brixo");
+
+  x.Resize(w, 300, 200);
+  std::this_thread::sleep_for(milliseconds(300));
+  XClient::Geometry g = x.GeometryOf(w);
+  EXPECT_EQ(g.width, 640);
+  EXPECT_EQ(g.height, 480);
+  // The picture follows: one whole scale, the same as the headless shot
+  // (a loaded machine may take a moment to redraw after the resize).
+  const Picture one = HeadlessPicture("", 1);
+  std::string difference = Difference(editor.Settled(), one);
+  for (int i = 0; i < 50 && !difference.empty(); ++i) {
+    std::this_thread::sleep_for(milliseconds(100));
+    difference = Difference(editor.Settled(), one);
+  }
+  EXPECT_EQ(difference, "");
+  x.Resize(w, 700, 500);
+  std::this_thread::sleep_for(milliseconds(300));
+  g = x.GeometryOf(w);
+  EXPECT_EQ(g.width, 700);
+  EXPECT_EQ(g.height, 500);
+
+  x.Iconify(w);
+  bool iconic = false;
+  for (int i = 0; i < 100 && !iconic; ++i) {
+    iconic = x.WmState(w) == 3;
+    if (!iconic) std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_TRUE(iconic) << "not minimised";
+}
+
+}  // namespace
+}  // namespace brixo::test
