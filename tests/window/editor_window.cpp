@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/keys.h"
 #include "support/png_reader.h"
 
 namespace brixo::test {
@@ -35,6 +36,8 @@ std::string KeysymOf(const std::string& key) {
     }
   }
   if (key == " ") return "space";
+  if (key == platform::kUndoKey) return "Ctrl+z";
+  if (key == platform::kRedoKey) return "Ctrl+y";
   return key;
 }
 

@@ -37,6 +37,11 @@ const PictureCase kPictureCases[] = {
      "click 490 20\nclick 41 41\nclick 45 45\nclick 547 186\nclick 547 201\nclick 547 276\n"
      "rclick 547 261\nclick 555 336\n"},
     {"erase_question_answered_no", "click 41 41\nclick 515 81\nclick 600 100\n"},
+    // Ctrl+Z and Ctrl+Y reach the editor from the keyboard: a stroke undone,
+    // a mirror undone and redone.
+    {"undo_and_redo",
+     "click 490 20\npress 41 41 left\nmove 61 41\nrelease\nclick 41 61\nkey Ctrl+Z\n"
+     "click 555 336\nkey Ctrl+Z\nkey Ctrl+Y\n"},
 };
 
 class WindowPicture : public testing::TestWithParam<int> {};
@@ -63,6 +68,19 @@ INSTANTIATE_TEST_SUITE_P(Scales, WindowPicture, testing::Values(1, 2),
 
 // Clicks made while the editor reads only the keyboard, or nothing at all,
 // have no effect afterwards: the picture is that of the run without them.
+TEST(UndoKeys, CtrlShiftZRedoesInTheWindow) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  const std::string undone = "click 490 20\nclick 41 41\nkey Ctrl+Z\n";
+  EditorWindow editor(session, 1);
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  editor.Play(undone);
+  editor.x().Key("Ctrl+Shift+z");
+  const Picture got = editor.Settled();
+  EXPECT_EQ(Difference(got, HeadlessPicture(undone + "key Ctrl+Y\n", 1)), "");
+  EXPECT_NE(Difference(got, HeadlessPicture(undone, 1)), "") << "the redo changed nothing";
+}
+
 TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
   XSession session;
   REQUIRE_SESSION(session);

@@ -279,16 +279,33 @@ void XClient::Button(int button, bool down) {
 }
 
 void XClient::Key(const std::string& keysym_name) {
-  const KeySym sym = XStringToKeysym(keysym_name.c_str());
+  // "Ctrl+" and "Shift+" before the keysym's name hold those keys around it.
+  std::string name = keysym_name;
+  bool ctrl = false;
+  bool shift = false;
+  for (;;) {
+    if (name.rfind("Ctrl+", 0) == 0 && name.size() > 5) {
+      ctrl = true;
+      name.erase(0, 5);
+    } else if (name.rfind("Shift+", 0) == 0 && name.size() > 6) {
+      shift = true;
+      name.erase(0, 6);
+    } else {
+      break;
+    }
+  }
+  const KeySym sym = XStringToKeysym(name.c_str());
   const KeyCode code = XKeysymToKeycode(display_, sym);
-  const bool shift =
-      keysym_name.size() == 1 && (std::isupper(static_cast<unsigned char>(keysym_name[0])) ||
-                                  XkbKeycodeToKeysym(display_, code, 0, 0) != sym);
+  shift = shift || (name.size() == 1 && (std::isupper(static_cast<unsigned char>(name[0])) ||
+                                         XkbKeycodeToKeysym(display_, code, 0, 0) != sym));
   const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
+  const KeyCode ctrl_code = XKeysymToKeycode(display_, XK_Control_L);
+  if (ctrl) XTestFakeKeyEvent(display_, ctrl_code, True, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+  if (ctrl) XTestFakeKeyEvent(display_, ctrl_code, False, CurrentTime);
   XSync(display_, False);
 }
 

@@ -96,7 +96,8 @@ class XClient {
   // Input through XTest, at window coordinates of `window`.
   void MoveTo(unsigned long window, int x, int y);
   void Button(int button, bool down);
-  // A key by keysym name ("Escape", "a"); uppercase letters go with Shift.
+  // A key by keysym name ("Escape", "a"); uppercase letters go with Shift,
+  // and "Ctrl+" or "Shift+" before the name holds that key too ("Ctrl+z").
   void Key(const std::string& keysym_name);
   // What a window manager sends for its close button (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window);
