@@ -44,15 +44,22 @@ std::string KeysymOf(const std::string& key) {
 }  // namespace
 
 Picture HeadlessPicture(std::string_view script, int scale) {
-  TempDir dir;
+  const TempDir dir;
+  return HeadlessPictureIn(dir.path(), "", script, scale);
+}
+
+Picture HeadlessPictureIn(const std::string& folder, const std::string& args,
+                          std::string_view script, int scale) {
+  const TempDir dir;
   // The first event moves the pointer where the window tests rest it, so
   // that start-up's key polls leave the script alone.
-  dir.Write("run.txt", "move 300 450\n" + std::string(script) + "\nshot end.png\n");
+  dir.Write("run.txt",
+            "move 300 450\n" + std::string(script) + "\nshot " + dir.path() + "/end.png\n");
   std::string out, err;
   Picture picture;
-  if (RunBrixo(dir.path(), "--headless --script run.txt " + kMachine, &out, &err) != 0) {
-    return picture;
-  }
+  const std::string command =
+      "--headless --script " + dir.path() + "/run.txt " + kMachine + " " + args;
+  if (RunBrixo(folder, command, &out, &err) != 0) return picture;
   IndexedImage image;
   if (!ReadIndexedPng(dir.path() + "/end.png", &image)) return picture;
   picture.width = image.width * scale;

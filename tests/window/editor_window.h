@@ -19,6 +19,10 @@ inline const std::string kMachine = "--machine disk=10000000000";
 // The picture a headless run of `script` ends on (a shot is added), scaled
 // by `scale` as the window shows it; empty when the run failed.
 Picture HeadlessPicture(std::string_view script, int scale);
+// The same for a headless run in `folder` with `args` added to its command
+// line (the script and the shot are kept elsewhere).
+Picture HeadlessPictureIn(const std::string& folder, const std::string& args,
+                          std::string_view script, int scale);
 
 // Where two pictures first differ, and how many pixels do; "" when equal.
 std::string Difference(const Picture& got, const Picture& want);

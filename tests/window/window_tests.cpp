@@ -81,6 +81,28 @@ TEST(UndoKeys, CtrlShiftZRedoesInTheWindow) {
   EXPECT_NE(Difference(got, HeadlessPicture(undone, 1)), "") << "the redo changed nothing";
 }
 
+// Unsaved work that a headless run left in a recovery file is offered when
+// the window opens on that folder; Y gives back the work as the headless
+// restore shows it.
+TEST(Recovery, TheWindowAsksAndYesRestoresTheWork) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  const TempDir work;
+  const TempDir state;
+  const std::string recover = "--recover " + state.path() + "/brixo";
+  HeadlessPictureIn(work.path(), recover, "click 490 20\nclick 41 41\nclick 61 41\n", 1);
+  const Picture restored = HeadlessPictureIn(work.path(), recover, "", 1);
+  ASSERT_FALSE(restored.pixels.empty());
+  ASSERT_NE(Difference(restored, HeadlessPicture("", 1)), "") << "nothing was recovered";
+
+  EditorWindow editor(session, 1, {"XDG_STATE_HOME=" + state.path()}, {work.path()});
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  const Picture asking = editor.Settled();
+  EXPECT_NE(Difference(asking, restored), "") << "no question was asked";
+  editor.Click(538 + 20, 77 + 20);  // Y in the question box
+  EXPECT_EQ(Difference(editor.Settled(), restored), "");
+}
+
 TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
   XSession session;
   REQUIRE_SESSION(session);
