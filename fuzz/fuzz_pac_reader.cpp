@@ -43,7 +43,8 @@ std::array<SlotModel, kSlots + 1> ModelSlots(std::span<const std::uint8_t> file)
   std::array<SlotModel, kSlots + 1> slots{};
   const auto length = static_cast<std::int64_t>(file.size());
   if (file.size() < kPacHeaderBytes + kPaletteBytes) return slots;
-  const int count = Le16(file, kTitleBytes);
+  // A pack holds 32 slots: records past the 32nd are not read.
+  const int count = std::min<int>(Le16(file, kTitleBytes), kSlots);
   const std::int64_t end =
       std::min<std::int64_t>(static_cast<std::int64_t>(kLargestPacBytes),
                              length - static_cast<std::int64_t>(kPaletteBytes));
