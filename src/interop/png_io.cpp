@@ -5,9 +5,6 @@
 
 #include <png.h>
 
-#include <cstddef>
-#include <cstring>
-
 namespace brixo::interop {
 
 namespace {
@@ -79,94 +76,6 @@ bool RunWrite(WriteJob& job) {
   return true;
 }
 
-// The file as libpng reads it, and what the reader found.
-struct ReadJob {
-  std::span<const std::uint8_t> bytes;
-  std::size_t position = 0;
-  int max_width = 0;
-  int max_height = 0;
-  IndexedImage image;
-  std::vector<png_bytep> rows;
-  int colour_type = -1;
-  bool too_large = false;
-  PngFailure failure;
-};
-
-void OnRead(png_structp png, png_bytep data, png_size_t size) {
-  auto* job = static_cast<ReadJob*>(png_get_io_ptr(png));
-  if (job->bytes.size() - job->position < size) png_error(png, "the file is cut short");
-  std::memcpy(data, job->bytes.data() + job->position, size);
-  job->position += size;
-}
-
-bool RunRead(ReadJob& job) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, OnError, OnWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &job, OnRead);
-  png_read_info(png, info);
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int bit_depth = 0;
-  int interlace = 0;
-  png_get_IHDR(png, info, &width, &height, &bit_depth, &job.colour_type, &interlace, nullptr,
-               nullptr);
-  job.image.width = static_cast<int>(width);
-  job.image.height = static_cast<int>(height);
-  if (job.colour_type != PNG_COLOR_TYPE_PALETTE) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-  }
-  if (width > static_cast<png_uint_32>(job.max_width) ||
-      height > static_cast<png_uint_32>(job.max_height)) {
-    job.too_large = true;
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-  }
-  if (bit_depth < 8) png_set_packing(png);
-  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-
-  png_colorp entries = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &entries, &count) != 0) {
-    for (int i = 0; i < count; ++i) {
-      job.image.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
-    }
-  }
-  job.image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    job.rows.push_back(job.image.pixels.data() + static_cast<std::size_t>(y) * width);
-  }
-  png_read_image(png, job.rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-std::string ColourTypeName(int colour_type) {
-  switch (colour_type) {
-    case PNG_COLOR_TYPE_GRAY:
-      return "greyscale";
-    case PNG_COLOR_TYPE_RGB:
-      return "RGB";
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      return "greyscale with alpha";
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      return "RGBA";
-    default:
-      return "colour type " + std::to_string(colour_type);
-  }
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& image,
@@ -189,35 +98,6 @@ std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& im
     return std::nullopt;
   }
   return std::move(job.out);
-}
-
-std::optional<IndexedImage> DecodeIndexedPng(std::span<const std::uint8_t> bytes, int max_width,
-                                             int max_height, std::string* error) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-    *error = "not a PNG file";
-    return std::nullopt;
-  }
-  ReadJob job;
-  job.bytes = bytes;
-  job.max_width = max_width;
-  job.max_height = max_height;
-  if (!RunRead(job)) {
-    *error = "damaged PNG: " +
-             (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
-    return std::nullopt;
-  }
-  if (job.colour_type != PNG_COLOR_TYPE_PALETTE) {
-    *error = "not an indexed PNG (it is " + ColourTypeName(job.colour_type) +
-             "); only palette images keep their indices";
-    return std::nullopt;
-  }
-  if (job.too_large) {
-    *error = "the image is " + std::to_string(job.image.width) + " x " +
-             std::to_string(job.image.height) + ", larger than " + std::to_string(max_width) +
-             " x " + std::to_string(max_height);
-    return std::nullopt;
-  }
-  return std::move(job.image);
 }
 
 }  // namespace brixo::interop

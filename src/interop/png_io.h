@@ -1,4 +1,5 @@
-// Indexed PNG images to and from bytes, through libpng.
+// Indexed PNG images as bytes, through libpng (pictures are read back by
+// DecodePngPicture, picture.h).
 #pragma once
 
 #include <array>
@@ -31,12 +32,5 @@ struct IndexedImage {
 std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& image,
                                                           std::optional<int> transparent,
                                                           std::string* error);
-
-// Decodes an indexed PNG of at most max_width x max_height, its indices as
-// they are (bit depths below 8 spread to one byte a pixel) and its PLTE
-// entries. Nothing (and *error set, naming why) for a file that is not a PNG,
-// not indexed, larger than allowed, or damaged.
-std::optional<IndexedImage> DecodeIndexedPng(std::span<const std::uint8_t> bytes, int max_width,
-                                             int max_height, std::string* error);
 
 }  // namespace brixo::interop

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "interop/cli.h"
+#include "interop/picture.h"
 
 namespace brixo::test {
 
@@ -121,10 +122,19 @@ std::vector<std::string> ListDirectory(const std::string& path) {
 interop::IndexedImage ReadPng(const std::string& path) {
   std::string error;
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
-  std::optional<interop::IndexedImage> image =
-      interop::DecodeIndexedPng(bytes, 1 << 16, 1 << 16, &error);
-  EXPECT_TRUE(image.has_value()) << path << ": " << error;
-  return image.value_or(interop::IndexedImage{});
+  const std::optional<interop::Picture> picture =
+      interop::DecodePngPicture(bytes, 1 << 16, 1 << 16, &error);
+  EXPECT_TRUE(picture.has_value()) << path << ": " << error;
+  interop::IndexedImage image;
+  if (!picture) return image;
+  EXPECT_TRUE(picture->indexed) << path << " is not an indexed PNG";
+  image.width = picture->width;
+  image.height = picture->height;
+  image.pixels = picture->indices;
+  image.palette = picture->palette;
+  image.offset = picture->offset;
+  image.title = picture->title.value_or("");
+  return image;
 }
 
 std::vector<PngChunk> PngChunks(const std::vector<std::uint8_t>& bytes) {
