@@ -4,8 +4,11 @@
 // those rules. Plain POSIX calls; nothing here knows the editor.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brixo::fileio {
 
@@ -57,5 +60,9 @@ bool MayWrite(const std::string& path);
 // folder the final open never follows a link, so a link put in its place
 // after the check is refused. A descriptor, or -1 with *why set.
 int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why);
+
+// Reads `fd` to its end and closes it (on every path). Nothing, with errno
+// set, on a read error.
+std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd);
 
 }  // namespace brixo::fileio

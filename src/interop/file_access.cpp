@@ -38,20 +38,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
     *error = why.Describe();
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *error = Reason();
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::close(fd);
+  std::optional<std::vector<std::uint8_t>> bytes = fileio::ReadAllAndClose(fd);
+  if (!bytes) *error = Reason();
   return bytes;
 }
 
