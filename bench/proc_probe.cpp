@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -42,7 +43,11 @@ Child::Child(const std::vector<std::string>& argv, const std::string& dir,
   // async-signal-safe calls may run.
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  for (const std::string& extra : env) {
+  std::string state = "/tmp/brixo-bench-state-XXXXXX";
+  if (::mkdtemp(state.data()) != nullptr) state_dir_ = state;
+  std::vector<std::string> extras{"XDG_STATE_HOME=" + state_dir_};
+  extras.insert(extras.end(), env.begin(), env.end());
+  for (const std::string& extra : extras) {
     const std::string key = extra.substr(0, extra.find('=') + 1);
     std::erase_if(env_strings, [&](const std::string& s) { return s.rfind(key, 0) == 0; });
     env_strings.push_back(extra);
@@ -78,6 +83,10 @@ Child::~Child() {
     ::waitpid(pid_, &status, 0);
   }
   if (pidfd_ >= 0) ::close(pidfd_);
+  if (!state_dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(state_dir_, ec);
+  }
 }
 
 std::optional<int> Child::WaitExit(Clock::time_point deadline) {

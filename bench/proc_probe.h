@@ -17,7 +17,9 @@ class Child {
  public:
   // Starts `argv` in directory `dir`, input and output on /dev/null, with
   // `env` added to this process's environment, on CPU `cpu` alone (-1:
-  // where this process may run). pid() is -1 on a failure.
+  // where this process may run). It gets a state folder of its own
+  // (XDG_STATE_HOME, removed with it), so that no recovery file of an earlier
+  // run is offered. pid() is -1 on a failure.
   Child(const std::vector<std::string>& argv, const std::string& dir,
         const std::vector<std::string>& env = {}, int cpu = -1);
   ~Child();
@@ -39,6 +41,7 @@ class Child {
   long StatusKb(const std::string& field) const;
 
  private:
+  std::string state_dir_;  // the child's XDG_STATE_HOME
   pid_t pid_ = -1;
   int pidfd_ = -1;
   bool reaped_ = false;
