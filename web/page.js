@@ -134,7 +134,16 @@
     Home: 256 + 0x47, End: 256 + 0x4f, PageUp: 256 + 0x49, PageDown: 256 + 0x51,
     Insert: 256 + 0x52, Delete: 256 + 0x53,
   };
+  // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo: the control codes 26 and 25.
+  const UNDO_KEY = 26;
+  const REDO_KEY = 25;
   function keyCode(event) {
+    if (event.ctrlKey && !event.altKey && !event.metaKey) {
+      const letter = event.key.toLowerCase();
+      if (letter === 'z') return event.shiftKey ? REDO_KEY : UNDO_KEY;
+      if (letter === 'y') return REDO_KEY;
+      return -1;
+    }
     if (event.ctrlKey || event.altKey || event.metaKey) return -1;
     if (event.key in NAMED_KEYS) return NAMED_KEYS[event.key];
     const f = /^F([1-9]|10)$/.exec(event.key);

@@ -86,6 +86,9 @@ const scriptCases = [
     script: readScript('tests/reliability/save.script'), reload: true },
   { name: 'editing session', files: { '1.PAC': demoPack, 'COLOURS.PAL': colours },
     script: readScript('tests/reliability/session.script') },
+  { name: 'undo and redo from the keyboard', files: { '1.PAC': demoPack },
+    script: 'click 490 20\npress 41 41 left\nmove 61 41\nrelease\nkey Ctrl+Z\nclick 555 336\n' +
+      'key Ctrl+Z\nkey Ctrl+Shift+Z\nkey Ctrl+Z\nkey Ctrl+Y\n' },
   { name: 'animation preview on the 320 x 200 screen', files: { '1.PAC': demoPack },
     script: `${shortAnimation}\npress 519 142 left\nrelease\nshot preview.png\nclick 10 10\nmove 300 300\n` },
 ];

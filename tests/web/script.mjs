@@ -5,6 +5,7 @@
 const KEY_NAMES = {
   Esc: 'Escape', Enter: 'Enter', Backspace: 'Backspace',
   Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown',
+  'Ctrl+Z': 'Control+z', 'Ctrl+Y': 'Control+y', 'Ctrl+Shift+Z': 'Control+Shift+Z',
 };
 const BUTTONS = { left: ['left'], right: ['right'], middle: ['middle'], both: ['left', 'right'] };
 
