@@ -64,6 +64,11 @@ PacWalk WalkPacRecords(std::span<const std::uint8_t> bytes, int count, std::size
   PacWalk walk;
   records_end = std::min(records_end, bytes.size());
   std::size_t position = kPacHeaderBytes;
+  // Room for every record the count and the bytes allow: one allocation.
+  if (count > 0 && records_end > position) {
+    walk.records.reserve(std::min(static_cast<std::size_t>(count),
+                                  (records_end - position) / (kRecordHeaderBytes + 2)));
+  }
   for (int index = 1; index <= count; ++index) {
     if (position + kRecordHeaderBytes > records_end) {
       walk.end = PacWalkEnd::kMissingRecord;
