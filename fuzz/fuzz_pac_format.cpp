@@ -17,6 +17,43 @@ namespace {
 
 using namespace format;
 
+struct BlockCheck {
+  bool holds = true;  // the frame is the pixels at the extent, clear elsewhere
+  bool used = false;  // some pixel is used
+};
+
+// Compares a frame with the w x h `pixels` of a record's block drawn at the
+// record's extent into a clear frame. Plain loops over this target's own
+// values and a block the caller has bounded: left unsanitized, as a sanitized
+// memcmp of each row would check its shadow and cost more than the comparison.
+__attribute__((no_sanitize("address", "undefined"))) BlockCheck CheckBlock(
+    const Frame& frame, const PacRecordHeader& h, const std::uint8_t* pixels) {
+  BlockCheck check;
+  std::uint8_t difference = 0;  // no early exit: the loops stay plain vector loops
+  std::uint8_t any = 0;
+  const auto w = static_cast<std::size_t>(h.right - h.left + 1);
+  for (int y = 0; y < kFrameSide; ++y) {
+    const std::uint8_t* row = frame.cells.data() + static_cast<std::size_t>(y) * kFrameSide;
+    if (y < h.top || y > h.bottom) {
+      for (std::size_t x = 0; x < kFrameSide; ++x) difference |= row[x];
+      continue;
+    }
+    const std::uint8_t* inside = row + h.left;
+    for (const std::uint8_t* cell = row; cell < inside; ++cell) difference |= *cell;
+    for (std::size_t x = 0; x < w; ++x) {
+      difference |= inside[x] ^ pixels[x];
+      any |= pixels[x];
+    }
+    for (const std::uint8_t* cell = inside + w; cell < row + kFrameSide; ++cell) {
+      difference |= *cell;
+    }
+    pixels += w;
+  }
+  check.holds = difference == 0;
+  check.used = any != 0;
+  return check;
+}
+
 // Checks every slot that a sound record fills; returns how many of them hold
 // a used cell.
 int CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded) {
@@ -42,19 +79,34 @@ int CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded)
     const Frame& frame = decoded.pack.slots[static_cast<std::size_t>(slot - 1)];
     const PacRecord* record = last[static_cast<std::size_t>(slot)];
     if (record == nullptr) continue;  // EncodePack's count shows that it stayed empty
-    Frame expected;
     const PacRecordHeader& h = record->header;
-    const int w = h.right - h.left + 1;
-    for (int y = h.top; y <= h.bottom; ++y) {
-      for (int x = h.left; x <= h.right; ++x) {
-        expected.set(x, y,
-                     record->block[static_cast<std::size_t>(4 + (y - h.top) * w + x - h.left)]);
-      }
-    }
-    Require(frame == expected, "a slot holds its last sound record's block");
-    if (IsUsed(expected)) ++used;
+    const auto w = static_cast<std::size_t>(h.right - h.left + 1);
+    const auto rows = static_cast<std::size_t>(h.bottom - h.top + 1);
+    Require(record->block.size() >= kBlockHeaderBytes + w * rows,
+            "a sound record's block holds its pixels");
+    const BlockCheck check = CheckBlock(frame, h, record->block.data() + kBlockHeaderBytes);
+    Require(check.holds, "a slot holds its last sound record's block");
+    if (check.used) ++used;
   }
   return used;
+}
+
+// Whether two packs are equal, as Pack's operator== says. The two packs are
+// this target's own values, so the comparison is left unsanitized: through
+// memcmp, the sanitizer would check both 313 KB packs' shadow on every input,
+// which cost more than the comparison itself.
+__attribute__((no_sanitize("address", "undefined"))) bool SameCells(const Pack& a, const Pack& b) {
+  std::uint8_t difference = 0;  // no early exit: the loop stays a plain vector loop
+  for (std::size_t slot = 0; slot < a.slots.size(); ++slot) {
+    const std::uint8_t* x = a.slots[slot].cells.data();
+    const std::uint8_t* y = b.slots[slot].cells.data();
+    for (std::size_t i = 0; i < kFrameCells; ++i) difference |= x[i] ^ y[i];
+  }
+  return difference == 0;
+}
+
+bool SamePack(const Pack& a, const Pack& b) {
+  return a.title == b.title && a.palette == b.palette && SameCells(a, b);
 }
 
 }  // namespace
@@ -88,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(again && again->passed_over.empty() && again->end == PacWalkEnd::kAllRecords &&
               again->records_end == encoded.size() - kPaletteBytes,
           "a decoded pack encodes to a well-formed pack");
-  Require(again->pack == pack, "decode, encode and decode give the same pack");
+  Require(brixo::fuzz::SamePack(again->pack, pack), "decode, encode and decode give the same pack");
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "interop/palette_formats.h"
 #include "require.h"
@@ -17,8 +19,27 @@ namespace brixo::fuzz {
 using PaletteParser = std::optional<interop::Palette> (*)(std::span<const std::uint8_t>,
                                                           std::string*);
 
+// The palettes whose written file has been read back already. The writer and
+// the parser are pure functions of the palette, so a palette that read back
+// once reads back every time: most mutations change a comment, a name or a
+// blank and give a palette seen before, and its round trip (a whole file
+// written and parsed again) would only repeat. Held to a bounded number.
+class RoundTripped {
+ public:
+  // Whether `palette` is new here; it is remembered from now on.
+  bool Insert(const interop::Palette& palette) {
+    if (seen_.size() >= kMost) seen_.clear();
+    return seen_.emplace(reinterpret_cast<const char*>(palette.data()), palette.size()).second;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 1 << 14;
+  std::unordered_set<std::string> seen_;
+};
+
 inline void CheckPaletteParser(PaletteParser parse, interop::PaletteFormat format,
                                const std::uint8_t* data, std::size_t size) {
+  static RoundTripped round_tripped;
   std::string error;
   const std::optional<interop::Palette> palette =
       parse(std::span<const std::uint8_t>(data, size), &error);
@@ -28,6 +49,7 @@ inline void CheckPaletteParser(PaletteParser parse, interop::PaletteFormat forma
   }
   Require(std::all_of(palette->begin(), palette->end(), [](std::uint8_t v) { return v <= 63; }),
           "a palette taken holds 6-bit levels");
+  if (!round_tripped.Insert(*palette)) return;
   const std::vector<std::uint8_t> written = interop::WritePalette(*palette, format, "fuzz");
   const std::optional<interop::Palette> again = parse(written, &error);
   Require(again && *again == *palette, "a palette written in its format reads back the same");

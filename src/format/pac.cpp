@@ -64,6 +64,11 @@ PacWalk WalkPacRecords(std::span<const std::uint8_t> bytes, int count, std::size
   PacWalk walk;
   records_end = std::min(records_end, bytes.size());
   std::size_t position = kPacHeaderBytes;
+  // Room for every record the count and the bytes allow: one allocation.
+  if (count > 0 && records_end > position) {
+    walk.records.reserve(std::min(static_cast<std::size_t>(count),
+                                  (records_end - position) / (kRecordHeaderBytes + 2)));
+  }
   for (int index = 1; index <= count; ++index) {
     if (position + kRecordHeaderBytes > records_end) {
       walk.end = PacWalkEnd::kMissingRecord;
@@ -143,9 +148,18 @@ std::vector<std::uint8_t> EncodePack(const Pack& pack) {
     extents[i] = UsedExtent(pack.slots[i]);
     if (extents[i]) ++used;
   }
+  // The file's size is known from the extents: one allocation, records
+  // appended in place.
+  std::size_t size = kPacHeaderBytes + kPaletteBytes;
+  for (const std::optional<Extent>& extent : extents) {
+    if (!extent) continue;
+    size += kRecordHeaderBytes +
+            2 * static_cast<std::size_t>(BlockLastWordFor(extent->width(), extent->height())) + 2;
+  }
   const auto header = EncodePacHeader(pack.title, used);
-  std::vector<std::uint8_t> bytes(header.size());
-  std::copy(header.begin(), header.end(), bytes.begin());
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size);
+  bytes.insert(bytes.end(), header.begin(), header.end());
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const Frame& frame = pack.slots[static_cast<std::size_t>(slot - 1)];
     const std::optional<Extent>& extent = extents[static_cast<std::size_t>(slot - 1)];
@@ -157,8 +171,9 @@ std::vector<std::uint8_t> EncodePack(const Pack& pack) {
                                  static_cast<std::int16_t>(extent->left),
                                  static_cast<std::int16_t>(extent->right),
                                  BlockLastWordFor(extent->width(), extent->height())};
-    const std::vector<std::uint8_t> record_bytes = EncodePacRecord(record, block);
-    bytes.insert(bytes.end(), record_bytes.begin(), record_bytes.end());
+    const auto record_header = EncodeRecordHeader(record);
+    bytes.insert(bytes.end(), record_header.begin(), record_header.end());
+    bytes.insert(bytes.end(), block.begin(), block.end());
   }
   bytes.insert(bytes.end(), pack.palette.begin(), pack.palette.end());
   return bytes;

@@ -50,9 +50,11 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// Reads the whole number at the start of `text` (after blanks) and moves past it.
+// Reads the whole number at the start of `text` (after blanks) and moves past
+// it. Only the leading blanks are passed over: the number ends at its last
+// digit whatever follows.
 std::optional<int> TakeNumber(std::string_view& text) {
-  text = Trim(text);
+  text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end == text.data()) return std::nullopt;
