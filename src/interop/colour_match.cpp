@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "interop/palette_formats.h"
 
@@ -37,11 +38,63 @@ int Distance(const Colour& a, const Colour& b) {
 
 std::uint8_t Nearest(const Colour& colour, const std::array<Colour, kEntries>& entries) {
   std::size_t best = 0;
+  int best_distance = Distance(colour, entries[0]);
   for (std::size_t i = 1; i < kEntries; ++i) {
-    if (Distance(colour, entries[i]) < Distance(colour, entries[best])) best = i;
+    const int distance = Distance(colour, entries[i]);
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
   }
   return static_cast<std::uint8_t>(best);
 }
+
+constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;  // keys are 24-bit colours
+
+std::size_t Slot(std::uint32_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 2654435761u) >> 8) & mask;
+}
+
+// An open-addressed table from colour keys to indices in two flat arrays,
+// kept at most half full: no allocation per colour.
+class ColourTable {
+ public:
+  // A table with room for `capacity` keys before it first grows.
+  explicit ColourTable(std::size_t capacity) {
+    std::size_t size = 16;
+    while (size < 2 * capacity) size *= 2;
+    keys_.assign(size, kNoKey);
+    values_.assign(size, 0);
+  }
+
+  // The slot of `key`: holding it, or the empty one where it goes.
+  std::size_t Find(std::uint32_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t at = Slot(key, mask);
+    while (keys_[at] != key && keys_[at] != kNoKey) at = (at + 1) & mask;
+    return at;
+  }
+  bool Holds(std::size_t at) const { return keys_[at] != kNoKey; }
+  std::uint8_t Value(std::size_t at) const { return values_[at]; }
+  // Puts `key` into the empty slot `at` that Find gave; returns its slot,
+  // which moves when the table grows.
+  std::size_t Put(std::size_t at, std::uint32_t key, std::uint8_t value) {
+    keys_[at] = key;
+    values_[at] = value;
+    if (2 * ++count_ <= keys_.size()) return at;
+    ColourTable bigger(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (Holds(i)) bigger.Put(bigger.Find(keys_[i]), keys_[i], values_[i]);
+    }
+    *this = std::move(bigger);
+    return Find(key);
+  }
+
+ private:
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::uint8_t> values_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -53,9 +106,21 @@ Matched MatchColours(const Picture& picture, const Palette& palette, const Match
     return out;
   }
   const std::array<Colour, kEntries> entries = EightBit(palette);
-  std::unordered_map<std::uint32_t, std::uint8_t> lowest;
-  for (std::size_t i = kEntries; i-- > 0;) lowest[Key(entries[i])] = static_cast<std::uint8_t>(i);
-  std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+  ColourTable lowest(kEntries);
+  for (std::size_t i = 0; i < kEntries; ++i) {
+    const std::uint32_t key = Key(entries[i]);
+    const std::size_t at = lowest.Find(key);
+    if (!lowest.Holds(at)) lowest.Put(at, key, static_cast<std::uint8_t>(i));
+  }
+  // Filled only for colours without an exact match, at most one per pixel.
+  ColourTable nearest(kEntries);
+  // The colour looked up last and what it gave: runs of one colour are common
+  // and skip the tables. An unmatched colour repeated is already in first_few
+  // (or first_few is full), so a repeat only counts.
+  enum class Found { kExact, kMoved, kUnmatched };
+  std::uint32_t last_key = kNoKey;
+  std::uint8_t last_index = 0;
+  Found last_found = Found::kExact;
   for (std::size_t p = 0; p < picture.rgba.size(); ++p) {
     const Rgba& pixel = picture.rgba[p];
     if (pixel[3] == 0) {
@@ -72,17 +137,28 @@ Matched MatchColours(const Picture& picture, const Palette& palette, const Match
       continue;
     }
     const std::uint32_t key = Key(colour);
-    if (const auto found = lowest.find(key); found != lowest.end()) {
-      out.indices[p] = found->second;
+    if (key == last_key) {
+      out.indices[p] = last_index;
+      out.moved += last_found == Found::kMoved ? 1 : 0;
+      out.unmatched += last_found == Found::kUnmatched ? 1 : 0;
+      continue;
+    }
+    last_key = key;
+    if (const std::size_t at = lowest.Find(key); lowest.Holds(at)) {
+      out.indices[p] = last_index = lowest.Value(at);
+      last_found = Found::kExact;
       continue;
     }
     if (rules.nearest) {
-      auto [slot, added] = nearest.try_emplace(key, 0);
-      if (added) slot->second = Nearest(colour, entries);
-      out.indices[p] = slot->second;
+      std::size_t at = nearest.Find(key);
+      if (!nearest.Holds(at)) at = nearest.Put(at, key, Nearest(colour, entries));
+      out.indices[p] = last_index = nearest.Value(at);
+      last_found = Found::kMoved;
       ++out.moved;
       continue;
     }
+    last_index = 0;
+    last_found = Found::kUnmatched;
     ++out.unmatched;
     out.indices[p] = 0;
     if (out.first_few.size() < kShownUnmatched) {
