@@ -31,6 +31,7 @@
 #include "platform/sdl_library.h"
 #include "platform/window_icon.h"
 #include "platform/window_view.h"
+#include "platform/x11_pointer.h"
 
 namespace brixo::platform {
 
@@ -84,6 +85,7 @@ struct RawMouse {
   int buttons = 0;
 };
 
+// The pointer record's bit of an SDL button; 0 for buttons the editor never sees.
 int ButtonBit(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
@@ -91,6 +93,22 @@ int ButtonBit(Uint8 button) {
     case SDL_BUTTON_RIGHT:
       return 2;
     case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The pointer record's bit of an X button (1 left, 2 middle, 3 right); 0 for
+// the wheel and the side buttons.
+int XButtonBit(int button) {
+  constexpr int kXLeft = 1, kXMiddle = 2, kXRight = 3;
+  switch (button) {
+    case kXLeft:
+      return 1;
+    case kXRight:
+      return 2;
+    case kXMiddle:
       return 4;
     default:
       return 0;
@@ -132,7 +150,8 @@ std::string ControlKey(const SDL_Keysym& key) {
 
 class SdlHost : public Host {
  public:
-  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas);
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
+          std::unique_ptr<X11Pointer> pointer);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -155,6 +174,11 @@ class SdlHost : public Host {
   // Moves every pending SDL event into the queues.
   void Drain();
   void Handle(const SDL_Event& event);
+  // A button press or release, bit `bit` of the pointer record, at (x, y).
+  void HandleButton(int bit, bool down, int x, int y);
+  // Moves the pointer events the X11 reader has taken into the queues;
+  // true when other events wait for SDL's pump.
+  bool TakePointerEvents();
   void QueueMouse(int x, int y);
   void QueueKey(std::string key);
   // A poll found nothing: after a few such polls in a row, presents what is
@@ -187,6 +211,9 @@ class SdlHost : public Host {
   SdlLibrary sdl_;
   SDL_Window* window_;
   std::unique_ptr<X11Canvas> canvas_;  // null: draw into SDL's window surface
+  // Null: SDL reports the pointer (a video driver other than X11).
+  std::unique_ptr<X11Pointer> pointer_;
+  std::vector<X11Pointer::Event> pointer_events_;  // reused by each take
   int x_fd_ = -1;                      // the X server connection, or -1 (another video driver)
   int wake_fd_ = -1;                   // written by the stop signals
   WindowView view_;
@@ -222,8 +249,13 @@ class SdlHost : public Host {
   struct sigaction old_hup_ {};
 };
 
-SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas)
-    : sdl_(sdl), window_(window), canvas_(std::move(canvas)), x_fd_(X11ConnectionFd(sdl, window)) {
+SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
+                 std::unique_ptr<X11Pointer> pointer)
+    : sdl_(sdl),
+      window_(window),
+      canvas_(std::move(canvas)),
+      pointer_(std::move(pointer)),
+      x_fd_(X11ConnectionFd(sdl, window)) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   g_wake_fd = wake_fd_;
   struct sigaction action {};
@@ -241,6 +273,7 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11C
 
 SdlHost::~SdlHost() {
   sdl_.StopTextInput();
+  pointer_.reset();
   canvas_.reset();
   sdl_.DestroyWindow(window_);
   sdl_.Quit();
@@ -350,9 +383,13 @@ void SdlHost::StopReadingMouse() {
 }
 
 void SdlHost::Drain() {
+  // A click or a motion alone wakes nothing of SDL's.
+  if (pointer_ && !TakePointerEvents()) return;
   // One pump reads what the server has sent; SDL_PollEvent would pump (and
   // ask the connection) again for every event it hands out.
   sdl_.PumpEvents();
+  // The pointer events that SDL's pump read.
+  if (pointer_) TakePointerEvents();
   constexpr int kBatch = 64;
   SDL_Event events[kBatch];
   while (true) {
@@ -362,23 +399,41 @@ void SdlHost::Drain() {
   }
 }
 
+bool SdlHost::TakePointerEvents() {
+  pointer_events_.clear();
+  const bool others = pointer_->Take(&pointer_events_);
+  for (const X11Pointer::Event& event : pointer_events_) {
+    if (event.kind == X11Pointer::Event::Kind::Motion) {
+      QueueMouse(event.x, event.y);
+    } else if (const int bit = XButtonBit(event.button); bit != 0) {
+      HandleButton(bit, event.kind == X11Pointer::Event::Kind::Press, event.x, event.y);
+    }
+  }
+  return others;
+}
+
+void SdlHost::HandleButton(int bit, bool down, int x, int y) {
+  if (down) {
+    buttons_ |= bit;
+  } else {
+    buttons_ &= ~bit;
+  }
+  QueueMouse(x, y);
+}
+
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
+    // With the X11 reader, what SDL reports of the pointer (its motion for
+    // the pointer entering the window) the reader has already queued.
     case SDL_MOUSEMOTION:
-      QueueMouse(event.motion.x, event.motion.y);
+      if (!pointer_) QueueMouse(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const int bit = ButtonBit(event.button.button);
-      if (bit == 0) break;
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_ |= bit;
-      } else {
-        buttons_ &= ~bit;
+    case SDL_MOUSEBUTTONUP:
+      if (const int bit = ButtonBit(event.button.button); bit != 0 && !pointer_) {
+        HandleButton(bit, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
       }
-      QueueMouse(event.button.x, event.button.y);
       break;
-    }
     case SDL_KEYDOWN: {
       std::string key = SpecialKey(event.key.keysym.sym);
       if ((event.key.keysym.mod & KMOD_CTRL) != 0) {
@@ -488,6 +543,7 @@ void SdlHost::Present(const Display& display) {
     PresentToSurface(display);
   }
   ApplyPointer();
+  if (pointer_) pointer_->AnnounceUserTime();
 }
 
 void SdlHost::PresentToCanvas(const Display& display) {
@@ -696,7 +752,8 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(sdl, window, std::move(canvas));
+  std::unique_ptr<X11Pointer> pointer = X11Pointer::Open(sdl, window);
+  return std::make_unique<SdlHost>(sdl, window, std::move(canvas), std::move(pointer));
 }
 
 }  // namespace brixo::platform
