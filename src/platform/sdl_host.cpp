@@ -743,16 +743,18 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   sdl.SetWindowMinimumSize(window, kViewWidth, kViewHeight);
   const std::vector<std::uint32_t> icon = WindowIcon(kIconSize);
   DressApplicationWindow(sdl, window, "brixo", "Brixo", kIconSize, icon);
+  // Before the window shows, so that the reader sees the pointer enter it.
+  StopRawPointerEvents(sdl, window);
+  std::unique_ptr<X11Pointer> pointer = X11Pointer::Open(sdl, window);
   sdl.ShowWindow(window);
   // SDL's window surface is asked for only when the window cannot be drawn
   // into directly: once made, it holds a picture of the whole window.
   std::unique_ptr<X11Canvas> canvas = X11Canvas::Open(sdl, window);
-  StopRawPointerEvents(sdl, window);
   if (!canvas && sdl.GetWindowSurface(window) == nullptr) {
+    pointer.reset();  // it gives the events back on a connection still open
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  std::unique_ptr<X11Pointer> pointer = X11Pointer::Open(sdl, window);
   return std::make_unique<SdlHost>(sdl, window, std::move(canvas), std::move(pointer));
 }
 
