@@ -11,7 +11,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,14 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/sdl_input.h"
 #include "platform/sdl_library.h"
+#include "platform/sdl_video.h"
 #include "platform/window_icon.h"
 #include "platform/window_view.h"
 #include "platform/x11_pointer.h"
@@ -84,69 +83,6 @@ struct RawMouse {
   int y = 0;
   int buttons = 0;
 };
-
-// The pointer record's bit of an SDL button; 0 for buttons the editor never sees.
-int ButtonBit(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_LEFT:
-      return 1;
-    case SDL_BUTTON_RIGHT:
-      return 2;
-    case SDL_BUTTON_MIDDLE:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-// The pointer record's bit of an X button (1 left, 2 middle, 3 right); 0 for
-// the wheel and the side buttons.
-int XButtonBit(int button) {
-  constexpr int kXLeft = 1, kXMiddle = 2, kXRight = 3;
-  switch (button) {
-    case kXLeft:
-      return 1;
-    case kXRight:
-      return 2;
-    case kXMiddle:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-// The key read's value of a non-text key, or "" for keys the editor never sees.
-std::string SpecialKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_ESCAPE:
-      return std::string(1, kEsc);
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return std::string(1, kEnter);
-    case SDLK_BACKSPACE:
-      return std::string(1, kBackspace);
-    case SDLK_LEFT:
-      return ExtendedKey(kScanLeft);
-    case SDLK_RIGHT:
-      return ExtendedKey(kScanRight);
-    case SDLK_UP:
-      return ExtendedKey(kScanUp);
-    case SDLK_DOWN:
-      return ExtendedKey(kScanDown);
-    default:
-      break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return FunctionKey(1 + (key - SDLK_F1));
-  return {};
-}
-
-// The key read's value of a key pressed with Ctrl: the undo and redo keys,
-// or "" (the editor has no other Ctrl keys).
-std::string ControlKey(const SDL_Keysym& key) {
-  if (key.sym == SDLK_z) return std::string((key.mod & KMOD_SHIFT) != 0 ? kRedoKey : kUndoKey);
-  if (key.sym == SDLK_y) return std::string(kRedoKey);
-  return {};
-}
 
 class SdlHost : public Host {
  public:
@@ -214,8 +150,8 @@ class SdlHost : public Host {
   // Null: SDL reports the pointer (a video driver other than X11).
   std::unique_ptr<X11Pointer> pointer_;
   std::vector<X11Pointer::Event> pointer_events_;  // reused by each take
-  int x_fd_ = -1;                      // the X server connection, or -1 (another video driver)
-  int wake_fd_ = -1;                   // written by the stop signals
+  int x_fd_ = -1;     // the X server connection, or -1 (another video driver)
+  int wake_fd_ = -1;  // written by the stop signals
   WindowView view_;
   std::vector<SDL_Rect> rects_;  // the bands of the last present
   bool full_redraw_ = true;
@@ -619,72 +555,6 @@ void SdlHost::ReadWindowSize() {
   window_h_ = std::max(1, window_h_);
   surface_w_ = std::max(1, surface_w_);
   surface_h_ = std::max(1, surface_h_);
-}
-
-// The video driver the user named in SDL_VIDEODRIVER; empty counts as none.
-const char* NamedVideoDriver() {
-  const char* named = std::getenv("SDL_VIDEODRIVER");
-  return named != nullptr && *named != '\0' ? named : nullptr;
-}
-
-// An environment variable as it was, to be put back once the video has started.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) value_ = value;
-  }
-  ~SavedVariable() {
-    if (value_) {
-      ::setenv(name_, value_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  SavedVariable(const SavedVariable&) = delete;
-  SavedVariable& operator=(const SavedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
-
-// SDL_Init for video, under a start-up environment that is put back before
-// anything else runs.
-//
-// The input method that SDL opens on X11 follows the locale of the
-// environment, and for a UTF-8 locale the X library first parses the
-// locale's 500 kB compose table: a third of the start-up time and most of a
-// MiB, for characters the editor drops (it takes printable ASCII only). The
-// C locale's table holds every dead-key sequence that gives an ASCII
-// character, so the video start-up sees the C locale.
-//
-// SDL connects to the session's message bus at start-up. Without a bus (no
-// address and no socket in XDG_RUNTIME_DIR, as under Xvfb or over ssh) the
-// bus library would start a bus daemon of its own through dbus-launch,
-// which outlives the editor and delays every start; an address that names
-// no transport makes the connection fail at once.
-//
-// An empty SDL_VIDEODRIVER would make SDL read it over the driver hint and
-// try every driver it has, the console's among them; it names no driver,
-// so the video start-up does not see it (SDL also refuses a hint while its
-// variable is set), and the driver hint `drivers` applies.
-bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
-  const SavedVariable locale("LC_ALL");
-  const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
-  const SavedVariable driver("SDL_VIDEODRIVER");
-  ::setenv("LC_ALL", "C", 1);
-  if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
-  sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
-#ifdef __linux__
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat bus {};
-    const bool socket =
-        runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0;
-    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  }
-#endif
-  return sdl.Init(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace

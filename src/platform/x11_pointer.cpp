@@ -51,7 +51,7 @@ struct X11Pointer::Impl {
   Atom user_time_atom = None;
   XExtData* link = nullptr;  // on the connection's extension list while reading
   WireToEvent previous[kEventTypes] = {};
-  std::vector<Event> pending;   // read, not yet taken
+  std::vector<Event> pending;    // read, not yet taken
   unsigned long press_time = 0;  // server time of the last press, 0 when none
   unsigned long announced_time = 0;
 
