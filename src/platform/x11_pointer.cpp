@@ -168,9 +168,10 @@ X11Pointer::~X11Pointer() {
 
 bool X11Pointer::Take(std::vector<Event>* events) {
   Impl& impl = *impl_;
-  // Reads only when the queue is empty; either way every pointer event read
-  // so far is in `pending` afterwards.
-  const int queued = impl.EventsQueued(impl.display, QueuedAfterReading);
+  // Sends what the X library still holds (as SDL's pump would), and reads
+  // only when the queue is empty; either way every pointer event read so far
+  // is in `pending` afterwards.
+  const int queued = impl.EventsQueued(impl.display, QueuedAfterFlush);
   events->insert(events->end(), impl.pending.begin(), impl.pending.end());
   impl.pending.clear();
   return queued > 0;

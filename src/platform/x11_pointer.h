@@ -41,8 +41,8 @@ class X11Pointer {
   X11Pointer(const X11Pointer&) = delete;
   X11Pointer& operator=(const X11Pointer&) = delete;
 
-  // Reads what the server has sent so far, without waiting and without
-  // sending anything, and moves the pointer events read since the last call
+  // Sends the requests the X library still holds, reads what the server has
+  // sent so far without waiting, and moves the pointer events read since the last call
   // into *events, oldest first. Returns true when other events wait in the
   // X library's queue for SDL's event pump.
   bool Take(std::vector<Event>* events);
