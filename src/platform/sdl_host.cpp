@@ -232,8 +232,9 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
     empty_polls_ = 0;
     return ToScreen(display, latest_);
   }
-  Drain();
+  // What the last pass drew goes out before the connection is read again.
   PresentIfDue(display);
+  Drain();
   if (mouse_queue_.empty()) Idle(display, false);
   if (mouse_queue_.empty()) return current;
   empty_polls_ = 0;
@@ -247,9 +248,9 @@ std::string SdlHost::PollKey(const Display& display) {
   // The main loop reads the mouse before each key; a second key poll in a
   // row is a loop that reads only the keyboard.
   if (++key_polls_in_row_ >= 2) StopReadingMouse();
-  Drain();
   // Start-up's discarding reads come before anything worth showing.
   if (end_allowed_) PresentIfDue(display);
+  Drain();
   if (key_queue_.empty()) Idle(display, true);
   if (key_queue_.empty()) return {};
   empty_polls_ = 0;
