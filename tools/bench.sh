@@ -27,18 +27,23 @@ rows="$(mktemp)"
 xlog="$(mktemp)"
 trap 'rm -f "$rows" "$xlog"; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null || true' EXIT
 
-# A private X server on a free display number, without a window manager, as
-# the editor meets on a bare desktop session.
-display=""
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$xlog" 2>&1 &
+# A private X server, without a window manager, as the editor meets on a
+# bare desktop session; the server picks a free display number itself and
+# writes it to descriptor 3 once it is listening.
+displayfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayfile" >"$xlog" 2>&1 &
 xpid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+for _ in $(seq 200); do
+  [ -s "$displayfile" ] && break
   sleep 0.05
 done
+display=":$(head -n1 "$displayfile")"
+rm -f "$displayfile"
+if [ "$display" = ":" ]; then
+  echo "Xvfb did not start:" >&2
+  cat "$xlog" >&2
+  exit 1
+fi
 export DISPLAY="$display"
 
 bench="$build/bench"

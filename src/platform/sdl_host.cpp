@@ -11,7 +11,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,16 +20,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/sdl_input.h"
 #include "platform/sdl_library.h"
+#include "platform/sdl_video.h"
 #include "platform/window_icon.h"
 #include "platform/window_view.h"
+#include "platform/x11_pointer.h"
 
 namespace brixo::platform {
 
@@ -84,55 +84,10 @@ struct RawMouse {
   int buttons = 0;
 };
 
-int ButtonBit(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_LEFT:
-      return 1;
-    case SDL_BUTTON_RIGHT:
-      return 2;
-    case SDL_BUTTON_MIDDLE:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-// The key read's value of a non-text key, or "" for keys the editor never sees.
-std::string SpecialKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_ESCAPE:
-      return std::string(1, kEsc);
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return std::string(1, kEnter);
-    case SDLK_BACKSPACE:
-      return std::string(1, kBackspace);
-    case SDLK_LEFT:
-      return ExtendedKey(kScanLeft);
-    case SDLK_RIGHT:
-      return ExtendedKey(kScanRight);
-    case SDLK_UP:
-      return ExtendedKey(kScanUp);
-    case SDLK_DOWN:
-      return ExtendedKey(kScanDown);
-    default:
-      break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return FunctionKey(1 + (key - SDLK_F1));
-  return {};
-}
-
-// The key read's value of a key pressed with Ctrl: the undo and redo keys,
-// or "" (the editor has no other Ctrl keys).
-std::string ControlKey(const SDL_Keysym& key) {
-  if (key.sym == SDLK_z) return std::string((key.mod & KMOD_SHIFT) != 0 ? kRedoKey : kUndoKey);
-  if (key.sym == SDLK_y) return std::string(kRedoKey);
-  return {};
-}
-
 class SdlHost : public Host {
  public:
-  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas);
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
+          std::unique_ptr<X11Pointer> pointer);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -155,6 +110,11 @@ class SdlHost : public Host {
   // Moves every pending SDL event into the queues.
   void Drain();
   void Handle(const SDL_Event& event);
+  // A button press or release, bit `bit` of the pointer record, at (x, y).
+  void HandleButton(int bit, bool down, int x, int y);
+  // Moves the pointer events the X11 reader has taken into the queues;
+  // true when other events wait for SDL's pump.
+  bool TakePointerEvents();
   void QueueMouse(int x, int y);
   void QueueKey(std::string key);
   // A poll found nothing: after a few such polls in a row, presents what is
@@ -187,8 +147,11 @@ class SdlHost : public Host {
   SdlLibrary sdl_;
   SDL_Window* window_;
   std::unique_ptr<X11Canvas> canvas_;  // null: draw into SDL's window surface
-  int x_fd_ = -1;                      // the X server connection, or -1 (another video driver)
-  int wake_fd_ = -1;                   // written by the stop signals
+  // Null: SDL reports the pointer (a video driver other than X11).
+  std::unique_ptr<X11Pointer> pointer_;
+  std::vector<X11Pointer::Event> pointer_events_;  // reused by each take
+  int x_fd_ = -1;     // the X server connection, or -1 (another video driver)
+  int wake_fd_ = -1;  // written by the stop signals
   WindowView view_;
   std::vector<SDL_Rect> rects_;  // the bands of the last present
   bool full_redraw_ = true;
@@ -222,8 +185,13 @@ class SdlHost : public Host {
   struct sigaction old_hup_ {};
 };
 
-SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas)
-    : sdl_(sdl), window_(window), canvas_(std::move(canvas)), x_fd_(X11ConnectionFd(sdl, window)) {
+SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
+                 std::unique_ptr<X11Pointer> pointer)
+    : sdl_(sdl),
+      window_(window),
+      canvas_(std::move(canvas)),
+      pointer_(std::move(pointer)),
+      x_fd_(X11ConnectionFd(sdl, window)) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   g_wake_fd = wake_fd_;
   struct sigaction action {};
@@ -241,6 +209,7 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11C
 
 SdlHost::~SdlHost() {
   sdl_.StopTextInput();
+  pointer_.reset();
   canvas_.reset();
   sdl_.DestroyWindow(window_);
   sdl_.Quit();
@@ -263,8 +232,9 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
     empty_polls_ = 0;
     return ToScreen(display, latest_);
   }
-  Drain();
+  // What the last pass drew goes out before the connection is read again.
   PresentIfDue(display);
+  Drain();
   if (mouse_queue_.empty()) Idle(display, false);
   if (mouse_queue_.empty()) return current;
   empty_polls_ = 0;
@@ -278,9 +248,9 @@ std::string SdlHost::PollKey(const Display& display) {
   // The main loop reads the mouse before each key; a second key poll in a
   // row is a loop that reads only the keyboard.
   if (++key_polls_in_row_ >= 2) StopReadingMouse();
-  Drain();
   // Start-up's discarding reads come before anything worth showing.
   if (end_allowed_) PresentIfDue(display);
+  Drain();
   if (key_queue_.empty()) Idle(display, true);
   if (key_queue_.empty()) return {};
   empty_polls_ = 0;
@@ -350,9 +320,13 @@ void SdlHost::StopReadingMouse() {
 }
 
 void SdlHost::Drain() {
+  // A click or a motion alone wakes nothing of SDL's.
+  if (pointer_ && !TakePointerEvents()) return;
   // One pump reads what the server has sent; SDL_PollEvent would pump (and
   // ask the connection) again for every event it hands out.
   sdl_.PumpEvents();
+  // The pointer events that SDL's pump read.
+  if (pointer_) TakePointerEvents();
   constexpr int kBatch = 64;
   SDL_Event events[kBatch];
   while (true) {
@@ -362,23 +336,41 @@ void SdlHost::Drain() {
   }
 }
 
+bool SdlHost::TakePointerEvents() {
+  pointer_events_.clear();
+  const bool others = pointer_->Take(&pointer_events_);
+  for (const X11Pointer::Event& event : pointer_events_) {
+    if (event.kind == X11Pointer::Event::Kind::Motion) {
+      QueueMouse(event.x, event.y);
+    } else if (const int bit = XButtonBit(event.button); bit != 0) {
+      HandleButton(bit, event.kind == X11Pointer::Event::Kind::Press, event.x, event.y);
+    }
+  }
+  return others;
+}
+
+void SdlHost::HandleButton(int bit, bool down, int x, int y) {
+  if (down) {
+    buttons_ |= bit;
+  } else {
+    buttons_ &= ~bit;
+  }
+  QueueMouse(x, y);
+}
+
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
+    // With the X11 reader, what SDL reports of the pointer (its motion for
+    // the pointer entering the window) the reader has already queued.
     case SDL_MOUSEMOTION:
-      QueueMouse(event.motion.x, event.motion.y);
+      if (!pointer_) QueueMouse(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const int bit = ButtonBit(event.button.button);
-      if (bit == 0) break;
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_ |= bit;
-      } else {
-        buttons_ &= ~bit;
+    case SDL_MOUSEBUTTONUP:
+      if (const int bit = ButtonBit(event.button.button); bit != 0 && !pointer_) {
+        HandleButton(bit, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
       }
-      QueueMouse(event.button.x, event.button.y);
       break;
-    }
     case SDL_KEYDOWN: {
       std::string key = SpecialKey(event.key.keysym.sym);
       if ((event.key.keysym.mod & KMOD_CTRL) != 0) {
@@ -488,6 +480,7 @@ void SdlHost::Present(const Display& display) {
     PresentToSurface(display);
   }
   ApplyPointer();
+  if (pointer_) pointer_->AnnounceUserTime();
 }
 
 void SdlHost::PresentToCanvas(const Display& display) {
@@ -565,72 +558,6 @@ void SdlHost::ReadWindowSize() {
   surface_h_ = std::max(1, surface_h_);
 }
 
-// The video driver the user named in SDL_VIDEODRIVER; empty counts as none.
-const char* NamedVideoDriver() {
-  const char* named = std::getenv("SDL_VIDEODRIVER");
-  return named != nullptr && *named != '\0' ? named : nullptr;
-}
-
-// An environment variable as it was, to be put back once the video has started.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) value_ = value;
-  }
-  ~SavedVariable() {
-    if (value_) {
-      ::setenv(name_, value_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  SavedVariable(const SavedVariable&) = delete;
-  SavedVariable& operator=(const SavedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
-
-// SDL_Init for video, under a start-up environment that is put back before
-// anything else runs.
-//
-// The input method that SDL opens on X11 follows the locale of the
-// environment, and for a UTF-8 locale the X library first parses the
-// locale's 500 kB compose table: a third of the start-up time and most of a
-// MiB, for characters the editor drops (it takes printable ASCII only). The
-// C locale's table holds every dead-key sequence that gives an ASCII
-// character, so the video start-up sees the C locale.
-//
-// SDL connects to the session's message bus at start-up. Without a bus (no
-// address and no socket in XDG_RUNTIME_DIR, as under Xvfb or over ssh) the
-// bus library would start a bus daemon of its own through dbus-launch,
-// which outlives the editor and delays every start; an address that names
-// no transport makes the connection fail at once.
-//
-// An empty SDL_VIDEODRIVER would make SDL read it over the driver hint and
-// try every driver it has, the console's among them; it names no driver,
-// so the video start-up does not see it (SDL also refuses a hint while its
-// variable is set), and the driver hint `drivers` applies.
-bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
-  const SavedVariable locale("LC_ALL");
-  const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
-  const SavedVariable driver("SDL_VIDEODRIVER");
-  ::setenv("LC_ALL", "C", 1);
-  if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
-  sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
-#ifdef __linux__
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat bus {};
-    const bool socket =
-        runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0;
-    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  }
-#endif
-  return sdl.Init(SDL_INIT_VIDEO) == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* error) {
@@ -687,16 +614,19 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   sdl.SetWindowMinimumSize(window, kViewWidth, kViewHeight);
   const std::vector<std::uint32_t> icon = WindowIcon(kIconSize);
   DressApplicationWindow(sdl, window, "brixo", "Brixo", kIconSize, icon);
+  // Before the window shows, so that the reader sees the pointer enter it.
+  StopRawPointerEvents(sdl, window);
+  std::unique_ptr<X11Pointer> pointer = X11Pointer::Open(sdl, window);
   sdl.ShowWindow(window);
   // SDL's window surface is asked for only when the window cannot be drawn
   // into directly: once made, it holds a picture of the whole window.
   std::unique_ptr<X11Canvas> canvas = X11Canvas::Open(sdl, window);
-  StopRawPointerEvents(sdl, window);
   if (!canvas && sdl.GetWindowSurface(window) == nullptr) {
+    pointer.reset();  // it gives the events back on a connection still open
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(sdl, window, std::move(canvas));
+  return std::make_unique<SdlHost>(sdl, window, std::move(canvas), std::move(pointer));
 }
 
 }  // namespace brixo::platform

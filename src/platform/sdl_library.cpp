@@ -180,11 +180,13 @@ void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
   const auto select_events =
       reinterpret_cast<decltype(&XISelectEvents)>(::dlsym(handle, "XISelectEvents"));
   if (select_events == nullptr) return;
-  // An empty mask for the devices SDL selected for removes its selection.
+  // An empty mask for the devices SDL selected for removes its selection;
+  // SDL itself handles the core events that the window then receives.
   unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
   XIEventMask none{XIAllMasterDevices, static_cast<int>(sizeof mask), mask};
   ::Display* display = info.info.x11.display;
   select_events(display, DefaultRootWindow(display), &none, 1);
+  select_events(display, info.info.x11.window, &none, 1);
 #else
   (void)sdl;
   (void)window;

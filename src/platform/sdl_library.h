@@ -70,12 +70,14 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
                             const char* res_class, int size,
                             const std::vector<std::uint32_t>& icon);
 
-// Ends the raw XInput2 events that SDL's X11 driver asks for on the root
-// window (every pointer motion and button anywhere on the screen, for its
-// relative mouse mode, which the editor never uses). Each press otherwise
-// reaches the editor twice, and the raw copy, arriving first, delays the
-// handling of the window's own event; any motion over other windows wakes
-// the editor too. Does nothing on other drivers.
+// Ends the XInput2 pointer events that SDL's X11 driver asks for: the raw
+// ones on the root window (every pointer motion and button anywhere on the
+// screen, for its relative mouse mode, which the editor never uses; each
+// press otherwise reaches the editor twice, the raw copy first, and any
+// motion over other windows wakes it too), and those on the window itself,
+// in whose place the server then sends the window's core pointer events,
+// which the X11 pointer reader takes off the connection (SDL reads both
+// kinds alike). Does nothing on other drivers.
 void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window);
 
 // Drawing straight into an X11 window through the X library that SDL itself

@@ -234,6 +234,17 @@ TEST(ApplicationWindow, UnderAWindowManager) {
   EXPECT_GT(extents[2], 0) << "no title bar";
   EXPECT_EQ(x.Class(w).second, "Brixo");
 
+  // A press tells the window manager when the user last used the window.
+  const std::vector<long> before = x.Property32(w, "_NET_WM_USER_TIME");
+  editor.Click(475, 18);  // the first swatch
+  long user_time = 0;
+  for (int i = 0; i < 100 && user_time <= (before.empty() ? 0 : before[0]); ++i) {
+    std::this_thread::sleep_for(milliseconds(20));
+    const std::vector<long> now = x.Property32(w, "_NET_WM_USER_TIME");
+    user_time = now.empty() ? 0 : now[0];
+  }
+  EXPECT_GT(user_time, before.empty() ? 0 : before[0]) << "no user time after a press";
+
   x.Resize(w, 300, 200);
   std::this_thread::sleep_for(milliseconds(300));
   XClient::Geometry g = x.GeometryOf(w);

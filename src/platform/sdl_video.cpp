@@ -1,0 +1,91 @@
+#include "platform/sdl_video.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace brixo::platform {
+
+namespace {
+
+// The X connection's request buffer, in KiB (XLIBBUFFERSIZE's unit).
+constexpr const char* kXlibBufferKiB = "160";
+
+// An environment variable as it was, to be put back once the video has started.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  ~SavedVariable() {
+    if (value_) {
+      ::setenv(name_, value_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  SavedVariable(const SavedVariable&) = delete;
+  SavedVariable& operator=(const SavedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+}  // namespace
+
+const char* NamedVideoDriver() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  return named != nullptr && *named != '\0' ? named : nullptr;
+}
+
+// The input method that SDL opens on X11 follows the locale of the
+// environment, and for a UTF-8 locale the X library first parses the
+// locale's 500 kB compose table: a third of the start-up time and most of a
+// MiB, for characters the editor drops (it takes printable ASCII only). The
+// C locale's table holds every dead-key sequence that gives an ASCII
+// character, so the video start-up sees the C locale.
+//
+// SDL connects to the session's message bus at start-up. Without a bus (no
+// address and no socket in XDG_RUNTIME_DIR, as under Xvfb or over ssh) the
+// bus library would start a bus daemon of its own through dbus-launch,
+// which outlives the editor and delays every start; an address that names
+// no transport makes the connection fail at once.
+//
+// The X library keeps requests in a 16 KiB buffer until it sends them, and
+// sends a request that does not fit at once, on its own. At scale 2 a
+// click's changes come to some 24 KiB in a few images; each send wakes the
+// server, so the first send would leave it drawing the first image while
+// the rest waits. With room for two whole strips of the canvas (a strip is
+// at most 64 KiB), one flush sends a click's picture in one write. The
+// buffer's pages are touched only as far as it fills. A size the user set
+// stays.
+//
+// An empty SDL_VIDEODRIVER would make SDL read it over the driver hint and
+// try every driver it has, the console's among them; it names no driver,
+// so the video start-up does not see it (SDL also refuses a hint while its
+// variable is set), and the driver hint `drivers` applies.
+bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
+  const SavedVariable locale("LC_ALL");
+  const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
+  const SavedVariable driver("SDL_VIDEODRIVER");
+  const SavedVariable buffer_size("XLIBBUFFERSIZE");
+  ::setenv("XLIBBUFFERSIZE", kXlibBufferKiB, 0);
+  ::setenv("LC_ALL", "C", 1);
+  if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
+  sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
+#ifdef __linux__
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    const bool socket =
+        runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0;
+    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+#endif
+  return sdl.Init(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace brixo::platform
