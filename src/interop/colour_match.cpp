@@ -27,10 +27,12 @@ std::array<Colour, kEntries> EightBit(const Palette& palette) {
   return colours;
 }
 
-int Distance(const Colour& a, const Colour& b) {
-  int sum = 0;
+// In unsigned arithmetic, which cannot overflow here (3 x 255 squared) and
+// lets the search over the palette run as one vector loop.
+std::uint32_t Distance(const Colour& a, const Colour& b) {
+  std::uint32_t sum = 0;
   for (std::size_t c = 0; c < 3; ++c) {
-    const int d = static_cast<int>(a[c]) - static_cast<int>(b[c]);
+    const std::uint32_t d = a[c] > b[c] ? a[c] - b[c] : b[c] - a[c];
     sum += d * d;
   }
   return sum;
@@ -38,9 +40,9 @@ int Distance(const Colour& a, const Colour& b) {
 
 std::uint8_t Nearest(const Colour& colour, const std::array<Colour, kEntries>& entries) {
   std::size_t best = 0;
-  int best_distance = Distance(colour, entries[0]);
+  std::uint32_t best_distance = Distance(colour, entries[0]);
   for (std::size_t i = 1; i < kEntries; ++i) {
-    const int distance = Distance(colour, entries[i]);
+    const std::uint32_t distance = Distance(colour, entries[i]);
     if (distance < best_distance) {
       best = i;
       best_distance = distance;

@@ -1,17 +1,16 @@
-// Fuzz target of the import readers: the input is a whole file as brixo
-// import reads it. A PNG or a GIF goes through the image reader (oFFs
+// Fuzz target of the import's image reader: the input is a whole PNG or GIF
+// file as brixo import reads it. It goes through the image reader (oFFs
 // placement, GIF coalescing) and every picture it gives through the colour
-// matcher; anything else is read as sprite-sheet JSON data. Every picture
-// must hold exactly its width x height pixels and fit the frame at its place.
+// matcher. Every picture must hold exactly its width x height pixels and fit
+// the frame at its place. Sprite-sheet data has its own target.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string_view>
+#include <string>
 
 #include "interop/colour_match.h"
 #include "interop/import_sources.h"
-#include "interop/sheet_read.h"
 
 namespace {
 
@@ -54,20 +53,10 @@ void CheckPicture(const brixo::interop::Placed& placed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   std::string error;
-  const bool image = size >= 4 && (data[0] == 0x89 || (data[0] == 'G' && data[1] == 'I'));
-  if (image) {
-    const auto input = brixo::interop::ReadImageInput(bytes, &error);
-    Check(input.has_value() || !error.empty());
-    if (input) {
-      for (const auto& placed : input->frames) CheckPicture(placed);
-    }
-    return 0;
-  }
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto sheet = brixo::interop::ParseSheetData(text, &error);
-  Check(sheet.has_value() || !error.empty());
-  if (sheet) {
-    for (const auto& cell : sheet->frames) Check(cell.w >= 0 && cell.x >= 0 && cell.left >= 0);
+  const auto input = brixo::interop::ReadImageInput(bytes, &error);
+  Check(input.has_value() || !error.empty());
+  if (input) {
+    for (const auto& placed : input->frames) CheckPicture(placed);
   }
   return 0;
 }
