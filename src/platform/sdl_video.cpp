@@ -10,9 +10,6 @@ namespace brixo::platform {
 
 namespace {
 
-// The X connection's request buffer, in KiB (XLIBBUFFERSIZE's unit).
-constexpr const char* kXlibBufferKiB = "160";
-
 // An environment variable as it was, to be put back once the video has started.
 class SavedVariable {
  public:
@@ -54,15 +51,6 @@ const char* NamedVideoDriver() {
 // which outlives the editor and delays every start; an address that names
 // no transport makes the connection fail at once.
 //
-// The X library keeps requests in a 16 KiB buffer until it sends them, and
-// sends a request that does not fit at once, on its own. At scale 2 a
-// click's changes come to some 24 KiB in a few images; each send wakes the
-// server, so the first send would leave it drawing the first image while
-// the rest waits. With room for two whole strips of the canvas (a strip is
-// at most 64 KiB), one flush sends a click's picture in one write. The
-// buffer's pages are touched only as far as it fills. A size the user set
-// stays.
-//
 // An empty SDL_VIDEODRIVER would make SDL read it over the driver hint and
 // try every driver it has, the console's among them; it names no driver,
 // so the video start-up does not see it (SDL also refuses a hint while its
@@ -71,8 +59,6 @@ bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
   const SavedVariable locale("LC_ALL");
   const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
   const SavedVariable driver("SDL_VIDEODRIVER");
-  const SavedVariable buffer_size("XLIBBUFFERSIZE");
-  ::setenv("XLIBBUFFERSIZE", kXlibBufferKiB, 0);
   ::setenv("LC_ALL", "C", 1);
   if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
   sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);

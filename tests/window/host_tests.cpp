@@ -35,8 +35,7 @@ void Put(const char* name, const std::optional<std::string>& value) {
 }
 
 // The variables the backend changes for the video start-up.
-constexpr const char* kTouched[] = {"LC_ALL", "DBUS_SESSION_BUS_ADDRESS", "SDL_VIDEODRIVER",
-                                    "XLIBBUFFERSIZE"};
+constexpr const char* kTouched[] = {"LC_ALL", "DBUS_SESSION_BUS_ADDRESS", "SDL_VIDEODRIVER"};
 
 TEST(WindowStartUp, LeavesTheEnvironmentAsFound) {
   XSession session;
@@ -49,7 +48,7 @@ TEST(WindowStartUp, LeavesTheEnvironmentAsFound) {
       std::nullopt, std::optional<std::string>("C.UTF-8"), std::optional<std::string>("")};
   for (const auto& value : cases) {
     SCOPED_TRACE(value ? "'" + *value + "'" : "unset");
-    std::array<std::optional<std::string>, std::size(kTouched)> before;
+    std::array<std::optional<std::string>, 3> before;
     for (std::size_t i = 0; i < before.size(); ++i) {
       // SDL_VIDEODRIVER takes only what opens a window: unset or empty.
       const bool driver = std::string(kTouched[i]) == "SDL_VIDEODRIVER";
