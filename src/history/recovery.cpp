@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fileio/replacement.h"
+#include "history/packed_work.h"
 #include "history/recovery_file.h"
 #include "history/work_image.h"
 #include "screen/dialogs.h"
@@ -18,7 +19,26 @@
 
 namespace brixo {
 
-// Writes the latest work image handed to it, on a thread of its own: a
+namespace {
+
+// The recovery file's bytes for a packed work image, unpacked a chunk at a
+// time on the way to zlib.
+std::vector<std::uint8_t> EncodePacked(const std::string& folder,
+                                       std::span<const std::uint8_t> packed) {
+  PackedReader reader(packed);
+  std::vector<std::uint8_t> scratch(work_image::kLargestChunk);
+  std::size_t c = 0;
+  return EncodeRecoveryPieces(folder, work_image::kBytes, [&]() -> std::span<const std::uint8_t> {
+    if (c == work_image::kChunks) return {};
+    const auto chunk = std::span(scratch).first(work_image::Chunk(c++).size);
+    if (!reader.Next(chunk)) return {};
+    return chunk;
+  });
+}
+
+}  // namespace
+
+// Writes the latest packed work image handed to it, on a thread of its own: a
 // newer image replaces one not yet written, so writes never queue up.
 struct RecoveryWriter {
   explicit RecoveryWriter(std::string path_, std::string folder_)
@@ -66,7 +86,7 @@ struct RecoveryWriter {
       has_pending = false;
       busy = true;
       lock.unlock();
-      ReplaceFileSafely(path, EncodeRecovery(folder, image));
+      ReplaceFileSafely(path, EncodePacked(folder, image));
       lock.lock();
       busy = false;
       idle.notify_all();
@@ -196,12 +216,12 @@ void WorkChanged(Editor& ed) {
   }
   r.unsaved = true;
   r.declined = false;
-  std::vector<std::uint8_t> image;
-  CaptureWork(ed, image);
+  std::vector<std::uint8_t> packed;
+  PackWork(ed, packed);
   if (r.writer) {
-    r.writer->Hand(image);
+    r.writer->Hand(packed);
   } else {
-    ReplaceFileSafely(r.path, EncodeRecovery(r.folder, image));
+    ReplaceFileSafely(r.path, EncodePacked(r.folder, packed));
   }
 }
 

@@ -1,0 +1,65 @@
+#include "history/packed_work.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "history/work_image.h"
+
+namespace brixo {
+
+namespace {
+
+// A chunk is packed in blocks of this many bytes (its last block shorter),
+// each a tag and either its value or its bytes.
+constexpr std::size_t kBlockBytes = 256;
+constexpr std::uint8_t kFill = 0;
+constexpr std::uint8_t kLiteral = 1;
+
+bool AllEqual(const std::uint8_t* bytes, std::size_t n) {
+  return n < 2 || std::memcmp(bytes, bytes + 1, n - 1) == 0;
+}
+
+}  // namespace
+
+void PackChunk(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& packed) {
+  for (std::size_t at = 0; at < chunk.size(); at += kBlockBytes) {
+    const std::size_t n = std::min(kBlockBytes, chunk.size() - at);
+    const std::uint8_t* block = chunk.data() + at;
+    if (AllEqual(block, n)) {
+      packed.push_back(kFill);
+      packed.push_back(block[0]);
+    } else {
+      packed.push_back(kLiteral);
+      packed.insert(packed.end(), block, block + n);
+    }
+  }
+}
+
+void PackWork(Editor& ed, std::vector<std::uint8_t>& packed) {
+  packed.clear();
+  std::vector<std::uint8_t> scratch(work_image::kLargestChunk);
+  for (std::size_t c = 0; c < work_image::kChunks; ++c) {
+    const std::span<std::uint8_t> chunk = std::span(scratch).first(work_image::Chunk(c).size);
+    CaptureChunk(ed, c, chunk);
+    PackChunk(chunk, packed);
+  }
+}
+
+bool PackedReader::Next(std::span<std::uint8_t> out) {
+  for (std::size_t at = 0; at < out.size(); at += kBlockBytes) {
+    const std::size_t n = std::min(kBlockBytes, out.size() - at);
+    if (at_ >= packed_.size()) return false;
+    const std::uint8_t tag = packed_[at_++];
+    const std::size_t body = tag == kFill ? 1 : n;
+    if (tag > kLiteral || packed_.size() - at_ < body) return false;
+    if (tag == kFill) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), n, packed_[at_]);
+    } else {
+      std::memcpy(out.data() + at, packed_.data() + at_, n);
+    }
+    at_ += body;
+  }
+  return true;
+}
+
+}  // namespace brixo

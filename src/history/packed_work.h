@@ -1,0 +1,37 @@
+// A work image kept packed: most of a pack's slots are empty or hold large
+// areas of one colour, so a block of equal bytes is kept as its value. The
+// history's snapshot at the start of a change and the image the recovery
+// writer compresses are kept so, and read back one chunk at a time into a
+// scratch buffer of work_image::kLargestChunk bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "state/editor.h"
+
+namespace brixo {
+
+// Packs the live work into `packed` (its old content replaced, its capacity
+// kept), a chunk at a time.
+void PackWork(Editor& ed, std::vector<std::uint8_t>& packed);
+
+// Packs one chunk's bytes onto the end of `packed`.
+void PackChunk(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& packed);
+
+// Reads a packed image back, the chunks in order from the first.
+class PackedReader {
+ public:
+  explicit PackedReader(std::span<const std::uint8_t> packed) : packed_(packed) {}
+  // Unpacks the next chunk into `out` (exactly its size); false, with `out`
+  // undefined, when the packed bytes end too early or are not a packed image.
+  bool Next(std::span<std::uint8_t> out);
+
+ private:
+  std::span<const std::uint8_t> packed_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace brixo
