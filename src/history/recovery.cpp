@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -122,11 +122,17 @@ std::string FileNameFor(const std::string& folder) {
 
 // Makes `dir` and its parents, private to the user where it makes them.
 bool MakeFolder(const std::string& dir) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return true;
-  const std::filesystem::path parent = std::filesystem::path(dir).parent_path();
-  if (!parent.empty() && parent != dir && !MakeFolder(parent.string())) return false;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  const std::size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolder(dir.substr(0, slash))) return false;
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The working folder's absolute path; "" when it cannot be named.
+std::string WorkingFolder() {
+  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? std::string(cwd.get()) : std::string();
 }
 
 void Remove(Editor& ed) {
@@ -175,10 +181,9 @@ void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool backgr
 void OfferRecovery(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (!r.enabled) return;
-  std::error_code ec;
   const std::string dir = r.path;
-  r.folder = std::filesystem::current_path(ec).string();
-  if (ec || !MakeFolder(dir)) {
+  r.folder = WorkingFolder();
+  if (r.folder.empty() || !MakeFolder(dir)) {
     r.enabled = false;  // nowhere to keep it: the editor runs without
     return;
   }
