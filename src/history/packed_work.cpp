@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kBlockBytes = 256;
 constexpr std::uint8_t kFill = 0;
 constexpr std::uint8_t kLiteral = 1;
+// The most a packed image takes: every block a tag and its bytes. A buffer
+// reserved so large is touched only as far as it is filled, and never grows.
+constexpr std::size_t kPackedBound =
+    work_image::kBytes + 2 * work_image::kChunks + work_image::kBytes / kBlockBytes;
 
 bool AllEqual(const std::uint8_t* bytes, std::size_t n) {
   return n < 2 || std::memcmp(bytes, bytes + 1, n - 1) == 0;
@@ -37,6 +41,7 @@ void PackChunk(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& p
 
 void PackWork(Editor& ed, std::vector<std::uint8_t>& packed) {
   packed.clear();
+  packed.reserve(kPackedBound);
   std::vector<std::uint8_t> scratch(work_image::kLargestChunk);
   for (std::size_t c = 0; c < work_image::kChunks; ++c) {
     const std::span<std::uint8_t> chunk = std::span(scratch).first(work_image::Chunk(c).size);

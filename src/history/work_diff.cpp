@@ -40,22 +40,22 @@ void RunFinder::Feed(std::size_t offset, std::span<const std::uint8_t> before,
   };
   for (;;) {
     if (open_) {
-      // A changed byte before `limit` joins the open run. While a run is
-      // open, it holds every byte up to the start of this piece.
-      const std::size_t limit = std::min(n, last_end_ + kRunGap - offset);
-      const std::size_t p = FirstDifference(before, after, k, limit);
-      if (p < limit) {
-        keep(k, p + 1);
-        last_end_ = offset + p + 1;
-        k = p + 1;
-        continue;
+      // Changed bytes less than kRunGap after the last one join the open
+      // run; while it is open, it holds every byte up to this piece.
+      std::size_t last = last_end_;
+      std::size_t q = offset + k;
+      const std::size_t stop = offset + n;
+      for (; q < stop && q < last + kRunGap; ++q) {
+        if (before[q - offset] != after[q - offset]) last = q + 1;
       }
-      if (limit == n && last_end_ + kRunGap > offset + n) {
+      last_end_ = last;
+      if (q == stop && q < last + kRunGap) {
         keep(k, n);  // the next piece may still join it
         return;
       }
+      if (last > offset + k) keep(k, last - offset);
       Close();
-      k = limit;
+      k = q - offset;
     }
     const std::size_t p = FirstDifference(before, after, k, n);
     if (p >= n) return;
