@@ -1,7 +1,7 @@
 #include "history/history.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <string>
 
 #include "history/packed_work.h"
@@ -193,24 +193,32 @@ void EndChange(Editor& ed) {
   HistoryState& h = ed.history;
   if (!h.recording) return;
   h.recording = false;
-  // The work as it is now, chunk by chunk against the packed snapshot.
-  std::vector<std::uint8_t> before(kLargestChunk), after(kLargestChunk);
+  // The work as it is now, a chunk at a time, against the packed snapshot a
+  // block at a time; the slot the change began on is read on the way.
+  std::vector<std::uint8_t> after(kLargestChunk);
+  std::array<std::uint8_t, kPackBlockBytes> fill;
   PackedReader snapshot(h.before);
   RunFinder finder;
+  std::array<std::uint8_t, 2> frame_bytes{};
   for (std::size_t c = 0; c < kChunks; ++c) {
     const ChunkRange range = Chunk(c);
-    const auto was = std::span(before).first(range.size);
     const auto now = std::span(after).first(range.size);
-    snapshot.Next(was);
     CaptureChunk(ed, c, now);
-    finder.Feed(range.offset, was, now);
+    for (std::size_t at = 0; at < range.size; at += kPackBlockBytes) {
+      const std::size_t n = std::min(kPackBlockBytes, range.size - at);
+      const std::span<const std::uint8_t> was = snapshot.NextBlock(n, fill);
+      if (was.empty()) return;  // no snapshot to compare with
+      const std::size_t offset = range.offset + at;
+      finder.Feed(offset, was, now.subspan(at, n));
+      for (std::size_t i = 0; i < frame_bytes.size(); ++i) {
+        const std::size_t k = kCurrentFrame + i;
+        if (k >= offset && k < offset + n) frame_bytes[i] = was[k - offset];
+      }
+    }
   }
   HistoryStep step;
   step.runs = finder.Finish();
-  // The tail chunk, read last, holds the slot the change began on.
-  const std::size_t frame_at = kCurrentFrame - kInfo;
-  const std::int16_t frame_before =
-      static_cast<std::int16_t>(before[frame_at] | (before[frame_at + 1] << 8));
+  const auto frame_before = static_cast<std::int16_t>(frame_bytes[0] | (frame_bytes[1] << 8));
   if (!ChangesWork(step.runs, frame_before)) return;
   step.frame = ed.store.CurrentFrame;
   for (ScreenPatch& p : h.fields_before) {

@@ -1,6 +1,7 @@
 #include "history/packed_work.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "history/work_image.h"
@@ -9,9 +10,8 @@ namespace brixo {
 
 namespace {
 
-// A chunk is packed in blocks of this many bytes (its last block shorter),
-// each a tag and either its value or its bytes.
-constexpr std::size_t kBlockBytes = 256;
+// Each block is a tag and either its value or its bytes.
+constexpr std::size_t kBlockBytes = kPackBlockBytes;
 constexpr std::uint8_t kFill = 0;
 constexpr std::uint8_t kLiteral = 1;
 // The most a packed image takes: every block a tag and its bytes. A buffer
@@ -50,21 +50,17 @@ void PackWork(Editor& ed, std::vector<std::uint8_t>& packed) {
   }
 }
 
-bool PackedReader::Next(std::span<std::uint8_t> out) {
-  for (std::size_t at = 0; at < out.size(); at += kBlockBytes) {
-    const std::size_t n = std::min(kBlockBytes, out.size() - at);
-    if (at_ >= packed_.size()) return false;
-    const std::uint8_t tag = packed_[at_++];
-    const std::size_t body = tag == kFill ? 1 : n;
-    if (tag > kLiteral || packed_.size() - at_ < body) return false;
-    if (tag == kFill) {
-      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), n, packed_[at_]);
-    } else {
-      std::memcpy(out.data() + at, packed_.data() + at_, n);
-    }
-    at_ += body;
-  }
-  return true;
+std::span<const std::uint8_t> PackedReader::NextBlock(
+    std::size_t n, std::span<std::uint8_t, kPackBlockBytes> fill) {
+  if (n == 0 || n > kBlockBytes || at_ >= packed_.size()) return {};
+  const std::uint8_t tag = packed_[at_++];
+  const std::size_t body = tag == kFill ? 1 : n;
+  if (tag > kLiteral || packed_.size() - at_ < body) return {};
+  const std::size_t from = at_;
+  at_ += body;
+  if (tag == kLiteral) return packed_.subspan(from, n);
+  std::fill_n(fill.begin(), n, packed_[from]);
+  return std::span<const std::uint8_t>(fill).first(n);
 }
 
 }  // namespace brixo

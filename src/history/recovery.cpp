@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -21,19 +23,29 @@ namespace brixo {
 
 namespace {
 
-// The recovery file's bytes for a packed work image, unpacked a chunk at a
-// time on the way to zlib.
+// The recovery file's bytes for a packed work image, handed to zlib a block
+// at a time.
 std::vector<std::uint8_t> EncodePacked(const std::string& folder,
                                        std::span<const std::uint8_t> packed) {
   PackedReader reader(packed);
-  std::vector<std::uint8_t> scratch(work_image::kLargestChunk);
-  std::size_t c = 0;
+  std::array<std::uint8_t, kPackBlockBytes> fill;
+  std::size_t c = 0, at = 0;
   return EncodeRecoveryPieces(folder, work_image::kBytes, [&]() -> std::span<const std::uint8_t> {
+    if (c < work_image::kChunks && at == work_image::Chunk(c).size) {
+      ++c;
+      at = 0;
+    }
     if (c == work_image::kChunks) return {};
-    const auto chunk = std::span(scratch).first(work_image::Chunk(c++).size);
-    if (!reader.Next(chunk)) return {};
-    return chunk;
+    const std::size_t n = std::min(kPackBlockBytes, work_image::Chunk(c).size - at);
+    at += n;
+    return reader.NextBlock(n, fill);
   });
+}
+
+// Replaces the recovery file with `file`; an image that could not be packed
+// leaves the file as it was.
+void Write(const std::string& path, const std::vector<std::uint8_t>& file) {
+  if (!file.empty()) ReplaceFileSafely(path, file);
 }
 
 }  // namespace
@@ -86,7 +98,7 @@ struct RecoveryWriter {
       has_pending = false;
       busy = true;
       lock.unlock();
-      ReplaceFileSafely(path, EncodePacked(folder, image));
+      Write(path, EncodePacked(folder, image));
       lock.lock();
       busy = false;
       idle.notify_all();
@@ -226,7 +238,7 @@ void WorkChanged(Editor& ed) {
   if (r.writer) {
     r.writer->Hand(packed);
   } else {
-    ReplaceFileSafely(r.path, EncodePacked(r.folder, packed));
+    Write(r.path, EncodePacked(r.folder, packed));
   }
 }
 

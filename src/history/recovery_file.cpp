@@ -36,7 +36,7 @@ constexpr int kPackLevel = 1;
 constexpr int kWindowBits = 12;
 constexpr int kMemoryLevel = 6;
 // Packed bytes are taken from deflate this many at a time.
-constexpr std::size_t kOutputBytes = 16 * 1024;
+constexpr std::size_t kOutputBytes = 4 * 1024;
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
   for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));

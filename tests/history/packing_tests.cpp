@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -103,6 +104,18 @@ TEST(RunFinder, PiecesFindTheRunsOfTheWholeImage) {
   }
 }
 
+// Chunk `out` read back a block at a time; false when a block is refused.
+bool Unpack(PackedReader& reader, Bytes& out) {
+  std::array<std::uint8_t, kPackBlockBytes> fill;
+  for (std::size_t at = 0; at < out.size(); at += kPackBlockBytes) {
+    const std::size_t n = std::min(kPackBlockBytes, out.size() - at);
+    const std::span<const std::uint8_t> block = reader.NextBlock(n, fill);
+    if (block.size() != n) return false;
+    std::memcpy(out.data() + at, block.data(), n);
+  }
+  return true;
+}
+
 TEST(PackedWork, ChunksReadBackAsTheyWere) {
   std::mt19937 random(3);
   auto filled = [](std::size_t n, std::uint8_t v) { return Bytes(n, v); };
@@ -122,19 +135,20 @@ TEST(PackedWork, ChunksReadBackAsTheyWere) {
   PackedReader reader(packed);
   for (const Bytes& chunk : chunks) {
     Bytes out(chunk.size());
-    ASSERT_TRUE(reader.Next(out));
+    ASSERT_TRUE(Unpack(reader, out));
     EXPECT_EQ(out, chunk) << chunk.size();
   }
   // Cut short, the last chunk is refused; a foreign tag is refused.
   PackedReader short_reader{std::span(packed).first(packed.size() - 1)};
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     Bytes out(chunks[i].size());
-    EXPECT_EQ(short_reader.Next(out), i + 1 < chunks.size()) << i;
+    EXPECT_EQ(Unpack(short_reader, out), i + 1 < chunks.size()) << i;
   }
   Bytes foreign = packed;
   foreign[0] = 7;
   Bytes out(1);
-  EXPECT_FALSE(PackedReader(foreign).Next(out));
+  PackedReader foreign_reader(foreign);
+  EXPECT_FALSE(Unpack(foreign_reader, out));
 }
 
 Bytes Image() {
