@@ -1,7 +1,6 @@
 #include "history/packed_work.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "history/work_image.h"
