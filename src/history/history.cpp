@@ -1,10 +1,12 @@
 #include "history/history.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <string>
 
+#include "history/packed_work.h"
 #include "history/recovery.h"
+#include "history/work_diff.h"
 #include "history/work_image.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -16,9 +18,6 @@ namespace {
 
 using namespace work_image;
 
-// Changed bytes closer together than this are kept as one run: a run costs
-// more than a few unchanged bytes inside it.
-constexpr std::size_t kRunGap = 16;
 // The colour column's rows whose line above holds the red and the blue
 // level readouts, digits and a blank each.
 constexpr std::size_t kRedRow = 2;
@@ -102,33 +101,6 @@ bool ChangesWork(const std::vector<WorkRun>& runs, int frame) {
   return false;
 }
 
-// The runs of `before` where it differs from `after`.
-std::vector<WorkRun> Differences(const std::vector<std::uint8_t>& before,
-                                 const std::vector<std::uint8_t>& after) {
-  std::vector<WorkRun> runs;
-  constexpr std::size_t kChunk = 64;
-  std::size_t k = 0;
-  while (k < kBytes) {
-    // Skip equal chunks quickly, then equal bytes.
-    while (k + kChunk <= kBytes && std::memcmp(&before[k], &after[k], kChunk) == 0) k += kChunk;
-    while (k < kBytes && before[k] == after[k]) ++k;
-    if (k >= kBytes) break;
-    std::size_t end = k + 1, same = 0;
-    while (end < kBytes && same < kRunGap) {
-      same = before[end] == after[end] ? same + 1 : 0;
-      ++end;
-    }
-    end -= same;
-    WorkRun run;
-    run.offset = static_cast<std::uint32_t>(k);
-    run.bytes.assign(before.begin() + static_cast<std::ptrdiff_t>(k),
-                     before.begin() + static_cast<std::ptrdiff_t>(end));
-    runs.push_back(std::move(run));
-    k = end;
-  }
-  return runs;
-}
-
 std::size_t BytesOf(const HistoryStep& step) {
   std::size_t n = sizeof(HistoryStep);
   for (const WorkRun& run : step.runs) n += sizeof(WorkRun) + run.bytes.size();
@@ -170,14 +142,28 @@ void SwapStep(Editor& ed, HistoryStep& step) {
     LoadGridValues(ed);
     parts.work_grid = parts.current_frame = true;
   }
-  std::vector<std::uint8_t>& image = ed.history.before;
-  CaptureWork(ed, image);
-  for (WorkRun& run : step.runs) {
-    std::swap_ranges(run.bytes.begin(), run.bytes.end(),
-                     image.begin() + static_cast<std::ptrdiff_t>(run.offset));
-    parts.Mark(run.offset, run.bytes.size());
+  // Chunk by chunk, the step's bytes change places with the live work's.
+  for (const WorkRun& run : step.runs) parts.Mark(run.offset, run.bytes.size());
+  std::vector<std::uint8_t> scratch(kLargestChunk);
+  auto run = step.runs.begin();
+  for (std::size_t c = 0; c < kChunks && run != step.runs.end(); ++c) {
+    const ChunkRange range = Chunk(c);
+    const std::size_t end = range.offset + range.size;
+    if (run->offset >= end) continue;
+    const std::span<std::uint8_t> chunk = std::span(scratch).first(range.size);
+    CaptureChunk(ed, c, chunk);
+    for (auto r = run; r != step.runs.end() && r->offset < end; ++r) {
+      const std::size_t low = std::max<std::size_t>(r->offset, range.offset);
+      const std::size_t high = std::min(r->offset + r->bytes.size(), end);
+      if (low >= high) continue;
+      std::swap_ranges(r->bytes.begin() + static_cast<std::ptrdiff_t>(low - r->offset),
+                       r->bytes.begin() + static_cast<std::ptrdiff_t>(high - r->offset),
+                       chunk.begin() + static_cast<std::ptrdiff_t>(low - range.offset));
+    }
+    RestoreChunk(ed, c, chunk, parts);
+    // Runs that end in this chunk are done with.
+    while (run != step.runs.end() && run->offset + run->bytes.size() <= end) ++run;
   }
-  RestoreWork(ed, image, parts);
   step.frame = ed.store.CurrentFrame;
   ShowWork(ed, parts);
   for (ScreenPatch& p : step.patches) {
@@ -196,7 +182,7 @@ void SwapStep(Editor& ed, HistoryStep& step) {
 void BeginChange(Editor& ed) {
   EndStroke(ed);
   HistoryState& h = ed.history;
-  CaptureWork(ed, h.before);
+  PackWork(ed, h.before);
   h.fields_before = CaptureFields(ed);
   h.colour_before = ed.colour.CurrentColour;
   h.levels_before = Levels(ed);
@@ -207,12 +193,32 @@ void EndChange(Editor& ed) {
   HistoryState& h = ed.history;
   if (!h.recording) return;
   h.recording = false;
-  std::vector<std::uint8_t> after;
-  CaptureWork(ed, after);
+  // The work as it is now, a chunk at a time, against the packed snapshot a
+  // block at a time; the slot the change began on is read on the way.
+  std::vector<std::uint8_t> after(kLargestChunk);
+  std::array<std::uint8_t, kPackBlockBytes> fill;
+  PackedReader snapshot(h.before);
+  RunFinder finder;
+  std::array<std::uint8_t, 2> frame_bytes{};
+  for (std::size_t c = 0; c < kChunks; ++c) {
+    const ChunkRange range = Chunk(c);
+    const auto now = std::span(after).first(range.size);
+    CaptureChunk(ed, c, now);
+    for (std::size_t at = 0; at < range.size; at += kPackBlockBytes) {
+      const std::size_t n = std::min(kPackBlockBytes, range.size - at);
+      const std::span<const std::uint8_t> was = snapshot.NextBlock(n, fill);
+      if (was.empty()) return;  // no snapshot to compare with
+      const std::size_t offset = range.offset + at;
+      finder.Feed(offset, was, now.subspan(at, n));
+      for (std::size_t i = 0; i < frame_bytes.size(); ++i) {
+        const std::size_t k = kCurrentFrame + i;
+        if (k >= offset && k < offset + n) frame_bytes[i] = was[k - offset];
+      }
+    }
+  }
   HistoryStep step;
-  step.runs = Differences(h.before, after);
-  const std::int16_t frame_before =
-      static_cast<std::int16_t>(h.before[kCurrentFrame] | (h.before[kCurrentFrame + 1] << 8));
+  step.runs = finder.Finish();
+  const auto frame_before = static_cast<std::int16_t>(frame_bytes[0] | (frame_bytes[1] << 8));
   if (!ChangesWork(step.runs, frame_before)) return;
   step.frame = ed.store.CurrentFrame;
   for (ScreenPatch& p : h.fields_before) {

@@ -3,14 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "fileio/replacement.h"
+#include "history/packed_work.h"
 #include "history/recovery_file.h"
 #include "history/work_image.h"
 #include "screen/dialogs.h"
@@ -18,7 +21,36 @@
 
 namespace brixo {
 
-// Writes the latest work image handed to it, on a thread of its own: a
+namespace {
+
+// The recovery file's bytes for a packed work image, handed to zlib a block
+// at a time.
+std::vector<std::uint8_t> EncodePacked(const std::string& folder,
+                                       std::span<const std::uint8_t> packed) {
+  PackedReader reader(packed);
+  std::array<std::uint8_t, kPackBlockBytes> fill;
+  std::size_t c = 0, at = 0;
+  return EncodeRecoveryPieces(folder, work_image::kBytes, [&]() -> std::span<const std::uint8_t> {
+    if (c < work_image::kChunks && at == work_image::Chunk(c).size) {
+      ++c;
+      at = 0;
+    }
+    if (c == work_image::kChunks) return {};
+    const std::size_t n = std::min(kPackBlockBytes, work_image::Chunk(c).size - at);
+    at += n;
+    return reader.NextBlock(n, fill);
+  });
+}
+
+// Replaces the recovery file with `file`; an image that could not be packed
+// leaves the file as it was.
+void Write(const std::string& path, const std::vector<std::uint8_t>& file) {
+  if (!file.empty()) ReplaceFileSafely(path, file);
+}
+
+}  // namespace
+
+// Writes the latest packed work image handed to it, on a thread of its own: a
 // newer image replaces one not yet written, so writes never queue up.
 struct RecoveryWriter {
   explicit RecoveryWriter(std::string path_, std::string folder_)
@@ -66,7 +98,7 @@ struct RecoveryWriter {
       has_pending = false;
       busy = true;
       lock.unlock();
-      ReplaceFileSafely(path, EncodeRecovery(folder, image));
+      Write(path, EncodePacked(folder, image));
       lock.lock();
       busy = false;
       idle.notify_all();
@@ -102,11 +134,17 @@ std::string FileNameFor(const std::string& folder) {
 
 // Makes `dir` and its parents, private to the user where it makes them.
 bool MakeFolder(const std::string& dir) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return true;
-  const std::filesystem::path parent = std::filesystem::path(dir).parent_path();
-  if (!parent.empty() && parent != dir && !MakeFolder(parent.string())) return false;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  const std::size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolder(dir.substr(0, slash))) return false;
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The working folder's absolute path; "" when it cannot be named.
+std::string WorkingFolder() {
+  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? std::string(cwd.get()) : std::string();
 }
 
 void Remove(Editor& ed) {
@@ -155,10 +193,9 @@ void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool backgr
 void OfferRecovery(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (!r.enabled) return;
-  std::error_code ec;
   const std::string dir = r.path;
-  r.folder = std::filesystem::current_path(ec).string();
-  if (ec || !MakeFolder(dir)) {
+  r.folder = WorkingFolder();
+  if (r.folder.empty() || !MakeFolder(dir)) {
     r.enabled = false;  // nowhere to keep it: the editor runs without
     return;
   }
@@ -196,12 +233,12 @@ void WorkChanged(Editor& ed) {
   }
   r.unsaved = true;
   r.declined = false;
-  std::vector<std::uint8_t> image;
-  CaptureWork(ed, image);
+  std::vector<std::uint8_t> packed;
+  PackWork(ed, packed);
   if (r.writer) {
-    r.writer->Hand(image);
+    r.writer->Hand(packed);
   } else {
-    ReplaceFileSafely(r.path, EncodeRecovery(r.folder, image));
+    Write(r.path, EncodePacked(r.folder, packed));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <zlib.h>
 #endif
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,6 +28,15 @@ constexpr std::size_t kPackedLengthAt = 18;
 constexpr std::size_t kCrcAt = 22;
 // Folder names longer than this are not ours.
 constexpr std::size_t kLongestFolder = 1 << 16;
+// How the image is packed: zlib's fastest level, with a 4 KiB window and a
+// smaller match table than its defaults (48 KiB of deflate state instead of
+// 256 KiB; a work image packs as small either way, within 1%). Any zlib
+// stream reads back the same, so files packed with other settings load too.
+constexpr int kPackLevel = 1;
+constexpr int kWindowBits = 12;
+constexpr int kMemoryLevel = 6;
+// Packed bytes are taken from deflate this many at a time.
+constexpr std::size_t kOutputBytes = 4 * 1024;
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
   for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -49,24 +59,56 @@ std::uint32_t FileCrc(std::span<const std::uint8_t> file) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeRecovery(std::string_view folder,
-                                         std::span<const std::uint8_t> image) {
-  uLongf packed = compressBound(static_cast<uLong>(image.size()));
-  std::vector<std::uint8_t> file(kRecoveryHeaderBytes + folder.size() + packed);
-  std::uint8_t* payload = file.data() + kRecoveryHeaderBytes + folder.size();
-  if (compress2(payload, &packed, image.data(), static_cast<uLong>(image.size()), 1) != Z_OK) {
+std::vector<std::uint8_t> EncodeRecoveryPieces(
+    std::string_view folder, std::size_t image_bytes,
+    const std::function<std::span<const std::uint8_t>()>& next) {
+  z_stream z{};
+  if (deflateInit2(&z, kPackLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
     return {};
   }
-  file.resize(kRecoveryHeaderBytes + folder.size() + packed);
+  // The file grows as deflate fills an output buffer, so it takes only the
+  // memory its packed form needs.
+  std::vector<std::uint8_t> file(kRecoveryHeaderBytes + folder.size());
+  std::array<std::uint8_t, kOutputBytes> out;
+  std::size_t fed = 0;
+  int rc = Z_OK;
+  for (bool last = false; rc == Z_OK;) {
+    if (z.avail_in == 0 && !last) {
+      const std::span<const std::uint8_t> piece = next();
+      last = piece.empty();
+      fed += piece.size();
+      z.next_in = const_cast<Bytef*>(piece.data());
+      z.avail_in = static_cast<uInt>(piece.size());
+    }
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_BUF_ERROR) rc = Z_OK;  // no progress possible until the next piece
+    file.insert(file.end(), out.data(), out.data() + (out.size() - z.avail_out));
+  }
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END || fed != image_bytes) return {};
+  const std::size_t packed = file.size() - kRecoveryHeaderBytes - folder.size();
   std::memcpy(file.data(), kMark, sizeof kMark);
   file[kVersionAt] = static_cast<std::uint8_t>(kRecoveryVersion & 0xFF);
   file[kVersionAt + 1] = static_cast<std::uint8_t>(kRecoveryVersion >> 8);
   Put32(file, kFolderLengthAt, static_cast<std::uint32_t>(folder.size()));
-  Put32(file, kImageLengthAt, static_cast<std::uint32_t>(image.size()));
+  Put32(file, kImageLengthAt, static_cast<std::uint32_t>(image_bytes));
   Put32(file, kPackedLengthAt, static_cast<std::uint32_t>(packed));
   std::memcpy(file.data() + kRecoveryHeaderBytes, folder.data(), folder.size());
   Put32(file, kCrcAt, FileCrc(file));
   return file;
+}
+
+std::vector<std::uint8_t> EncodeRecovery(std::string_view folder,
+                                         std::span<const std::uint8_t> image) {
+  bool handed = false;
+  return EncodeRecoveryPieces(folder, image.size(), [&] {
+    const std::span<const std::uint8_t> piece = handed ? std::span<const std::uint8_t>{} : image;
+    handed = true;
+    return piece;
+  });
 }
 
 std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t> file,
@@ -99,6 +141,11 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
 
 // Built without zlib (the web edition), the program writes no recovery file
 // and takes none as sound.
+std::vector<std::uint8_t> EncodeRecoveryPieces(
+    std::string_view, std::size_t, const std::function<std::span<const std::uint8_t>()>&) {
+  return {};
+}
+
 std::vector<std::uint8_t> EncodeRecovery(std::string_view, std::span<const std::uint8_t>) {
   return {};
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,12 @@ inline constexpr std::uint16_t kRecoveryVersion = 1;
 // The file's bytes for `image` of the work in `folder`.
 std::vector<std::uint8_t> EncodeRecovery(std::string_view folder,
                                          std::span<const std::uint8_t> image);
+// The same file for an image of `image_bytes` that `next` hands over a
+// piece at a time, in order (a piece is read before the next call; an empty
+// piece ends it). Nothing when the pieces do not add up to `image_bytes`.
+std::vector<std::uint8_t> EncodeRecoveryPieces(
+    std::string_view folder, std::size_t image_bytes,
+    const std::function<std::span<const std::uint8_t>()>& next);
 // The work image a file holds for `folder`, when it is whole, sound and of
 // `image_bytes`; nothing otherwise.
 std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t> file,

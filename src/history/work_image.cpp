@@ -78,24 +78,15 @@ WorkParts AllWorkParts() {
   return parts;
 }
 
-void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image) {
-  image.resize(kBytes);
-  const std::span<std::uint8_t> out(image);
-  platform::Xms& xms = ed.kit.xms();
+namespace {
+
+// The tail chunk's numbers and titles, at their image offsets less kInfo.
+constexpr std::size_t At(std::size_t offset) { return offset - kInfo; }
+
+void CaptureTail(Editor& ed, std::span<std::uint8_t> out) {
   for (int s = 1; s <= kSlots; ++s) {
-    const auto i = static_cast<std::size_t>(s - 1);
-    if (!xms.Peek(ed.store.FrameHandle, FrameOffset(s), &image[kFrames + i * kFramePart],
-                  static_cast<std::int32_t>(kFramePart))) {
-      std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(kFrames + i * kFramePart), kFramePart,
-                  std::uint8_t{0});
-    }
-    if (!xms.Peek(ed.store.GridHandle, GridOffset(s), &image[kGrids + i * kGridPart],
-                  static_cast<std::int32_t>(kGridPart))) {
-      std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(kGrids + i * kGridPart), kGridPart,
-                  std::uint8_t{0});
-    }
     const FrameRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
-    const std::size_t at = kInfo + i * kInfoBytes;
+    const std::size_t at = At(kInfo) + static_cast<std::size_t>(s - 1) * kInfoBytes;
     PutWord(out, at, r.ExtentRight);
     PutWord(out, at + 2, r.ExtentLeft);
     PutWord(out, at + 4, r.ExtentTop);
@@ -104,61 +95,106 @@ void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image) {
     PutWord(out, at + 12, r.InUse);
   }
   for (std::size_t k = 0; k < kWorkGridWords; ++k) {
-    PutWord(out, kWorkGrid + 2 * k, ed.grid.WorkGrid[k]);
+    PutWord(out, At(kWorkGrid) + 2 * k, ed.grid.WorkGrid[k]);
   }
-  std::copy(ed.colour.PaletteBytes.begin(), ed.colour.PaletteBytes.end(), &image[kPalette]);
-  std::copy(ed.colour.SavedUiEntries.begin(), ed.colour.SavedUiEntries.end(), &image[kSavedUi]);
-  ed.kit.PaletteGet(out.subspan(kDac).first<768>(), 0, 255);
-  PutTitle(out, kPacTitle, ed.files.PacTitle);
-  PutTitle(out, kFileTitle, ed.files.FileTitle);
-  PutWord(out, kCurrentFrame, ed.store.CurrentFrame);
-  PutWord(out, kFrameCount, ed.store.FrameCount);
-  PutWord(out, kFileNumber, ed.files.FileNumber);
-  PutWord(out, kFoundPacNumber, ed.files.FoundPacNumber);
+  std::copy(ed.colour.PaletteBytes.begin(), ed.colour.PaletteBytes.end(), &out[At(kPalette)]);
+  std::copy(ed.colour.SavedUiEntries.begin(), ed.colour.SavedUiEntries.end(), &out[At(kSavedUi)]);
+  ed.kit.PaletteGet(out.subspan(At(kDac)).first<768>(), 0, 255);
+  PutTitle(out, At(kPacTitle), ed.files.PacTitle);
+  PutTitle(out, At(kFileTitle), ed.files.FileTitle);
+  PutWord(out, At(kCurrentFrame), ed.store.CurrentFrame);
+  PutWord(out, At(kFrameCount), ed.store.FrameCount);
+  PutWord(out, At(kFileNumber), ed.files.FileNumber);
+  PutWord(out, At(kFoundPacNumber), ed.files.FoundPacNumber);
 }
 
-void RestoreWork(Editor& ed, std::span<const std::uint8_t> image, const WorkParts& parts) {
-  platform::Xms& xms = ed.kit.xms();
-  for (int s = 1; s <= kSlots; ++s) {
-    const auto i = static_cast<std::size_t>(s - 1);
-    if (parts.frames[static_cast<std::size_t>(s)]) {
-      xms.Poke(&image[kFrames + i * kFramePart], ed.store.FrameHandle, FrameOffset(s),
-               static_cast<std::int32_t>(kFramePart));
-    }
-    if (parts.grids[static_cast<std::size_t>(s)]) {
-      xms.Poke(&image[kGrids + i * kGridPart], ed.store.GridHandle, GridOffset(s),
-               static_cast<std::int32_t>(kGridPart));
-    }
-    if (parts.info) {
+void RestoreTail(Editor& ed, std::span<const std::uint8_t> in, const WorkParts& parts) {
+  if (parts.info) {
+    for (int s = 1; s <= kSlots; ++s) {
       FrameRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
-      const std::size_t at = kInfo + i * kInfoBytes;
-      r.ExtentRight = Word(image, at);
-      r.ExtentLeft = Word(image, at + 2);
-      r.ExtentTop = Word(image, at + 4);
-      r.ExtentBottom = Word(image, at + 6);
-      r.BlockLastWord = Long(image, at + 8);
-      r.InUse = Word(image, at + 12);
+      const std::size_t at = At(kInfo) + static_cast<std::size_t>(s - 1) * kInfoBytes;
+      r.ExtentRight = Word(in, at);
+      r.ExtentLeft = Word(in, at + 2);
+      r.ExtentTop = Word(in, at + 4);
+      r.ExtentBottom = Word(in, at + 6);
+      r.BlockLastWord = Long(in, at + 8);
+      r.InUse = Word(in, at + 12);
     }
   }
   if (parts.work_grid) {
     for (std::size_t k = 0; k < kWorkGridWords; ++k) {
-      ed.grid.WorkGrid[k] = Word(image, kWorkGrid + 2 * k);
+      ed.grid.WorkGrid[k] = Word(in, At(kWorkGrid) + 2 * k);
     }
   }
   if (parts.palette) {
-    std::copy_n(&image[kPalette], 768, ed.colour.PaletteBytes.begin());
-    std::copy_n(&image[kSavedUi], 6, ed.colour.SavedUiEntries.begin());
+    std::copy_n(&in[At(kPalette)], 768, ed.colour.PaletteBytes.begin());
+    std::copy_n(&in[At(kSavedUi)], 6, ed.colour.SavedUiEntries.begin());
   }
-  if (parts.dac) ed.kit.PaletteSet(image.subspan(kDac).first<768>(), 0, 255);
+  if (parts.dac) ed.kit.PaletteSet(in.subspan(At(kDac)).first<768>(), 0, 255);
   if (parts.titles) {
-    ed.files.PacTitle = Title(image, kPacTitle);
-    ed.files.FileTitle = Title(image, kFileTitle);
+    ed.files.PacTitle = Title(in, At(kPacTitle));
+    ed.files.FileTitle = Title(in, At(kFileTitle));
   }
-  if (parts.current_frame) ed.store.CurrentFrame = Word(image, kCurrentFrame);
-  if (parts.frame_count) ed.store.FrameCount = Word(image, kFrameCount);
+  if (parts.current_frame) ed.store.CurrentFrame = Word(in, At(kCurrentFrame));
+  if (parts.frame_count) ed.store.FrameCount = Word(in, At(kFrameCount));
   if (parts.file_number) {
-    ed.files.FileNumber = Word(image, kFileNumber);
-    ed.files.FoundPacNumber = Word(image, kFoundPacNumber);
+    ed.files.FileNumber = Word(in, At(kFileNumber));
+    ed.files.FoundPacNumber = Word(in, At(kFoundPacNumber));
+  }
+}
+
+}  // namespace
+
+void CaptureChunk(Editor& ed, std::size_t c, std::span<std::uint8_t> out) {
+  platform::Xms& xms = ed.kit.xms();
+  const int slot = static_cast<int>(c % kSlots) + 1;
+  if (c < kSlots) {
+    if (!xms.Peek(ed.store.FrameHandle, FrameOffset(slot), out.data(),
+                  static_cast<std::int32_t>(kFramePart))) {
+      std::fill_n(out.begin(), kFramePart, std::uint8_t{0});
+    }
+  } else if (c < 2 * kSlots) {
+    if (!xms.Peek(ed.store.GridHandle, GridOffset(slot), out.data(),
+                  static_cast<std::int32_t>(kGridPart))) {
+      std::fill_n(out.begin(), kGridPart, std::uint8_t{0});
+    }
+  } else {
+    CaptureTail(ed, out);
+  }
+}
+
+void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image) {
+  image.resize(kBytes);
+  for (std::size_t c = 0; c < kChunks; ++c) {
+    const ChunkRange range = Chunk(c);
+    CaptureChunk(ed, c, std::span(image).subspan(range.offset, range.size));
+  }
+}
+
+void RestoreChunk(Editor& ed, std::size_t c, std::span<const std::uint8_t> in,
+                  const WorkParts& parts) {
+  platform::Xms& xms = ed.kit.xms();
+  const int slot = static_cast<int>(c % kSlots) + 1;
+  const auto marked = static_cast<std::size_t>(slot);
+  if (c < kSlots) {
+    if (parts.frames[marked]) {
+      xms.Poke(in.data(), ed.store.FrameHandle, FrameOffset(slot),
+               static_cast<std::int32_t>(kFramePart));
+    }
+  } else if (c < 2 * kSlots) {
+    if (parts.grids[marked]) {
+      xms.Poke(in.data(), ed.store.GridHandle, GridOffset(slot),
+               static_cast<std::int32_t>(kGridPart));
+    }
+  } else {
+    RestoreTail(ed, in, parts);
+  }
+}
+
+void RestoreWork(Editor& ed, std::span<const std::uint8_t> image, const WorkParts& parts) {
+  for (std::size_t c = 0; c < kChunks; ++c) {
+    const ChunkRange range = Chunk(c);
+    RestoreChunk(ed, c, image.subspan(range.offset, range.size), parts);
   }
 }
 

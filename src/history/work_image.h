@@ -36,6 +36,25 @@ inline constexpr std::size_t kFrameCount = kCurrentFrame + 2;
 inline constexpr std::size_t kFileNumber = kFrameCount + 2;
 inline constexpr std::size_t kFoundPacNumber = kFileNumber + 2;
 inline constexpr std::size_t kBytes = kFoundPacNumber + 2;
+
+// The image read and written a chunk at a time, so that no pass over it
+// needs a second whole image: chunk c < kSlots is FRAME slot c + 1, the next
+// kSlots chunks the GRCLR slots, and the last one everything from kInfo on.
+inline constexpr std::size_t kChunks = 2 * kSlots + 1;
+inline constexpr std::size_t kTailChunk = kChunks - 1;
+inline constexpr std::size_t kTailBytes = kBytes - kInfo;
+inline constexpr std::size_t kLargestChunk = kTailBytes > kGridPart ? kTailBytes : kGridPart;
+
+// Where chunk c lies in the image.
+struct ChunkRange {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+};
+constexpr ChunkRange Chunk(std::size_t c) {
+  if (c < kSlots) return {kFrames + c * kFramePart, kFramePart};
+  if (c < 2 * kSlots) return {kGrids + (c - kSlots) * kGridPart, kGridPart};
+  return {kInfo, kTailBytes};
+}
 }  // namespace work_image
 
 // Which parts of the work image a change touched.
@@ -57,8 +76,14 @@ struct WorkParts {
 
 // Fills `image` (resized to work_image::kBytes) from the live editor.
 void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image);
+// Fills `out` (work_image::Chunk(c).size bytes) with chunk c of the live work.
+void CaptureChunk(Editor& ed, std::size_t c, std::span<std::uint8_t> out);
 // Writes the marked parts of `image` back into the live editor (no drawing).
 void RestoreWork(Editor& ed, std::span<const std::uint8_t> image, const WorkParts& parts);
+// Writes the marked parts that chunk c (its bytes in `in`) holds back into
+// the live editor (no drawing).
+void RestoreChunk(Editor& ed, std::size_t c, std::span<const std::uint8_t> in,
+                  const WorkParts& parts);
 // Redraws what the marked parts show: the grid and the preview from
 // WorkGrid, the slot and file number readouts, the colour table.
 void ShowWork(Editor& ed, const WorkParts& parts);

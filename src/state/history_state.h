@@ -48,7 +48,7 @@ struct HistoryState {
   std::vector<HistoryStep> redo;
   std::size_t bytes = 0;  // kept by every step in both lists
   bool recording = false;
-  std::vector<std::uint8_t> before;  // work image when the change began
+  std::vector<std::uint8_t> before;  // work image when the change began, packed
   std::vector<ScreenPatch> fields_before;
   std::int16_t colour_before = 0;
   std::array<std::int16_t, 3> levels_before{};
