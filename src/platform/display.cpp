@@ -18,6 +18,27 @@ std::uint8_t ToColour(int colour) { return static_cast<std::uint8_t>(colour & 0x
 // Clamps a palette entry number into 0..255.
 int ClampEntry(int entry) { return std::clamp(entry, 0, 255); }
 
+// Eight pixels of a text cell row as one word, in screen memory order.
+static_assert(Display::kCellWidth == sizeof(std::uint64_t));
+
+// The colour in each of the word's bytes.
+std::uint64_t RepeatByte(std::uint8_t colour) {
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+  return colour * kEveryByte;
+}
+
+// The bytes of a glyph row's pixels, leftmost first: 0xFF where the row's
+// bit is set (bit 7 is the leftmost pixel).
+std::uint64_t GlyphMask(std::uint8_t bits) {
+  std::array<std::uint8_t, Display::kCellWidth> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = (bits & (0x80U >> i)) != 0 ? 0xFF : 0x00;
+  }
+  std::uint64_t mask = 0;
+  std::memcpy(&mask, bytes.data(), sizeof mask);
+  return mask;
+}
+
 }  // namespace
 
 const PaletteArray& DefaultVgaPalette() { return format::VgaDefaultPalette(); }
@@ -40,17 +61,66 @@ int Display::SetTextMode() {
   height_ = 0;
   pixels_.clear();
   row_versions_.clear();
+  row_spans_.clear();
   Touch();
   return 1;
 }
 
 std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
 
-void Display::TouchRows(int y0, int y1) {
+void Display::RowSpans::Add(std::uint64_t v, int x0, int x1) {
+  // A kept span inside the new one adds nothing: whoever its version is new
+  // to takes the new one too.
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (first[at] >= x0 && last[at] <= x1) continue;
+    const auto to = static_cast<std::size_t>(kept++);
+    version[to] = version[at];
+    first[to] = first[at];
+    last[to] = last[at];
+  }
+  count = kept;
+  if (count == kSpansPerRow) {
+    // Full: the two oldest become one with the newer version and both
+    // spans, too wide for some but never missing a change.
+    first[1] = std::min(first[0], first[1]);
+    last[1] = std::max(last[0], last[1]);
+    std::move(version.begin() + 1, version.end(), version.begin());
+    std::move(first.begin() + 1, first.end(), first.begin());
+    std::move(last.begin() + 1, last.end(), last.begin());
+    --count;
+  }
+  const auto at = static_cast<std::size_t>(count++);
+  version[at] = v;
+  first[at] = static_cast<std::uint16_t>(x0);
+  last[at] = static_cast<std::uint16_t>(x1);
+}
+
+ColumnSpan Display::changed_columns(int y, std::uint64_t since) const {
+  const RowSpans& spans = row_spans_[static_cast<std::size_t>(y)];
+  ColumnSpan changed{kMaxWidth, -1};
+  for (int i = spans.count - 1; i >= 0; --i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (spans.version[at] <= since) break;
+    changed.first = std::min<int>(changed.first, spans.first[at]);
+    changed.last = std::max<int>(changed.last, spans.last[at]);
+  }
+  return changed;
+}
+
+void Display::TouchRows(int y0, int y1, int x0, int x1) {
   Touch();
   const int top = std::max(y0, 0);
   const int bottom = std::min(y1, height_ - 1);
-  for (int y = top; y <= bottom; ++y) row_versions_[static_cast<std::size_t>(y)] = version_;
+  const int left = std::max(x0, 0);
+  const int right = std::min(x1, width_ - 1);
+  if (left > right) return;
+  for (int y = top; y <= bottom; ++y) {
+    const auto at = static_cast<std::size_t>(y);
+    row_versions_[at] = version_;
+    row_spans_[at].Add(version_, left, right);
+  }
 }
 
 void Display::SetGraphics(VideoMode mode, int width, int height) {
@@ -61,6 +131,9 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   dac_ = DefaultVgaPalette();
   Touch();
   row_versions_.assign(static_cast<std::size_t>(height), version_);
+  RowSpans whole;
+  whole.Add(version_, 0, width - 1);
+  row_spans_.assign(static_cast<std::size_t>(height), whole);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -73,7 +146,7 @@ void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
 void Display::DrawPoint(int mode, int colour, int x, int y) {
   if (!Inside(x, y)) return;
   Plot(mode, ToColour(colour), x, y);
-  TouchRows(y, y);
+  TouchRows(y, y, x, x);
 }
 
 int Display::GetPoint(int x, int y) const {
@@ -120,7 +193,8 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
+  // x1 <= x2 here; the rows' columns are taken as the line's whole width.
+  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2), x1, x2);
 }
 
 Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
@@ -146,6 +220,20 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
       for (std::size_t x = 0; x < span; ++x) differs |= static_cast<std::uint8_t>(row[x] ^ colour);
       if (differs == 0) continue;
       std::memset(row, colour, span);
+      changed.Add(y);
+    }
+    return changed;
+  }
+  if (span == 1) {
+    // A box's side: a pixel a row, each on a cache line of its own, written
+    // only when it takes another value (a frame redrawn as it stands stays
+    // clean).
+    std::size_t at = static_cast<std::size_t>(top) * width_ + left;
+    for (int y = top; y <= bottom; ++y, at += width_) {
+      std::uint8_t& pixel = pixels_[at];
+      const auto next = static_cast<std::uint8_t>((pixel & keep) ^ colour);
+      if (next == pixel) continue;
+      pixel = next;
       changed.Add(y);
     }
     return changed;
@@ -190,43 +278,82 @@ void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
       changed.Add(FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1));
     }
   }
-  if (!changed.empty()) TouchRows(changed.first, changed.last);
+  if (!changed.empty()) TouchRows(changed.first, changed.last, x1, x2);
 }
 
 void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const Rows changed = FillClipped(mode, ToColour(colour), x1, y1, x2, y2);
-  if (!changed.empty()) TouchRows(changed.first, changed.last);
+  if (!changed.empty()) TouchRows(changed.first, changed.last, x1, x2);
 }
 
 void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
                        int y) {
-  const std::uint8_t fg = ToColour(foreground);
-  const std::uint8_t bg = ToColour(background);
-  // Only rows whose pixels took another value count as changed (labels are
-  // redrawn as they stand).
+  // Cell k of the text covers columns x + 8k .. x + 8k + 7. The cells drawn
+  // are k0..k1: those that reach column 0 and start left of the right edge.
+  const long long left = x;
+  if (text.empty() || left >= width_) return;
+  const long long k0 = left < 0 ? -left / kCellWidth : 0;
+  const long long k1 =
+      std::min(static_cast<long long>(text.size()) - 1, (width_ - 1 - left) / kCellWidth);
+  const long long top = std::max(static_cast<long long>(y), 0LL);
+  const long long bottom =
+      std::min(static_cast<long long>(y) + kCellHeight - 1, static_cast<long long>(height_) - 1);
+  if (k0 > k1 || top > bottom) return;
+
+  constexpr std::size_t kMaxCells = kMaxWidth / kCellWidth + 1;
+  std::array<const GlyphRows*, kMaxCells> glyphs{};
+  const auto cells = static_cast<std::size_t>(k1 - k0 + 1);
+  for (std::size_t i = 0; i < cells; ++i) {
+    glyphs[i] = &FontGlyph(static_cast<unsigned char>(text[static_cast<std::size_t>(k0) + i]));
+  }
+  const std::uint64_t fg = RepeatByte(ToColour(foreground));
+  const std::uint64_t bg = RepeatByte(ToColour(background));
+  const long long first_x = left + kCellWidth * k0;  // left of column 0 when cut
+  const bool xor_mode = mode == kXor;
+  // A row of a cell at a time. Only rows whose pixels took another value
+  // count as changed (labels are redrawn as they stand), and a cell row that
+  // keeps its pixels is not written.
   Rows changed;
-  long long cell_x = x;
-  for (const char ch : text) {
-    const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(ch));
-    for (int row = 0; row < kCellHeight; ++row) {
-      const int py = y + row;
-      if (py < 0 || py >= height_) continue;
-      const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
+  for (long long py = top; py <= bottom; ++py) {
+    const auto glyph_row = static_cast<std::size_t>(py - y);
+    std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    bool differs = false;
+    long long cell_x = first_x;
+    for (std::size_t i = 0; i < cells; ++i, cell_x += kCellWidth) {
+      const std::uint64_t on = GlyphMask((*glyphs[i])[glyph_row]);
+      const std::uint64_t paint = (fg & on) | (bg & ~on);
+      if (cell_x >= 0 && cell_x + kCellWidth <= width_) {
+        std::uint8_t* at = line + cell_x;
+        std::uint64_t old = 0;
+        std::memcpy(&old, at, sizeof old);
+        const std::uint64_t next = xor_mode ? old ^ paint : paint;
+        if (next == old) continue;
+        std::memcpy(at, &next, sizeof next);
+        differs = true;
+        continue;
+      }
+      // A cell cut by an edge of the screen: its pixels on the screen.
+      std::array<std::uint8_t, kCellWidth> colours{};
+      std::memcpy(colours.data(), &paint, sizeof paint);
       for (int column = 0; column < kCellWidth; ++column) {
         const long long px = cell_x + column;
         if (px < 0 || px >= width_) continue;
-        const bool on = (bits & (0x80 >> column)) != 0;
-        const int before = GetPoint(static_cast<int>(px), py);
-        Plot(mode, on ? fg : bg, static_cast<int>(px), py);
-        if (GetPoint(static_cast<int>(px), py) != before) changed.Add(py);
+        std::uint8_t& pixel = line[px];
+        const auto colour = colours[static_cast<std::size_t>(column)];
+        const auto next = static_cast<std::uint8_t>(xor_mode ? pixel ^ colour : colour);
+        if (next == pixel) continue;
+        pixel = next;
+        differs = true;
       }
     }
-    cell_x += kCellWidth;
-    if (cell_x >= width_) break;
+    if (differs) changed.Add(static_cast<int>(py));
   }
-  if (!changed.empty()) TouchRows(changed.first, changed.last);
+  if (changed.empty()) return;
+  const long long last_x = std::min(left + kCellWidth * (k1 + 1) - 1, width_ - 1LL);
+  TouchRows(changed.first, changed.last, static_cast<int>(std::max(first_x, 0LL)),
+            static_cast<int>(last_x));
 }
 
 int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
@@ -284,8 +411,10 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     wrote = true;
   }
   if (wrote) {
-    TouchRows(y, static_cast<int>(std::min<long long>(
-                     static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)));
+    TouchRows(y,
+              static_cast<int>(std::min<long long>(
+                  static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)),
+              static_cast<int>(x + first_column), static_cast<int>(x + last_column));
   }
   return 1;
 }

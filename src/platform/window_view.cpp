@@ -185,12 +185,21 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
     int first = 0;
     int last = src_w_ - 1;
     if (!any_recoloured) {
-      // Rows that no drawing reached since the last plan are compared not at all.
-      if (display.row_version(y) <= since || std::memcmp(now, old, stride) == 0) {
+      // Rows that no drawing reached since the last plan are compared not at
+      // all, the others only within the columns the drawings reached: the
+      // copy equals the screen as last planned everywhere else.
+      if (display.row_version(y) <= since) {
         first = src_w_;
       } else {
-        while (now[first] == old[first]) ++first;
-        while (now[last] == old[last]) --last;
+        const ColumnSpan span = display.changed_columns(y, since);
+        first = std::max(span.first, 0);
+        last = std::min(span.last, src_w_ - 1);
+        while (first <= last && now[first] == old[first]) ++first;
+        if (first > last) {
+          first = src_w_;
+        } else {
+          while (now[last] == old[last]) --last;
+        }
       }
     } else {
       while (first < src_w_ && !changed_at(now, old, first)) ++first;
