@@ -2,6 +2,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -30,13 +31,48 @@ std::uint64_t RepeatByte(std::uint8_t colour) {
 // The bytes of a glyph row's pixels, leftmost first: 0xFF where the row's
 // bit is set (bit 7 is the leftmost pixel).
 std::uint64_t GlyphMask(std::uint8_t bits) {
-  std::array<std::uint8_t, Display::kCellWidth> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = (bits & (0x80U >> i)) != 0 ? 0xFF : 0x00;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Byte j of the multiplier is 1 << j: the product holds copies of the
+    // bits 9 apart, without carries, and bit 7 - i lands on bit 7 of byte i.
+    constexpr std::uint64_t kSpread = 0x8040201008040201ULL;
+    constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t kWholeByte = 0xFF;
+    return (((bits * kSpread) & kTopBits) >> 7) * kWholeByte;
+  } else {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < Display::kCellWidth; ++i) {
+      if ((bits & (0x80U >> i)) != 0) mask |= std::uint64_t{0xFF} << (8 * (7 - i));
+    }
+    return mask;
   }
-  std::uint64_t mask = 0;
-  std::memcpy(&mask, bytes.data(), sizeof mask);
-  return mask;
+}
+
+// True when the n pixels from p all hold `colour`; a word at a time.
+bool AllOf(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+  const std::uint64_t word = RepeatByte(colour);
+  std::size_t i = 0;
+  for (; i + sizeof word <= n; i += sizeof word) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, p + i, sizeof pixels);
+    if (pixels != word) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != colour) return false;
+  }
+  return true;
+}
+
+// XORs the colour into the n pixels from p; a word at a time.
+void XorRun(std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+  const std::uint64_t word = RepeatByte(colour);
+  std::size_t i = 0;
+  for (; i + sizeof word <= n; i += sizeof word) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, p + i, sizeof pixels);
+    pixels ^= word;
+    std::memcpy(p + i, &pixels, sizeof pixels);
+  }
+  for (; i < n; ++i) p[i] = static_cast<std::uint8_t>(p[i] ^ colour);
 }
 
 }  // namespace
@@ -71,40 +107,32 @@ std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
 void Display::RowSpans::Add(std::uint64_t v, int x0, int x1) {
   // A kept span inside the new one adds nothing: whoever its version is new
   // to takes the new one too.
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (first[at] >= x0 && last[at] <= x1) continue;
-    const auto to = static_cast<std::size_t>(kept++);
-    version[to] = version[at];
-    first[to] = first[at];
-    last[to] = last[at];
+  std::size_t kept = 0;
+  for (const Span& span : spans) {
+    if (span.version == 0) break;
+    if (span.first >= x0 && span.last <= x1) continue;
+    spans[kept++] = span;
   }
-  count = kept;
-  if (count == kSpansPerRow) {
+  if (kept == spans.size()) {
     // Full: the two oldest become one with the newer version and both
     // spans, too wide for some but never missing a change.
-    first[1] = std::min(first[0], first[1]);
-    last[1] = std::max(last[0], last[1]);
-    std::move(version.begin() + 1, version.end(), version.begin());
-    std::move(first.begin() + 1, first.end(), first.begin());
-    std::move(last.begin() + 1, last.end(), last.begin());
-    --count;
+    spans[1].first = std::min(spans[0].first, spans[1].first);
+    spans[1].last = std::max(spans[0].last, spans[1].last);
+    std::move(spans.begin() + 1, spans.end(), spans.begin());
+    --kept;
   }
-  const auto at = static_cast<std::size_t>(count++);
-  version[at] = v;
-  first[at] = static_cast<std::uint16_t>(x0);
-  last[at] = static_cast<std::uint16_t>(x1);
+  spans[kept++] = Span{v, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x1)};
+  for (std::size_t i = kept; i < spans.size(); ++i) spans[i] = Span{};
 }
 
 ColumnSpan Display::changed_columns(int y, std::uint64_t since) const {
-  const RowSpans& spans = row_spans_[static_cast<std::size_t>(y)];
+  const auto& spans = row_spans_[static_cast<std::size_t>(y)].spans;
   ColumnSpan changed{kMaxWidth, -1};
-  for (int i = spans.count - 1; i >= 0; --i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (spans.version[at] <= since) break;
-    changed.first = std::min<int>(changed.first, spans.first[at]);
-    changed.last = std::max<int>(changed.last, spans.last[at]);
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    if (span->version == 0) continue;  // a free slot
+    if (span->version <= since) break;
+    changed.first = std::min<int>(changed.first, span->first);
+    changed.last = std::max<int>(changed.last, span->last);
   }
   return changed;
 }
@@ -204,42 +232,19 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, height_ - 1);
   if (left > right || top > bottom) return changed;
-  // Row by row, one expression for both modes (XOR keeps the old pixel under
-  // the mask, set clears it): the edit grid draws its cells as thousands of
-  // 3 x 3 boxes, which a call to memset per row would only slow down. Wide
-  // boxes set in one colour (the preview square, dialog boxes) are memset.
   // A row counts as changed when one of its pixels took another value: the
-  // panel redraws its frames and labels as they already stand.
-  const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
+  // panel redraws its frames and labels as they already stand, and such a
+  // row is only read, not written.
   const auto span = static_cast<std::size_t>(right - left + 1);
-  std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(top) * width_ + left;
-  constexpr std::size_t kWideSpan = 32;
-  if (keep == 0 && span >= kWideSpan) {
-    for (int y = top; y <= bottom; ++y, row += width_) {
-      std::uint8_t differs = 0;
-      for (std::size_t x = 0; x < span; ++x) differs |= static_cast<std::uint8_t>(row[x] ^ colour);
-      if (differs == 0) continue;
-      std::memset(row, colour, span);
-      changed.Add(y);
-    }
-    return changed;
-  }
-  if (span == 1) {
-    // A box's side: a pixel a row, each on a cache line of its own, written
-    // only when it takes another value (a frame redrawn as it stands stays
-    // clean).
-    std::size_t at = static_cast<std::size_t>(top) * width_ + left;
-    for (int y = top; y <= bottom; ++y, at += width_) {
-      std::uint8_t& pixel = pixels_[at];
-      const auto next = static_cast<std::uint8_t>((pixel & keep) ^ colour);
-      if (next == pixel) continue;
-      pixel = next;
-      changed.Add(y);
-    }
-    return changed;
-  }
-  if (span == 3) {  // a grid cell's interior, unrolled
-    for (int y = top; y <= bottom; ++y, row += width_) {
+  const auto stride = static_cast<std::size_t>(width_);
+  std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left);
+  if (span == 3) {
+    // A grid cell's interior (the edit grid draws thousands), unrolled, one
+    // expression for both modes: XOR keeps the old pixel under the mask,
+    // set clears it.
+    const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
+    for (int y = top; y <= bottom; ++y, at += stride) {
+      std::uint8_t* row = pixels_.data() + at;
       const auto n0 = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
       const auto n1 = static_cast<std::uint8_t>((row[1] & keep) ^ colour);
       const auto n2 = static_cast<std::uint8_t>((row[2] & keep) ^ colour);
@@ -250,14 +255,28 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
     }
     return changed;
   }
-  for (int y = top; y <= bottom; ++y, row += width_) {
-    std::uint8_t differs = 0;
-    for (std::size_t x = 0; x < span; ++x) {
-      const auto next = static_cast<std::uint8_t>((row[x] & keep) ^ colour);
-      differs |= static_cast<std::uint8_t>(row[x] ^ next);
-      row[x] = next;
+  if (mode == kXor) {
+    // XOR of colour 0 keeps every pixel; any other colour changes them all.
+    if (colour == 0) return changed;
+    for (int y = top; y <= bottom; ++y, at += stride) XorRun(pixels_.data() + at, span, colour);
+    changed.Add(top);
+    changed.Add(bottom);
+    return changed;
+  }
+  if (span == 1) {  // a box's side: a pixel a row, each on a cache line of its own
+    for (int y = top; y <= bottom; ++y, at += stride) {
+      std::uint8_t& pixel = pixels_[at];
+      if (pixel == colour) continue;
+      pixel = colour;
+      changed.Add(y);
     }
-    if (differs != 0) changed.Add(y);
+    return changed;
+  }
+  for (int y = top; y <= bottom; ++y, at += stride) {
+    std::uint8_t* row = pixels_.data() + at;
+    if (AllOf(row, span, colour)) continue;
+    std::memset(row, colour, span);
+    changed.Add(y);
   }
   return changed;
 }
@@ -303,7 +322,7 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
   if (k0 > k1 || top > bottom) return;
 
   constexpr std::size_t kMaxCells = kMaxWidth / kCellWidth + 1;
-  std::array<const GlyphRows*, kMaxCells> glyphs{};
+  std::array<const GlyphRows*, kMaxCells> glyphs;  // the first `cells` are set
   const auto cells = static_cast<std::size_t>(k1 - k0 + 1);
   for (std::size_t i = 0; i < cells; ++i) {
     glyphs[i] = &FontGlyph(static_cast<unsigned char>(text[static_cast<std::size_t>(k0) + i]));

@@ -122,11 +122,15 @@ class Display {
 
   // The latest changes of one row, oldest version first: whatever drawings
   // after a version v changed lies within the union of the spans newer than v.
-  struct RowSpans {
-    std::array<std::uint64_t, kSpansPerRow> version{};
-    std::array<std::uint16_t, kSpansPerRow> first{};
-    std::array<std::uint16_t, kSpansPerRow> last{};
-    int count = 0;
+  // Slots in use come first; a free one has version 0, which no drawing has
+  // (a mode set counts one first). One cache line a row.
+  struct alignas(64) RowSpans {
+    struct Span {
+      std::uint64_t version = 0;
+      std::uint16_t first = 0;
+      std::uint16_t last = 0;
+    };
+    std::array<Span, kSpansPerRow> spans{};
     // Notes columns x0..x1 as changed at version v, newer than all kept.
     void Add(std::uint64_t v, int x0, int x1);
   };
