@@ -3,7 +3,8 @@
 // to send (which rows and columns changed). Both are timed with warm caches
 // and, as after the main loop's sleep between events, with caches that
 // other work has filled: a buffer larger than the last-level cache is
-// written between samples, outside the timed part.
+// written before each click, outside the timed part (the plan then finds
+// what the drawing just touched in the caches, as it does in the editor).
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -67,7 +68,8 @@ void SwatchDrawing(benchmark::State& state, bool cold) {
   samples.Report(state, 0);
 }
 
-// The window view's plan of a swatch pick's changes in a 1280 x 960 window.
+// The window view's plan of a swatch pick's changes in a 1280 x 960 window,
+// right after the drawing.
 void PlanAfterSwatch(benchmark::State& state, bool cold) {
   BenchRig rig;
   Editor& ed = rig.ed();
@@ -81,8 +83,8 @@ void PlanAfterSwatch(benchmark::State& state, bool cold) {
   std::size_t rects = 0;
   for (auto _ : state) {
     AimAtNextSwatch(ed, &swatch);
-    SelectSwatch(ed);
     flood.Run();
+    SelectSwatch(ed);
     samples.Time(state, [&] { view.Plan(display, kWindowWidth, kWindowHeight, 4, map); });
     rects += view.changed_rects().size();
   }
