@@ -158,6 +158,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   dac_ = DefaultVgaPalette();
   Touch();
+  dac_version_ = version_;
   row_versions_.assign(static_cast<std::size_t>(height), version_);
   RowSpans whole;
   whole.Add(version_, 0, width - 1);
@@ -461,6 +462,7 @@ void Display::PaletteSet(std::span<const std::uint8_t, 768> bytes, int first, in
     }
   }
   Touch();
+  dac_version_ = version_;
 }
 
 }  // namespace brixo::platform

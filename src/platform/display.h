@@ -64,6 +64,10 @@ class Display {
   // ones may too); empty when none reached the row. Holds for any `since`, so
   // that presenters that last looked at different versions can each ask.
   ColumnSpan changed_columns(int y, std::uint64_t since) const;
+  // The version() of the last change that may have changed the DAC (a
+  // PaletteSet or a mode set): the DAC is as it was at version v when this
+  // is at most v.
+  std::uint64_t dac_version() const { return dac_version_; }
   // The spans a row keeps; older ones are merged into a wider one.
   static constexpr int kSpansPerRow = 4;
 
@@ -141,6 +145,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
+  std::uint64_t dac_version_ = 0;  // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
   std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
 };

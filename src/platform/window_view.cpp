@@ -14,15 +14,6 @@ namespace {
 constexpr int kViewWidth = 640;  // both modes are shown at 640 x 480's proportions
 constexpr int kViewHeight = 480;
 
-// Asks for the cache line holding p ahead of its use.
-void Prefetch(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(p);
-#else
-  static_cast<void>(p);
-#endif
-}
-
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 template <int kBpp>
@@ -150,7 +141,9 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
   // The entries whose window colour changed since the last showing.
   std::array<bool, 256> recoloured{};
   bool any_recoloured = false;
-  if (!same_shape || display.dac() != shown_dac_) {
+  // The DAC is compared only when it may have changed since the last plan,
+  // which left the copy equal to it.
+  if (!same_shape || (display.dac_version() > since && display.dac() != shown_dac_)) {
     shown_dac_ = display.dac();
     for (std::size_t i = 0; i < lut_.size(); ++i) {
       const std::uint32_t value =
@@ -185,16 +178,40 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
     AddBand(x0, y0, x1, last_row);
     x1 = -1;
   };
-  // Rows are noted in order, each with its changed columns first..last
-  // (first > last when none). The copy takes the changed pixels.
-  auto note_row = [&](int y, int first, int last) {
-    if (first > last) {
-      if (can_close()) close_band(y - 1);
-      return;
+  auto changed_at = [&](const std::uint8_t* now, const std::uint8_t* old, int x) {
+    return now[x] != old[x] || recoloured[now[x]];
+  };
+  for (int y = 0; y < src_h_; ++y) {
+    const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * stride;
+    std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
+    int first = 0;
+    int last = src_w_ - 1;
+    if (!any_recoloured) {
+      // Rows that no drawing reached since the last plan are compared not at
+      // all, the others only within the columns the drawings reached: the
+      // copy equals the screen as last planned everywhere else.
+      if (display.row_version(y) <= since) {
+        first = src_w_;
+      } else {
+        const ColumnSpan span = display.changed_columns(y, since);
+        first = std::max(span.first, 0);
+        last = std::min(span.last, src_w_ - 1);
+        while (first <= last && now[first] == old[first]) ++first;
+        if (first > last) {
+          first = src_w_;
+        } else {
+          while (now[last] == old[last]) --last;
+        }
+      }
+    } else {
+      while (first < src_w_ && !changed_at(now, old, first)) ++first;
+      while (last > first && !changed_at(now, old, last)) --last;
     }
-    const std::size_t row = static_cast<std::size_t>(y) * stride;
-    std::memcpy(shown_.data() + row + first, pixels.data() + row + first,
-                static_cast<std::size_t>(last - first + 1));
+    if (first >= src_w_) {
+      if (can_close()) close_band(y - 1);
+      continue;
+    }
+    std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
     all_x0 = std::min(all_x0, first);
     all_x1 = std::max(all_x1, last);
     all_y0 = std::min(all_y0, y);
@@ -208,64 +225,6 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
     } else {
       x0 = std::min(x0, first);
       x1 = std::max(x1, last);
-    }
-  };
-
-  if (any_recoloured) {
-    // A pixel changed when its index did or its entry took another colour.
-    auto changed_at = [&](const std::uint8_t* now, const std::uint8_t* old, int x) {
-      return now[x] != old[x] || recoloured[now[x]];
-    };
-    for (int y = 0; y < src_h_; ++y) {
-      const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * stride;
-      const std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
-      int first = 0;
-      int last = src_w_ - 1;
-      while (first < src_w_ && !changed_at(now, old, first)) ++first;
-      while (last > first && !changed_at(now, old, last)) --last;
-      note_row(y, first, last);
-    }
-  } else {
-    // Rows that no drawing reached since the last plan are compared not at
-    // all, the others only within the columns the drawings reached: the copy
-    // equals the screen as last planned everywhere else. The rows and their
-    // columns are gathered first, so that the memory of the rows ahead can be
-    // asked for while one row is compared.
-    drawn_.clear();
-    for (int y = 0; y < src_h_; ++y) {
-      if (display.row_version(y) <= since) continue;
-      const ColumnSpan span = display.changed_columns(y, since);
-      const int first = std::max(span.first, 0);
-      const int last = std::min(span.last, src_w_ - 1);
-      if (first <= last) drawn_.push_back({y, first, last});
-    }
-    constexpr std::size_t kAhead = 4;  // rows whose memory is asked for early
-    auto prefetch = [&](const DrawnRow& r) {
-      const std::size_t row = static_cast<std::size_t>(r.y) * stride;
-      Prefetch(pixels.data() + row + r.first);
-      Prefetch(pixels.data() + row + r.last);
-      Prefetch(shown_.data() + row + r.first);
-      Prefetch(shown_.data() + row + r.last);
-    };
-    for (std::size_t i = 0; i < std::min(kAhead, drawn_.size()); ++i) prefetch(drawn_[i]);
-    int next_row = 0;  // the first row not noted yet
-    for (std::size_t i = 0; i < drawn_.size(); ++i) {
-      if (i + kAhead < drawn_.size()) prefetch(drawn_[i + kAhead]);
-      const DrawnRow& r = drawn_[i];
-      // Rows between with nothing to show: the first of them ends the open
-      // band, as each of them would.
-      if (r.y > next_row) note_row(next_row, 0, -1);
-      next_row = r.y + 1;
-      const std::size_t row = static_cast<std::size_t>(r.y) * stride;
-      const std::uint8_t* now = pixels.data() + row;
-      const std::uint8_t* old = shown_.data() + row;
-      int first = r.first;
-      int last = r.last;
-      while (first <= last && now[first] == old[first]) ++first;
-      if (first <= last) {
-        while (now[last] == old[last]) --last;
-      }
-      note_row(r.y, first, last);
     }
   }
   close_band(all_y1);
@@ -308,7 +267,6 @@ void WindowView::Rebuild(const Display& display, int width, int height, int byte
   }
   const std::span<const std::uint8_t> pixels = display.pixels();
   shown_.assign(pixels.begin(), pixels.end());
-  drawn_.reserve(static_cast<std::size_t>(src_h_));
 }
 
 void WindowView::Draw(const ViewRect& part, std::uint8_t* out, int pitch) const {

@@ -96,11 +96,6 @@ class WindowView {
   std::vector<int> col_start_;       // first view column of each screen column, and the end
   std::vector<int> row_start_;       // first view row of each screen row, and the end
   std::vector<std::uint8_t> shown_;  // the screen as last shown
-  // A row that drawings reached since the last plan, and their columns.
-  struct DrawnRow {
-    int y, first, last;
-  };
-  std::vector<DrawnRow> drawn_;  // of the plan under way, top to bottom
   PaletteArray shown_dac_{};
   std::array<std::uint32_t, 256> lut_{};  // window pixel value of each palette index
   std::uint32_t black_ = 0;               // window pixel value of the letterbox

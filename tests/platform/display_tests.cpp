@@ -303,6 +303,23 @@ TEST(Version, GrowsOnEveryVisibleChange) {
   EXPECT_GT(d.version(), v);
 }
 
+// The DAC's version moves with the changes that may reach the DAC only.
+TEST(Version, DacVersionMarksPaletteChangesAndModeSets) {
+  Display d;
+  d.SetMode640();
+  EXPECT_EQ(d.dac_version(), d.version());
+  const auto set = d.dac_version();
+  d.FillBox(kSet, 3, 0, 0, 9, 9);
+  d.DrawText(kSet, 1, 2, "x", 0, 0);
+  EXPECT_EQ(d.dac_version(), set);
+  std::array<std::uint8_t, 768> p{};
+  d.PaletteSet(p, 3, 3);
+  EXPECT_EQ(d.dac_version(), d.version());
+  d.DrawPoint(kSet, 1, 5, 5);
+  d.SetMode320();
+  EXPECT_EQ(d.dac_version(), d.version());
+}
+
 
 // Every pixel that differs from `before` lies on a row whose version is
 // newer than `since`, inside the columns reported as changed since then.
