@@ -5,6 +5,7 @@
 // other work has filled: a buffer larger than the last-level cache is
 // written before each click, outside the timed part (the plan then finds
 // what the drawing just touched in the caches, as it does in the editor).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@ constexpr std::size_t kEvictBytes = 96u << 20;    // over the last-level cache
 constexpr std::size_t kCacheLine = 64;
 constexpr int kWindowWidth = 1280;                // the default scale's window
 constexpr int kWindowHeight = 960;
+constexpr std::size_t kStripBytes = 64u << 10;    // the X11 backend's strip
 
 // Fills the caches with other data, as other processes do while the editor sleeps.
 class CacheFlood {
@@ -93,6 +95,40 @@ void PlanAfterSwatch(benchmark::State& state, bool cold) {
   samples.Report(state, 0);
 }
 
+// The window view's conversion of a swatch pick's bands into window pixels,
+// right after the plan, a strip of a band at a time into one strip of memory
+// as the X11 backend sends them.
+void DrawAfterSwatch(benchmark::State& state, bool cold) {
+  BenchRig rig;
+  Editor& ed = rig.ed();
+  const platform::Display& display = ed.kit.display();
+  const platform::MapColour map = MapRgb;
+  platform::WindowView view;
+  view.Plan(display, kWindowWidth, kWindowHeight, 4, map);
+  CacheFlood flood(cold);
+  std::vector<std::uint8_t> strip(kStripBytes);
+  Samples samples;
+  int swatch = 0;
+  for (auto _ : state) {
+    AimAtNextSwatch(ed, &swatch);
+    flood.Run();
+    SelectSwatch(ed);
+    view.Plan(display, kWindowWidth, kWindowHeight, 4, map);
+    samples.Time(state, [&] {
+      for (const platform::ViewRect& band : view.changed_rects()) {
+        const int pitch = band.w * 4;
+        const int rows = std::max(1, static_cast<int>(kStripBytes) / pitch);
+        for (int y = band.y; y < band.y + band.h; y += rows) {
+          const int h = std::min(rows, band.y + band.h - y);
+          view.Draw(platform::ViewRect{band.x, y, band.w, h}, strip.data(), pitch);
+          benchmark::DoNotOptimize(strip.data());
+        }
+      }
+    });
+  }
+  samples.Report(state, 0);
+}
+
 }  // namespace
 
 void RegisterPresentBenchmarks() {
@@ -108,6 +144,8 @@ void RegisterPresentBenchmarks() {
         [cold](benchmark::State& state) { SwatchDrawing(state, cold); });
     add("window plan after a swatch pick" + caches, cold,
         [cold](benchmark::State& state) { PlanAfterSwatch(state, cold); });
+    add("window drawing of a swatch pick's bands" + caches, cold,
+        [cold](benchmark::State& state) { DrawAfterSwatch(state, cold); });
   }
 }
 
