@@ -168,6 +168,80 @@ TEST(FillBox, SetWritesExactlyItsRectangleAtEveryWidth) {
   }
 }
 
+// XOR fills change exactly their rectangle at every width (rows are
+// worked a word at a time, with the odd pixels after).
+TEST(FillBox, XorChangesExactlyItsRectangleAtEveryWidth) {
+  for (const int width : {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 200, 640}) {
+    Display d;
+    d.SetMode640();
+    Pattern(d);
+    const auto before = Snapshot(d);
+    const int x1 = 640 - width, y1 = 7, y2 = 9;
+    d.FillBox(kXor, 0x5A, x1, y1, 639, y2);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = x >= x1 && y >= y1 && y <= y2;
+        const auto at = static_cast<std::size_t>(y * 640 + x);
+        ASSERT_EQ(d.pixels()[at], inside ? before[at] ^ 0x5A : before[at])
+            << width << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A set fill over pixels that already hold its colour but one still
+// writes that one and counts its row, wherever the odd pixel lies.
+TEST(FillBox, SetNoticesASinglePixelOfAnotherColour) {
+  for (const int width : {1, 2, 4, 5, 8, 9, 16, 17, 40}) {
+    for (const int offset : {0, width / 2, width - 1}) {
+      Display d;
+      d.SetMode640();
+      d.FillBox(kSet, 7, 0, 0, 639, 479);
+      const int x1 = 100;
+      d.DrawPoint(kSet, 9, x1 + offset, 50);
+      const auto since = d.version();
+      d.FillBox(kSet, 7, x1, 49, x1 + width - 1, 51);
+      EXPECT_EQ(d.GetPoint(x1 + offset, 50), 7) << width << " offset " << offset;
+      EXPECT_GT(d.row_version(50), since) << width << " offset " << offset;
+      EXPECT_LE(d.row_version(49), since) << width << " offset " << offset;
+      EXPECT_LE(d.row_version(51), since) << width << " offset " << offset;
+    }
+  }
+}
+
+// A drawing that gives no pixel another value changes no version: a
+// shape redrawn as it stands, an XOR of colour 0.
+TEST(Version, DrawingThatChangesNoPixelKeepsTheVersion) {
+  struct Case {
+    const char* name;
+    std::function<void(Display&)> draw;
+    bool first_changes;  // the first drawing on the pattern changes pixels
+  };
+  const std::vector<Case> cases = {
+      {"set fill", [](Display& d) { d.FillBox(kSet, 8, 440, 120, 470, 160); }, true},
+      {"set column", [](Display& d) { d.FillBox(kSet, 8, 300, 0, 300, 479); }, true},
+      {"set box", [](Display& d) { d.DrawBox(kSet, 7, 0, 0, 396, 396); }, true},
+      {"set text", [](Display& d) { d.DrawText(kSet, 7, 8, "Red 12", -3, 470); }, true},
+      {"xor 0 fills", [](Display& d) {
+         for (const int w : {1, 3, 10, 40}) d.FillBox(kXor, 0x100, 10, 10, 10 + w - 1, 20);
+       }, false},
+      {"xor 0 box", [](Display& d) { d.DrawBox(kXor, 0, 5, 5, 50, 60); }, false},
+      {"xor 0 text", [](Display& d) { d.DrawText(kXor, 0x100, 0, "Grn", 630, 5); }, false},
+  };
+  for (const Case& c : cases) {
+    Display d;
+    d.SetMode640();
+    Pattern(d);
+    auto v = d.version();
+    c.draw(d);
+    EXPECT_EQ(d.version() != v, c.first_changes) << c.name;
+    if (!c.first_changes) continue;
+    v = d.version();
+    c.draw(d);
+    EXPECT_EQ(d.version(), v) << c.name;
+  }
+}
+
 TEST(DrawBox, EachOutlinePixelOnceForEverySize) {
   struct Case {
     int x1, y1, x2, y2;
