@@ -21,12 +21,12 @@ namespace brixo::bench {
 namespace {
 
 constexpr int kColdSamples = 400;
-constexpr int kSwatchStep = 37;                   // visits every swatch, far apart
-constexpr std::size_t kEvictBytes = 96u << 20;    // over the last-level cache
+constexpr int kSwatchStep = 37;                 // visits every swatch, far apart
+constexpr std::size_t kEvictBytes = 96u << 20;  // over the last-level cache
 constexpr std::size_t kCacheLine = 64;
-constexpr int kWindowWidth = 1280;                // the default scale's window
+constexpr int kWindowWidth = 1280;  // the default scale's window
 constexpr int kWindowHeight = 960;
-constexpr std::size_t kStripBytes = 64u << 10;    // the X11 backend's strip
+constexpr std::size_t kStripBytes = 64u << 10;  // the X11 backend's strip
 
 // Fills the caches with other data, as other processes do while the editor sleeps.
 class CacheFlood {

@@ -145,7 +145,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
-  std::uint64_t dac_version_ = 0;  // see dac_version()
+  std::uint64_t dac_version_ = 0;            // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
   std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
 };

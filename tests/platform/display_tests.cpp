@@ -222,9 +222,11 @@ TEST(Version, DrawingThatChangesNoPixelKeepsTheVersion) {
       {"set column", [](Display& d) { d.FillBox(kSet, 8, 300, 0, 300, 479); }, true},
       {"set box", [](Display& d) { d.DrawBox(kSet, 7, 0, 0, 396, 396); }, true},
       {"set text", [](Display& d) { d.DrawText(kSet, 7, 8, "Red 12", -3, 470); }, true},
-      {"xor 0 fills", [](Display& d) {
+      {"xor 0 fills",
+       [](Display& d) {
          for (const int w : {1, 3, 10, 40}) d.FillBox(kXor, 0x100, 10, 10, 10 + w - 1, 20);
-       }, false},
+       },
+       false},
       {"xor 0 box", [](Display& d) { d.DrawBox(kXor, 0, 5, 5, 50, 60); }, false},
       {"xor 0 text", [](Display& d) { d.DrawText(kXor, 0x100, 0, "Grn", 630, 5); }, false},
   };
@@ -394,7 +396,6 @@ TEST(Version, DacVersionMarksPaletteChangesAndModeSets) {
   EXPECT_EQ(d.dac_version(), d.version());
 }
 
-
 // Every pixel that differs from `before` lies on a row whose version is
 // newer than `since`, inside the columns reported as changed since then.
 ::testing::AssertionResult SpansCover(const Display& d, const std::vector<std::uint8_t>& before,
@@ -428,9 +429,9 @@ TEST(ChangedColumns, EachDrawingReportsItsColumns) {
   struct Case {
     const char* name;
     std::function<void(Display&)> draw;
-    int row;                // a row the drawing changed
-    int first, last;        // the columns it reports there
-    int untouched_row;      // a row it did not reach
+    int row;            // a row the drawing changed
+    int first, last;    // the columns it reports there
+    int untouched_row;  // a row it did not reach
   };
   const std::vector<Case> cases = {
       {"point", [](Display& d) { d.DrawPoint(kSet, 3, 300, 5); }, 5, 300, 300, 4},
@@ -441,15 +442,14 @@ TEST(ChangedColumns, EachDrawingReportsItsColumns) {
       {"xor fill cut left", [](Display& d) { d.FillBox(kXor, 0x80, -5, 100, 2, 101); }, 101, 0, 2,
        102},
       {"box", [](Display& d) { d.DrawBox(kSet, 1, 10, 200, 30, 220); }, 210, 10, 30, 221},
-      {"box cut right", [](Display& d) { d.DrawBox(kXor, 1, 630, 20, 650, 40); }, 30, 630, 639,
-       41},
+      {"box cut right", [](Display& d) { d.DrawBox(kXor, 1, 630, 20, 650, 40); }, 30, 630, 639, 41},
       {"text", [](Display& d) { d.DrawText(kSet, 15, 1, "ab", 100, 50); }, 55, 100, 115, 64},
       {"text cut left", [](Display& d) { d.DrawText(kXor, 15, 1, "abc", -3, 50); }, 50, 0, 20, 49},
       {"text cut right", [](Display& d) { d.DrawText(kSet, 15, 1, "abcdef", 620, 0); }, 13, 620,
        639, 14},
       {"block", [](Display& d) { d.BlockPut(kSet, 70, 300, Block(5, 2, 1)); }, 301, 70, 74, 302},
-      {"xor block cut both sides",
-       [](Display& d) { d.BlockPut(kXor, -3, 478, Block(8, 4, 1)); }, 479, 0, 4, 477},
+      {"xor block cut both sides", [](Display& d) { d.BlockPut(kXor, -3, 478, Block(8, 4, 1)); },
+       479, 0, 4, 477},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -537,8 +537,8 @@ TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
     }
     for (Presenter& p : presenters) {
       if (i % p.period != 0) continue;
-      ASSERT_TRUE(SpansCover(d, p.seen, p.version)) << "presenter every " << p.period << " at "
-                                                    << i;
+      ASSERT_TRUE(SpansCover(d, p.seen, p.version))
+          << "presenter every " << p.period << " at " << i;
       p.version = d.version();
       p.seen = Snapshot(d);
     }

@@ -358,7 +358,6 @@ TEST(WindowView, RedrawingWhatStandsLeavesNothingToShow) {
   EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 0);
 }
 
-
 // The plans a view makes when every row is compared over its whole width:
 // its own display takes each new screen as one block over all of it (and
 // its DAC), so that every row reports all of its columns as drawn.
@@ -497,9 +496,9 @@ TEST(WindowView, PlansFromDrawnColumnsEqualWholeRowComparison) {
            [](Display& d) { d.DrawLine(kSet, 3, -50, 500, 700, -20); },
            [](Display& d) {
              d.DrawBox(kXor, 5, -10, 470, 20, 490);
-             d.BlockPut(kSet, 635, -2, std::vector<std::uint8_t>{9, 0, 3, 0, 1, 2, 3, 4, 5, 6, 7,
-                                                                  8, 9, 10, 11, 12, 13, 14, 15,
-                                                                  16, 17, 18, 19, 20});
+             d.BlockPut(kSet, 635, -2,
+                        std::vector<std::uint8_t>{9, 0,  3,  0,  1,  2,  3,  4,  5,  6,  7,  8,
+                                                  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
            },
            [](Display& d) { d.DrawText(kXor, 12, 3, "cut", 630, 475); },
        }},
@@ -519,9 +518,10 @@ TEST(WindowView, PlansFromDrawnColumnsEqualWholeRowComparison) {
            },
            [](Display& d) { d.DrawPoint(kSet, 6, 7, 5); },
        }},
-      {"the 320 x 200 mode", true, {[](Display& d) { DrawPanelLike(d); }, [](Display& d) {
-                                      d.DrawText(kXor, 1, 2, "x", 316, 195);
-                                    }}},
+      {"the 320 x 200 mode",
+       true,
+       {[](Display& d) { DrawPanelLike(d); },
+        [](Display& d) { d.DrawText(kXor, 1, 2, "x", 316, 195); }}},
   };
   constexpr int kWidth = 640, kHeight = 480;
   constexpr int kRandomSteps = 60;
@@ -550,15 +550,15 @@ TEST(WindowView, PlansFromDrawnColumnsEqualWholeRowComparison) {
       if (step > 0) steps[step - 1](display);
       for (Presenter& p : presenters) {
         if (step % static_cast<std::size_t>(p.period) != 0) continue;
-        SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step) +
-                     ", planning every " + std::to_string(p.period));
+        SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step) + ", planning every " +
+                     std::to_string(p.period));
         const ViewRect got = p.view.Plan(display, kWidth, kHeight, 4, Rgb);
         const ViewRect want = p.full.Plan(display, kWidth, kHeight);
         ASSERT_TRUE(Same(got, want));
         const auto& rects = p.view.changed_rects();
         const auto& want_rects = p.full.view().changed_rects();
-        ASSERT_TRUE(std::equal(rects.begin(), rects.end(), want_rects.begin(), want_rects.end(),
-                               Same))
+        ASSERT_TRUE(
+            std::equal(rects.begin(), rects.end(), want_rects.begin(), want_rects.end(), Same))
             << Describe(rects) << "\nwant " << Describe(want_rects);
         WindowView fresh;
         fresh.Plan(display, kWidth, kHeight, 4, Rgb);
