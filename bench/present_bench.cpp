@@ -1,6 +1,7 @@
-// The client's share of a click on a colour swatch, in its two parts: the
-// panel's redraw on the emulated screen, and the window view's plan of what
-// to send (which rows and columns changed). Both are timed with warm caches
+// The client's share of a click on a colour swatch, in its parts: the
+// panel's redraw on the emulated screen, the window view's plan of what to
+// send (which rows and columns changed) and its conversion of the changed
+// bands into window pixels. Each is timed with warm caches
 // and, as after the main loop's sleep between events, with caches that
 // other work has filled: a buffer larger than the last-level cache is
 // written before each click, outside the timed part (the plan then finds
@@ -26,7 +27,7 @@ constexpr std::size_t kEvictBytes = 96u << 20;  // over the last-level cache
 constexpr std::size_t kCacheLine = 64;
 constexpr int kWindowWidth = 1280;  // the default scale's window
 constexpr int kWindowHeight = 960;
-constexpr std::size_t kStripBytes = 64u << 10;  // the X11 backend's strip
+constexpr std::size_t kStripBytes = 64u << 10;  // as X11Canvas::kStripBytes
 
 // Fills the caches with other data, as other processes do while the editor sleeps.
 class CacheFlood {
