@@ -15,4 +15,8 @@ void RegisterFileBenchmarks();
 // the recovery file's cost per change.
 void RegisterHistoryBenchmarks();
 
+// A swatch pick's drawing and the window view's plan of it, with warm caches
+// and with caches filled by other work.
+void RegisterPresentBenchmarks();
+
 }  // namespace brixo::bench

@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
   brixo::bench::RegisterCommandBenchmarks();
   brixo::bench::RegisterFileBenchmarks();
   brixo::bench::RegisterHistoryBenchmarks();
+  brixo::bench::RegisterPresentBenchmarks();
   return brixo::bench::RunAsTable(argc, argv);
 }

@@ -11,14 +11,20 @@ namespace brixo::bench {
 
 namespace {
 
-// Google Benchmark names a manually timed case "<name>/manual_time"; the
-// table shows the name alone.
+// Google Benchmark names a manually timed case "<name>/manual_time", and
+// one of a fixed number of iterations "<name>/iterations:<n>/..."; the table
+// shows the name alone.
 std::string FigureName(const benchmark::BenchmarkReporter::Run& run) {
   std::string name = run.benchmark_name();
   for (const std::string suffix : {"/manual_time", "/real_time"}) {
     if (name.size() > suffix.size() && name.ends_with(suffix)) {
       name.resize(name.size() - suffix.size());
     }
+  }
+  const std::size_t iterations = name.rfind("/iterations:");
+  if (iterations != std::string::npos && iterations > 0 &&
+      name.find('/', iterations + 1) == std::string::npos) {
+    name.resize(iterations);
   }
   return name;
 }

@@ -2,6 +2,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,62 @@ std::uint8_t ToColour(int colour) { return static_cast<std::uint8_t>(colour & 0x
 
 // Clamps a palette entry number into 0..255.
 int ClampEntry(int entry) { return std::clamp(entry, 0, 255); }
+
+// Eight pixels of a text cell row as one word, in screen memory order.
+static_assert(Display::kCellWidth == sizeof(std::uint64_t));
+
+// The colour in each of the word's bytes.
+std::uint64_t RepeatByte(std::uint8_t colour) {
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+  return colour * kEveryByte;
+}
+
+// The bytes of a glyph row's pixels, leftmost first: 0xFF where the row's
+// bit is set (bit 7 is the leftmost pixel).
+std::uint64_t GlyphMask(std::uint8_t bits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Byte j of the multiplier is 1 << j: the product holds copies of the
+    // bits 9 apart, without carries, and bit 7 - i lands on bit 7 of byte i.
+    constexpr std::uint64_t kSpread = 0x8040201008040201ULL;
+    constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t kWholeByte = 0xFF;
+    return (((bits * kSpread) & kTopBits) >> 7) * kWholeByte;
+  } else {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < Display::kCellWidth; ++i) {
+      if ((bits & (0x80U >> i)) != 0) mask |= std::uint64_t{0xFF} << (8 * (7 - i));
+    }
+    return mask;
+  }
+}
+
+// True when the n pixels from p all hold `colour`; a word at a time.
+bool AllOf(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+  const std::uint64_t word = RepeatByte(colour);
+  std::size_t i = 0;
+  for (; i + sizeof word <= n; i += sizeof word) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, p + i, sizeof pixels);
+    if (pixels != word) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != colour) return false;
+  }
+  return true;
+}
+
+// XORs the colour into the n pixels from p; a word at a time.
+void XorRun(std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+  const std::uint64_t word = RepeatByte(colour);
+  std::size_t i = 0;
+  for (; i + sizeof word <= n; i += sizeof word) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, p + i, sizeof pixels);
+    pixels ^= word;
+    std::memcpy(p + i, &pixels, sizeof pixels);
+  }
+  for (; i < n; ++i) p[i] = static_cast<std::uint8_t>(p[i] ^ colour);
+}
 
 }  // namespace
 
@@ -40,17 +97,58 @@ int Display::SetTextMode() {
   height_ = 0;
   pixels_.clear();
   row_versions_.clear();
+  row_spans_.clear();
   Touch();
   return 1;
 }
 
 std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
 
-void Display::TouchRows(int y0, int y1) {
+void Display::RowSpans::Add(std::uint64_t v, int x0, int x1) {
+  // A kept span inside the new one adds nothing: whoever its version is new
+  // to takes the new one too.
+  std::size_t kept = 0;
+  for (const Span& span : spans) {
+    if (span.version == 0) break;
+    if (span.first >= x0 && span.last <= x1) continue;
+    spans[kept++] = span;
+  }
+  if (kept == spans.size()) {
+    // Full: the two oldest become one with the newer version and both
+    // spans, too wide for some but never missing a change.
+    spans[1].first = std::min(spans[0].first, spans[1].first);
+    spans[1].last = std::max(spans[0].last, spans[1].last);
+    std::move(spans.begin() + 1, spans.end(), spans.begin());
+    --kept;
+  }
+  spans[kept++] = Span{v, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x1)};
+  for (std::size_t i = kept; i < spans.size(); ++i) spans[i] = Span{};
+}
+
+ColumnSpan Display::changed_columns(int y, std::uint64_t since) const {
+  const auto& spans = row_spans_[static_cast<std::size_t>(y)].spans;
+  ColumnSpan changed{kMaxWidth, -1};
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    if (span->version == 0) continue;  // a free slot
+    if (span->version <= since) break;
+    changed.first = std::min<int>(changed.first, span->first);
+    changed.last = std::max<int>(changed.last, span->last);
+  }
+  return changed;
+}
+
+void Display::TouchRows(int y0, int y1, int x0, int x1) {
   Touch();
   const int top = std::max(y0, 0);
   const int bottom = std::min(y1, height_ - 1);
-  for (int y = top; y <= bottom; ++y) row_versions_[static_cast<std::size_t>(y)] = version_;
+  const int left = std::max(x0, 0);
+  const int right = std::min(x1, width_ - 1);
+  if (left > right) return;
+  for (int y = top; y <= bottom; ++y) {
+    const auto at = static_cast<std::size_t>(y);
+    row_versions_[at] = version_;
+    row_spans_[at].Add(version_, left, right);
+  }
 }
 
 void Display::SetGraphics(VideoMode mode, int width, int height) {
@@ -60,7 +158,11 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   dac_ = DefaultVgaPalette();
   Touch();
+  dac_version_ = version_;
   row_versions_.assign(static_cast<std::size_t>(height), version_);
+  RowSpans whole;
+  whole.Add(version_, 0, width - 1);
+  row_spans_.assign(static_cast<std::size_t>(height), whole);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -73,7 +175,7 @@ void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
 void Display::DrawPoint(int mode, int colour, int x, int y) {
   if (!Inside(x, y)) return;
   Plot(mode, ToColour(colour), x, y);
-  TouchRows(y, y);
+  TouchRows(y, y, x, x);
 }
 
 int Display::GetPoint(int x, int y) const {
@@ -120,7 +222,8 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
+  // x1 <= x2 here; the rows' columns are taken as the line's whole width.
+  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2), x1, x2);
 }
 
 Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
@@ -130,28 +233,19 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, height_ - 1);
   if (left > right || top > bottom) return changed;
-  // Row by row, one expression for both modes (XOR keeps the old pixel under
-  // the mask, set clears it): the edit grid draws its cells as thousands of
-  // 3 x 3 boxes, which a call to memset per row would only slow down. Wide
-  // boxes set in one colour (the preview square, dialog boxes) are memset.
   // A row counts as changed when one of its pixels took another value: the
-  // panel redraws its frames and labels as they already stand.
-  const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
+  // panel redraws its frames and labels as they already stand, and such a
+  // row is only read, not written.
   const auto span = static_cast<std::size_t>(right - left + 1);
-  std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(top) * width_ + left;
-  constexpr std::size_t kWideSpan = 32;
-  if (keep == 0 && span >= kWideSpan) {
-    for (int y = top; y <= bottom; ++y, row += width_) {
-      std::uint8_t differs = 0;
-      for (std::size_t x = 0; x < span; ++x) differs |= static_cast<std::uint8_t>(row[x] ^ colour);
-      if (differs == 0) continue;
-      std::memset(row, colour, span);
-      changed.Add(y);
-    }
-    return changed;
-  }
-  if (span == 3) {  // a grid cell's interior, unrolled
-    for (int y = top; y <= bottom; ++y, row += width_) {
+  const auto stride = static_cast<std::size_t>(width_);
+  std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left);
+  if (span == 3) {
+    // A grid cell's interior (the edit grid draws thousands), unrolled, one
+    // expression for both modes: XOR keeps the old pixel under the mask,
+    // set clears it.
+    const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
+    for (int y = top; y <= bottom; ++y, at += stride) {
+      std::uint8_t* row = pixels_.data() + at;
       const auto n0 = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
       const auto n1 = static_cast<std::uint8_t>((row[1] & keep) ^ colour);
       const auto n2 = static_cast<std::uint8_t>((row[2] & keep) ^ colour);
@@ -162,14 +256,28 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
     }
     return changed;
   }
-  for (int y = top; y <= bottom; ++y, row += width_) {
-    std::uint8_t differs = 0;
-    for (std::size_t x = 0; x < span; ++x) {
-      const auto next = static_cast<std::uint8_t>((row[x] & keep) ^ colour);
-      differs |= static_cast<std::uint8_t>(row[x] ^ next);
-      row[x] = next;
+  if (mode == kXor) {
+    // XOR of colour 0 keeps every pixel; any other colour changes them all.
+    if (colour == 0) return changed;
+    for (int y = top; y <= bottom; ++y, at += stride) XorRun(pixels_.data() + at, span, colour);
+    changed.Add(top);
+    changed.Add(bottom);
+    return changed;
+  }
+  if (span == 1) {  // a box's side: a pixel a row, each on a cache line of its own
+    for (int y = top; y <= bottom; ++y, at += stride) {
+      std::uint8_t& pixel = pixels_[at];
+      if (pixel == colour) continue;
+      pixel = colour;
+      changed.Add(y);
     }
-    if (differs != 0) changed.Add(y);
+    return changed;
+  }
+  for (int y = top; y <= bottom; ++y, at += stride) {
+    std::uint8_t* row = pixels_.data() + at;
+    if (AllOf(row, span, colour)) continue;
+    std::memset(row, colour, span);
+    changed.Add(y);
   }
   return changed;
 }
@@ -190,43 +298,82 @@ void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
       changed.Add(FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1));
     }
   }
-  if (!changed.empty()) TouchRows(changed.first, changed.last);
+  if (!changed.empty()) TouchRows(changed.first, changed.last, x1, x2);
 }
 
 void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const Rows changed = FillClipped(mode, ToColour(colour), x1, y1, x2, y2);
-  if (!changed.empty()) TouchRows(changed.first, changed.last);
+  if (!changed.empty()) TouchRows(changed.first, changed.last, x1, x2);
 }
 
 void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
                        int y) {
-  const std::uint8_t fg = ToColour(foreground);
-  const std::uint8_t bg = ToColour(background);
-  // Only rows whose pixels took another value count as changed (labels are
-  // redrawn as they stand).
+  // Cell k of the text covers columns x + 8k .. x + 8k + 7. The cells drawn
+  // are k0..k1: those that reach column 0 and start left of the right edge.
+  const long long left = x;
+  if (text.empty() || left >= width_) return;
+  const long long k0 = left < 0 ? -left / kCellWidth : 0;
+  const long long k1 =
+      std::min(static_cast<long long>(text.size()) - 1, (width_ - 1 - left) / kCellWidth);
+  const long long top = std::max(static_cast<long long>(y), 0LL);
+  const long long bottom =
+      std::min(static_cast<long long>(y) + kCellHeight - 1, static_cast<long long>(height_) - 1);
+  if (k0 > k1 || top > bottom) return;
+
+  constexpr std::size_t kMaxCells = kMaxWidth / kCellWidth + 1;
+  std::array<const GlyphRows*, kMaxCells> glyphs;  // the first `cells` are set
+  const auto cells = static_cast<std::size_t>(k1 - k0 + 1);
+  for (std::size_t i = 0; i < cells; ++i) {
+    glyphs[i] = &FontGlyph(static_cast<unsigned char>(text[static_cast<std::size_t>(k0) + i]));
+  }
+  const std::uint64_t fg = RepeatByte(ToColour(foreground));
+  const std::uint64_t bg = RepeatByte(ToColour(background));
+  const long long first_x = left + kCellWidth * k0;  // left of column 0 when cut
+  const bool xor_mode = mode == kXor;
+  // A row of a cell at a time. Only rows whose pixels took another value
+  // count as changed (labels are redrawn as they stand), and a cell row that
+  // keeps its pixels is not written.
   Rows changed;
-  long long cell_x = x;
-  for (const char ch : text) {
-    const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(ch));
-    for (int row = 0; row < kCellHeight; ++row) {
-      const int py = y + row;
-      if (py < 0 || py >= height_) continue;
-      const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
+  for (long long py = top; py <= bottom; ++py) {
+    const auto glyph_row = static_cast<std::size_t>(py - y);
+    std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    bool differs = false;
+    long long cell_x = first_x;
+    for (std::size_t i = 0; i < cells; ++i, cell_x += kCellWidth) {
+      const std::uint64_t on = GlyphMask((*glyphs[i])[glyph_row]);
+      const std::uint64_t paint = (fg & on) | (bg & ~on);
+      if (cell_x >= 0 && cell_x + kCellWidth <= width_) {
+        std::uint8_t* at = line + cell_x;
+        std::uint64_t old = 0;
+        std::memcpy(&old, at, sizeof old);
+        const std::uint64_t next = xor_mode ? old ^ paint : paint;
+        if (next == old) continue;
+        std::memcpy(at, &next, sizeof next);
+        differs = true;
+        continue;
+      }
+      // A cell cut by an edge of the screen: its pixels on the screen.
+      std::array<std::uint8_t, kCellWidth> colours{};
+      std::memcpy(colours.data(), &paint, sizeof paint);
       for (int column = 0; column < kCellWidth; ++column) {
         const long long px = cell_x + column;
         if (px < 0 || px >= width_) continue;
-        const bool on = (bits & (0x80 >> column)) != 0;
-        const int before = GetPoint(static_cast<int>(px), py);
-        Plot(mode, on ? fg : bg, static_cast<int>(px), py);
-        if (GetPoint(static_cast<int>(px), py) != before) changed.Add(py);
+        std::uint8_t& pixel = line[px];
+        const auto colour = colours[static_cast<std::size_t>(column)];
+        const auto next = static_cast<std::uint8_t>(xor_mode ? pixel ^ colour : colour);
+        if (next == pixel) continue;
+        pixel = next;
+        differs = true;
       }
     }
-    cell_x += kCellWidth;
-    if (cell_x >= width_) break;
+    if (differs) changed.Add(static_cast<int>(py));
   }
-  if (!changed.empty()) TouchRows(changed.first, changed.last);
+  if (changed.empty()) return;
+  const long long last_x = std::min(left + kCellWidth * (k1 + 1) - 1, width_ - 1LL);
+  TouchRows(changed.first, changed.last, static_cast<int>(std::max(first_x, 0LL)),
+            static_cast<int>(last_x));
 }
 
 int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
@@ -284,8 +431,10 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     wrote = true;
   }
   if (wrote) {
-    TouchRows(y, static_cast<int>(std::min<long long>(
-                     static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)));
+    TouchRows(y,
+              static_cast<int>(std::min<long long>(
+                  static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)),
+              static_cast<int>(x + first_column), static_cast<int>(x + last_column));
   }
   return 1;
 }
@@ -313,6 +462,7 @@ void Display::PaletteSet(std::span<const std::uint8_t, 768> bytes, int first, in
     }
   }
   Touch();
+  dac_version_ = version_;
 }
 
 }  // namespace brixo::platform

@@ -24,6 +24,13 @@ using PaletteArray = std::array<std::uint8_t, 768>;
 // The standard VGA default 256-colour palette the video BIOS loads on a mode set.
 const PaletteArray& DefaultVgaPalette();
 
+// Columns first..last of a screen row; empty when first > last.
+struct ColumnSpan {
+  int first = 0;
+  int last = -1;
+  bool empty() const { return first > last; }
+};
+
 class Display {
  public:
   static constexpr int kMaxWidth = 640;
@@ -52,6 +59,17 @@ class Display {
   // The version() of the last drawing that may have changed row y (0 <= y
   // < height()): a row is unchanged since version v when this is at most v.
   std::uint64_t row_version(int y) const { return row_versions_[static_cast<std::size_t>(y)]; }
+  // The columns of row y (0 <= y < height()) that drawings after version
+  // `since` may have changed: every pixel they changed lies inside (unchanged
+  // ones may too); empty when none reached the row. Holds for any `since`, so
+  // that presenters that last looked at different versions can each ask.
+  ColumnSpan changed_columns(int y, std::uint64_t since) const;
+  // The version() of the last change that may have changed the DAC (a
+  // PaletteSet or a mode set): the DAC is as it was at version v when this
+  // is at most v.
+  std::uint64_t dac_version() const { return dac_version_; }
+  // The spans a row keeps; older ones are merged into a wider one.
+  static constexpr int kSpansPerRow = 4;
 
   // Drawing, inclusive corners, clipped to the drawing area. Colours are 0..255.
   void DrawPoint(int mode, int colour, int x, int y);
@@ -82,8 +100,8 @@ class Display {
  private:
   void SetGraphics(VideoMode mode, int width, int height);
   void Touch() { ++version_; }
-  // A change within rows y0..y1 (clipped to the screen).
-  void TouchRows(int y0, int y1);
+  // A change within rows y0..y1 and columns x0..x1 (clipped to the screen).
+  void TouchRows(int y0, int y1, int x0, int x1);
   // True when (x, y) lies in the drawing area (the whole screen of the mode).
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Writes one pixel known to be inside, in mode kXor or set.
@@ -106,13 +124,30 @@ class Display {
   // whose pixels took another value.
   Rows FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
+  // The latest changes of one row, oldest version first: whatever drawings
+  // after a version v changed lies within the union of the spans newer than v.
+  // Slots in use come first; a free one has version 0, which no drawing has
+  // (a mode set counts one first). One cache line a row.
+  struct alignas(64) RowSpans {
+    struct Span {
+      std::uint64_t version = 0;
+      std::uint16_t first = 0;
+      std::uint16_t last = 0;
+    };
+    std::array<Span, kSpansPerRow> spans{};
+    // Notes columns x0..x1 as changed at version v, newer than all kept.
+    void Add(std::uint64_t v, int x0, int x1);
+  };
+
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
+  std::uint64_t dac_version_ = 0;            // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
+  std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
 };
 
 }  // namespace brixo::platform

@@ -141,7 +141,9 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
   // The entries whose window colour changed since the last showing.
   std::array<bool, 256> recoloured{};
   bool any_recoloured = false;
-  if (!same_shape || display.dac() != shown_dac_) {
+  // The DAC is compared only when it may have changed since the last plan,
+  // which left the copy equal to it.
+  if (!same_shape || (display.dac_version() > since && display.dac() != shown_dac_)) {
     shown_dac_ = display.dac();
     for (std::size_t i = 0; i < lut_.size(); ++i) {
       const std::uint32_t value =
@@ -185,12 +187,21 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
     int first = 0;
     int last = src_w_ - 1;
     if (!any_recoloured) {
-      // Rows that no drawing reached since the last plan are compared not at all.
-      if (display.row_version(y) <= since || std::memcmp(now, old, stride) == 0) {
+      // Rows that no drawing reached since the last plan are compared not at
+      // all, the others only within the columns the drawings reached: the
+      // copy equals the screen as last planned everywhere else.
+      if (display.row_version(y) <= since) {
         first = src_w_;
       } else {
-        while (now[first] == old[first]) ++first;
-        while (now[last] == old[last]) --last;
+        const ColumnSpan span = display.changed_columns(y, since);
+        first = std::max(span.first, 0);
+        last = std::min(span.last, src_w_ - 1);
+        while (first <= last && now[first] == old[first]) ++first;
+        if (first > last) {
+          first = src_w_;
+        } else {
+          while (now[last] == old[last]) --last;
+        }
       }
     } else {
       while (first < src_w_ && !changed_at(now, old, first)) ++first;

@@ -62,7 +62,8 @@ class WindowView {
   // whose changes lie close together, each as the bounding box of its
   // changes. A pixel changes when its palette index does or when the DAC
   // gave its index a new colour, so a DAC change redraws only the pixels
-  // that show the entries it changed.
+  // that show the entries it changed. Between DAC changes only the columns
+  // that the display reports as drawn since the last plan are compared.
   ViewRect Plan(const Display& display, int width, int height, int bytes_per_pixel,
                 const MapColour& map);
 

@@ -1,9 +1,12 @@
-// Modes, the default palette, drawing with set and XOR, clipping and text.
+// Modes, the default palette, drawing with set and XOR, clipping and text,
+// and the rows and columns each drawing reports as changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,82 @@ TEST(FillBox, SetWritesExactlyItsRectangleAtEveryWidth) {
   }
 }
 
+// XOR fills change exactly their rectangle at every width (rows are
+// worked a word at a time, with the odd pixels after).
+TEST(FillBox, XorChangesExactlyItsRectangleAtEveryWidth) {
+  for (const int width : {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 200, 640}) {
+    Display d;
+    d.SetMode640();
+    Pattern(d);
+    const auto before = Snapshot(d);
+    const int x1 = 640 - width, y1 = 7, y2 = 9;
+    d.FillBox(kXor, 0x5A, x1, y1, 639, y2);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = x >= x1 && y >= y1 && y <= y2;
+        const auto at = static_cast<std::size_t>(y * 640 + x);
+        ASSERT_EQ(d.pixels()[at], inside ? before[at] ^ 0x5A : before[at])
+            << width << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A set fill over pixels that already hold its colour but one still
+// writes that one and counts its row, wherever the odd pixel lies.
+TEST(FillBox, SetNoticesASinglePixelOfAnotherColour) {
+  for (const int width : {1, 2, 4, 5, 8, 9, 16, 17, 40}) {
+    for (const int offset : {0, width / 2, width - 1}) {
+      Display d;
+      d.SetMode640();
+      d.FillBox(kSet, 7, 0, 0, 639, 479);
+      const int x1 = 100;
+      d.DrawPoint(kSet, 9, x1 + offset, 50);
+      const auto since = d.version();
+      d.FillBox(kSet, 7, x1, 49, x1 + width - 1, 51);
+      EXPECT_EQ(d.GetPoint(x1 + offset, 50), 7) << width << " offset " << offset;
+      EXPECT_GT(d.row_version(50), since) << width << " offset " << offset;
+      EXPECT_LE(d.row_version(49), since) << width << " offset " << offset;
+      EXPECT_LE(d.row_version(51), since) << width << " offset " << offset;
+    }
+  }
+}
+
+// A drawing that gives no pixel another value changes no version: a
+// shape redrawn as it stands, an XOR of colour 0.
+TEST(Version, DrawingThatChangesNoPixelKeepsTheVersion) {
+  struct Case {
+    const char* name;
+    std::function<void(Display&)> draw;
+    bool first_changes;  // the first drawing on the pattern changes pixels
+  };
+  const std::vector<Case> cases = {
+      {"set fill", [](Display& d) { d.FillBox(kSet, 8, 440, 120, 470, 160); }, true},
+      {"set column", [](Display& d) { d.FillBox(kSet, 8, 300, 0, 300, 479); }, true},
+      {"set box", [](Display& d) { d.DrawBox(kSet, 7, 0, 0, 396, 396); }, true},
+      {"set text", [](Display& d) { d.DrawText(kSet, 7, 8, "Red 12", -3, 470); }, true},
+      {"xor 0 fills",
+       [](Display& d) {
+         for (const int w : {1, 3, 10, 40}) d.FillBox(kXor, 0x100, 10, 10, 10 + w - 1, 20);
+       },
+       false},
+      {"xor 0 box", [](Display& d) { d.DrawBox(kXor, 0, 5, 5, 50, 60); }, false},
+      {"xor 0 text", [](Display& d) { d.DrawText(kXor, 0x100, 0, "Grn", 630, 5); }, false},
+  };
+  for (const Case& c : cases) {
+    Display d;
+    d.SetMode640();
+    Pattern(d);
+    auto v = d.version();
+    c.draw(d);
+    EXPECT_EQ(d.version() != v, c.first_changes) << c.name;
+    if (!c.first_changes) continue;
+    v = d.version();
+    c.draw(d);
+    EXPECT_EQ(d.version(), v) << c.name;
+  }
+}
+
 TEST(DrawBox, EachOutlinePixelOnceForEverySize) {
   struct Case {
     int x1, y1, x2, y2;
@@ -298,6 +377,269 @@ TEST(Version, GrowsOnEveryVisibleChange) {
   v = d.version();
   d.SetMode320();
   EXPECT_GT(d.version(), v);
+}
+
+// The DAC's version moves with the changes that may reach the DAC only.
+TEST(Version, DacVersionMarksPaletteChangesAndModeSets) {
+  Display d;
+  d.SetMode640();
+  EXPECT_EQ(d.dac_version(), d.version());
+  const auto set = d.dac_version();
+  d.FillBox(kSet, 3, 0, 0, 9, 9);
+  d.DrawText(kSet, 1, 2, "x", 0, 0);
+  EXPECT_EQ(d.dac_version(), set);
+  std::array<std::uint8_t, 768> p{};
+  d.PaletteSet(p, 3, 3);
+  EXPECT_EQ(d.dac_version(), d.version());
+  d.DrawPoint(kSet, 1, 5, 5);
+  d.SetMode320();
+  EXPECT_EQ(d.dac_version(), d.version());
+}
+
+// Every pixel that differs from `before` lies on a row whose version is
+// newer than `since`, inside the columns reported as changed since then.
+::testing::AssertionResult SpansCover(const Display& d, const std::vector<std::uint8_t>& before,
+                                      std::uint64_t since) {
+  for (int y = 0; y < d.height(); ++y) {
+    const ColumnSpan span = d.changed_columns(y, since);
+    for (int x = 0; x < d.width(); ++x) {
+      const auto at = static_cast<std::size_t>(y * d.width() + x);
+      if (d.pixels()[at] == before[at]) continue;
+      if (d.row_version(y) <= since || x < span.first || x > span.last) {
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " changed outside "
+                                             << span.first << ".." << span.last;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A block image of w x h pixels of colours from `first` up.
+std::vector<std::uint8_t> Block(int w, int h, int first) {
+  std::vector<std::uint8_t> b = {static_cast<std::uint8_t>(w - 1), 0,
+                                 static_cast<std::uint8_t>(h - 1), 0};
+  for (int i = 0; i < w * h; ++i) b.push_back(static_cast<std::uint8_t>(first + i));
+  return b;
+}
+
+// Each drawing reports the columns it may have changed on the rows it
+// changed, clipped to the screen, and none on the others: a line its
+// x-range, text its cells, a block its clipped columns.
+TEST(ChangedColumns, EachDrawingReportsItsColumns) {
+  struct Case {
+    const char* name;
+    std::function<void(Display&)> draw;
+    int row;            // a row the drawing changed
+    int first, last;    // the columns it reports there
+    int untouched_row;  // a row it did not reach
+  };
+  const std::vector<Case> cases = {
+      {"point", [](Display& d) { d.DrawPoint(kSet, 3, 300, 5); }, 5, 300, 300, 4},
+      {"xor line", [](Display& d) { d.DrawLine(kXor, 0x11, 50, 60, 5, 3); }, 30, 5, 50, 61},
+      {"line off the right", [](Display& d) { d.DrawLine(kSet, 2, 600, 10, 700, 12); }, 11, 600,
+       639, 13},
+      {"fill", [](Display& d) { d.FillBox(kSet, 9, 40, 9, 20, 7); }, 8, 20, 40, 10},
+      {"xor fill cut left", [](Display& d) { d.FillBox(kXor, 0x80, -5, 100, 2, 101); }, 101, 0, 2,
+       102},
+      {"box", [](Display& d) { d.DrawBox(kSet, 1, 10, 200, 30, 220); }, 210, 10, 30, 221},
+      {"box cut right", [](Display& d) { d.DrawBox(kXor, 1, 630, 20, 650, 40); }, 30, 630, 639, 41},
+      {"text", [](Display& d) { d.DrawText(kSet, 15, 1, "ab", 100, 50); }, 55, 100, 115, 64},
+      {"text cut left", [](Display& d) { d.DrawText(kXor, 15, 1, "abc", -3, 50); }, 50, 0, 20, 49},
+      {"text cut right", [](Display& d) { d.DrawText(kSet, 15, 1, "abcdef", 620, 0); }, 13, 620,
+       639, 14},
+      {"block", [](Display& d) { d.BlockPut(kSet, 70, 300, Block(5, 2, 1)); }, 301, 70, 74, 302},
+      {"xor block cut both sides", [](Display& d) { d.BlockPut(kXor, -3, 478, Block(8, 4, 1)); },
+       479, 0, 4, 477},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display d;
+    d.SetMode640();
+    Pattern(d);
+    const auto before = Snapshot(d);
+    const std::uint64_t since = d.version();
+    c.draw(d);
+    EXPECT_TRUE(SpansCover(d, before, since));
+    const ColumnSpan span = d.changed_columns(c.row, since);
+    EXPECT_EQ(span.first, c.first);
+    EXPECT_EQ(span.last, c.last);
+    EXPECT_TRUE(d.changed_columns(c.untouched_row, since).empty());
+    EXPECT_LE(d.row_version(c.untouched_row), since);
+    // Nothing is new to a presenter that looked after the drawing.
+    EXPECT_TRUE(d.changed_columns(c.row, d.version()).empty());
+  }
+}
+
+// One random drawing, often partly off the screen, often on the top rows so
+// that they collect more changes than a row keeps spans for.
+void RandomDrawing(Display& d, std::mt19937& random) {
+  const auto any = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const int w = d.width();
+  const int h = d.height();
+  const int mode = any(0, 1) == 0 ? kSet : kXor;
+  const int colour = any(0, 255);
+  const int x = any(-40, w + 40);
+  const int y = any(0, 2) == 0 ? any(-3, 10) : any(-40, h + 40);
+  switch (any(0, 5)) {
+    case 0:
+      d.DrawPoint(mode, colour, x, y);
+      break;
+    case 1:
+      d.DrawLine(mode, colour, x, y, any(-40, w + 40), any(-40, h + 40));
+      break;
+    case 2:
+      d.DrawBox(mode, colour, x, y, x + any(-30, 30), y + any(-30, 30));
+      break;
+    case 3:
+      d.FillBox(mode, colour, x, y, x + any(-30, 30), y + any(-30, 30));
+      break;
+    case 4: {
+      std::string text(static_cast<std::size_t>(any(1, 6)), ' ');
+      for (char& ch : text) ch = static_cast<char>(any(32, 126));
+      d.DrawText(mode, colour, any(0, 255), text, x, y);
+      break;
+    }
+    default:
+      d.BlockPut(mode, x, y, Block(any(1, 20), any(1, 20), colour));
+      break;
+  }
+}
+
+// Presenters that look at the screen at different rates, one of them only
+// at the end, each find every change since their last look in the spans,
+// however many drawings (and a mode set) came between.
+TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
+  struct Presenter {
+    int period;  // looks every `period` drawings
+    std::uint64_t version = 0;
+    std::vector<std::uint8_t> seen;
+  };
+  constexpr int kDrawings = 150;
+  constexpr int kModeSetAt = 70;
+  Display d;
+  d.SetMode640();
+  Pattern(d);
+  std::vector<Presenter> presenters;
+  for (const int period : {1, 2, 3, 7, 20, kDrawings}) presenters.push_back({period, 0, {}});
+  for (Presenter& p : presenters) {
+    p.version = d.version();
+    p.seen = Snapshot(d);
+  }
+  std::mt19937 random(7);
+  for (int i = 1; i <= kDrawings; ++i) {
+    if (i == kModeSetAt) {
+      d.SetMode640();
+      d.FillBox(kSet, 5, 0, 0, 300, 100);
+    } else {
+      RandomDrawing(d, random);
+    }
+    for (Presenter& p : presenters) {
+      if (i % p.period != 0) continue;
+      ASSERT_TRUE(SpansCover(d, p.seen, p.version))
+          << "presenter every " << p.period << " at " << i;
+      p.version = d.version();
+      p.seen = Snapshot(d);
+    }
+  }
+  // Whatever came before, a drawing after a presenter's look is all it sees.
+  const std::uint64_t since = d.version();
+  d.DrawPoint(kSet, 1, 321, 2);
+  EXPECT_EQ(d.changed_columns(2, since).first, 321);
+  EXPECT_EQ(d.changed_columns(2, since).last, 321);
+}
+
+// The text drawn pixel by pixel as the kit defines it: opaque cells, XOR in
+// mode 2, set in any other, clipped to the screen.
+void ReferenceText(std::vector<std::uint8_t>& pixels, int width, int height, int mode, int fg,
+                   int bg, const std::string& text, int x, int y) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(text[k]));
+    for (int row = 0; row < Display::kCellHeight; ++row) {
+      for (int column = 0; column < Display::kCellWidth; ++column) {
+        const long long px = x + static_cast<long long>(k) * Display::kCellWidth + column;
+        const long long py = static_cast<long long>(y) + row;
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        const bool on = (glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) != 0;
+        const auto colour = static_cast<std::uint8_t>((on ? fg : bg) & 0xFF);
+        std::uint8_t& pixel = pixels[static_cast<std::size_t>(py * width + px)];
+        pixel = mode == kXor ? static_cast<std::uint8_t>(pixel ^ colour) : colour;
+      }
+    }
+  }
+}
+
+// DrawText gives the pixels of the reference at every cut of the screen's
+// edges, in both modes; only the rows from the first to the last whose
+// pixels took another value are new, and a drawing that changes no pixel
+// changes no version.
+TEST(DrawText, MatchesPixelByPixelDrawingAtEveryClip) {
+  struct Case {
+    int mode;
+    std::string text;
+    int x, y;
+    bool mode320 = false;
+    int fg = 0x1F3, bg = 0x20C;  // only the low byte counts
+  };
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const std::string longer(100, 'W');
+  const std::vector<Case> cases = {
+      {kSet, "Ab 9?", 0, 0},
+      {kXor, "Ab 9?", 0, 0},
+      {kSet, "edge", -3, -5},
+      {kXor, "edge", 635, 470},
+      {kSet, "cells off", -26, 100},
+      {kXor, "cells off", -24, 100},
+      {kSet, longer, 630, 10},
+      {kXor, longer, -700, 200},
+      {kSet, "far", -1000, 5},
+      {kSet, "top", 5, -13},
+      {kXor, "low", 5, 479},
+      {kSet, "gone", 5, 480},
+      {kSet, "gone", 640, 5},
+      {3, "any mode sets", 1, 1},
+      {kSet, "\x01\x7f\xff", 300, 300},
+      {kXor, "", 10, 10},
+      {kXor, "xor of colour 0 changes nothing", 3, 3, false, 0x100, 0},
+      {kSet, "huge", kMin, 10},
+      {kSet, "huge", 10, kMax},
+      {kSet, "small screen", 250, 190, true},
+      {kXor, "small", -4, -4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " mode " +
+                 std::to_string(c.mode));
+    Display d;
+    if (c.mode320) {
+      d.SetMode320();
+    } else {
+      d.SetMode640();
+    }
+    Pattern(d);
+    for (int pass = 0; pass < 2; ++pass) {  // the second draws over the first
+      const auto before = Snapshot(d);
+      auto want = before;
+      ReferenceText(want, d.width(), d.height(), c.mode, c.fg, c.bg, c.text, c.x, c.y);
+      const std::uint64_t since = d.version();
+      d.DrawText(c.mode, c.fg, c.bg, c.text, c.x, c.y);
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), d.pixels().begin())) << "pass " << pass;
+      int first = d.height(), last = -1;
+      for (int y = 0; y < d.height(); ++y) {
+        const auto row = static_cast<std::size_t>(y * d.width());
+        if (!std::equal(want.begin() + row, want.begin() + row + d.width(), before.begin() + row)) {
+          first = std::min(first, y);
+          last = y;
+        }
+      }
+      EXPECT_EQ(d.version() != since, last >= 0) << "pass " << pass;
+      for (int y = 0; y < d.height(); ++y) {
+        EXPECT_EQ(d.row_version(y) > since, y >= first && y <= last) << "row " << y;
+      }
+      EXPECT_TRUE(SpansCover(d, before, since));
+    }
+  }
 }
 
 }  // namespace

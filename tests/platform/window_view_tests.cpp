@@ -1,8 +1,12 @@
 // The window's view of the screen: placement and letterbox, nearest-neighbour
 // scaling of both modes, redrawing only what changed, and the way back from
-// a window pixel to a screen pixel.
+// a window pixel to a screen pixel, and plans that compare only the columns
+// drawn against plans that compare whole rows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/png_writer.h"
@@ -352,6 +356,217 @@ TEST(WindowView, RedrawingWhatStandsLeavesNothingToShow) {
   display.DrawText(kSet, 7, 8, "Red", 445, 15);
   EXPECT_EQ(display.version(), version);
   EXPECT_EQ(view.Update(display, window.Target(), Rgb).w, 0);
+}
+
+// The plans a view makes when every row is compared over its whole width:
+// its own display takes each new screen as one block over all of it (and
+// its DAC), so that every row reports all of its columns as drawn.
+class FullComparison {
+ public:
+  ViewRect Plan(const Display& display, int width, int height) {
+    if (display.mode() != screen_.mode() || display.width() != screen_.width()) {
+      if (display.mode() == VideoMode::Mode320) {
+        screen_.SetMode320();
+      } else {
+        screen_.SetMode640();
+      }
+    }
+    block_.assign(4 + display.pixels().size(), 0);
+    display.BlockGet(0, 0, display.width() - 1, display.height() - 1, block_);
+    screen_.BlockPut(kSet, 0, 0, block_);
+    screen_.PaletteSet(display.dac(), 0, 255);
+    return view_.Plan(screen_, width, height, 4, Rgb);
+  }
+  const WindowView& view() const { return view_; }
+
+ private:
+  Display screen_;
+  WindowView view_;
+  std::vector<std::uint8_t> block_;
+};
+
+// The whole window as `view` would draw it from its copy of the screen.
+std::vector<std::uint32_t> WholeWindow(const WindowView& view, int width, int height) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height), 0xdeadbeef);
+  view.Draw({0, 0, width, height}, reinterpret_cast<std::uint8_t*>(out.data()), width * 4);
+  return out;
+}
+
+bool Same(const ViewRect& a, const ViewRect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+std::string Describe(const std::vector<ViewRect>& rects) {
+  std::string out;
+  for (const ViewRect& r : rects) {
+    out += std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+           std::to_string(r.h) + "; ";
+  }
+  return out;
+}
+
+// A screen with fields and labels, as the panel draws it.
+void DrawPanelLike(Display& d) {
+  for (int y = 0; y < d.height(); y += 7) d.DrawLine(kSet, (y / 7) % 16, 0, y, d.width() - 1, y);
+  d.FillBox(kSet, 8, 446, 128, 470, 160);
+  d.DrawText(kSet, 7, 8, "Red", 446, 130);
+  d.DrawBox(kSet, 7, 0, 0, 396, 396);
+}
+
+// A few random drawings, often cut by the screen's edges.
+void RandomDrawings(Display& d, std::mt19937& random) {
+  const auto any = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int n = any(1, 5); n > 0; --n) {
+    const int mode = any(0, 1) == 0 ? kSet : kXor;
+    const int colour = any(0, 15);
+    const int x = any(-20, d.width() + 20);
+    const int y = any(-20, d.height() + 20);
+    switch (any(0, 4)) {
+      case 0:
+        d.DrawPoint(mode, colour, x, y);
+        break;
+      case 1:
+        d.DrawLine(mode, colour, x, y, any(-20, d.width() + 20), any(-20, d.height() + 20));
+        break;
+      case 2:
+        d.FillBox(mode, colour, x, y, x + any(-40, 40), y + any(-20, 20));
+        break;
+      case 3:
+        d.DrawText(mode, colour, any(0, 15), "Q" + std::to_string(any(0, 999)), x, y);
+        break;
+      default: {
+        std::vector<std::uint8_t> block = {static_cast<std::uint8_t>(any(0, 30)), 0,
+                                           static_cast<std::uint8_t>(any(0, 10)), 0};
+        block.resize(block.size() + 31 * 11, static_cast<std::uint8_t>(colour));
+        d.BlockPut(mode, x, y, block);
+        break;
+      }
+    }
+  }
+}
+
+// Comparing only the columns the display reports as drawn gives, plan after
+// plan, exactly the bands and the copy of the screen that comparing whole
+// rows gives, for views that plan at every step and views that fall behind.
+TEST(WindowView, PlansFromDrawnColumnsEqualWholeRowComparison) {
+  using Step = std::function<void(Display&)>;
+  struct Case {
+    const char* name;
+    bool mode320;
+    std::vector<Step> steps;  // each followed by a plan
+  };
+  const std::vector<Case> cases = {
+      {"panel redraw",
+       false,
+       {
+           [](Display& d) {  // what stands, a new readout, a swatch outline toggled
+             DrawPanelLike(d);
+             d.DrawText(kSet, 7, 8, "13 ", 446, 145);
+             d.DrawBox(kXor, 7, 500, 20, 510, 30);
+           },
+           [](Display& d) {
+             DrawPanelLike(d);
+             d.DrawText(kSet, 7, 8, "14 ", 446, 145);
+             d.DrawBox(kXor, 7, 500, 20, 510, 30);
+             d.DrawBox(kXor, 7, 520, 20, 530, 30);
+           },
+           [](Display& d) { d.DrawBox(kXor, 7, 0, 0, 396, 396); },
+           [](Display& d) { d.DrawBox(kXor, 7, 0, 0, 396, 396); },
+       }},
+      {"far apart and many rows",
+       false,
+       {
+           [](Display& d) {
+             d.DrawPoint(kSet, 4, 10, 20);
+             d.DrawPoint(kSet, 4, 600, 20);
+             d.DrawPoint(kSet, 4, 300, 21);
+           },
+           [](Display& d) {
+             for (int y = 0; y < 100; y += 2) d.DrawPoint(kSet, 9, (y * 37) % 640, y);
+           },
+           [](Display& d) {  // more drawings on the same rows than a row keeps spans for
+             for (int i = 0; i < 12; ++i) d.FillBox(kXor, i + 1, i * 50, 40, i * 50 + 5, 44);
+           },
+       }},
+      {"lines, boxes and blocks cut by the edges",
+       false,
+       {
+           [](Display& d) { d.DrawLine(kSet, 3, -50, 500, 700, -20); },
+           [](Display& d) {
+             d.DrawBox(kXor, 5, -10, 470, 20, 490);
+             d.BlockPut(kSet, 635, -2,
+                        std::vector<std::uint8_t>{9, 0,  3,  0,  1,  2,  3,  4,  5,  6,  7,  8,
+                                                  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+           },
+           [](Display& d) { d.DrawText(kXor, 12, 3, "cut", 630, 475); },
+       }},
+      {"mode set again and palette changes",
+       false,
+       {
+           [](Display& d) { DrawPanelLike(d); },
+           [](Display& d) {
+             d.SetMode640();
+             d.FillBox(kSet, 2, 100, 100, 120, 120);
+           },
+           [](Display& d) {
+             PaletteArray dac = d.dac();
+             dac[3 * 2] = 63;
+             d.PaletteSet(dac, 2, 2);
+             d.DrawPoint(kSet, 6, 5, 5);
+           },
+           [](Display& d) { d.DrawPoint(kSet, 6, 7, 5); },
+       }},
+      {"the 320 x 200 mode",
+       true,
+       {[](Display& d) { DrawPanelLike(d); },
+        [](Display& d) { d.DrawText(kXor, 1, 2, "x", 316, 195); }}},
+  };
+  constexpr int kWidth = 640, kHeight = 480;
+  constexpr int kRandomSteps = 60;
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    std::vector<Step> steps = c.steps;
+    for (int i = 0; i < kRandomSteps; ++i) {
+      steps.push_back([&random](Display& d) { RandomDrawings(d, random); });
+    }
+    Display display;
+    if (c.mode320) {
+      display.SetMode320();
+    } else {
+      display.SetMode640();
+    }
+    DrawPanelLike(display);
+    struct Presenter {
+      int period;  // plans after every `period` steps
+      WindowView view;
+      FullComparison full;
+    };
+    std::vector<Presenter> presenters(2);
+    presenters[0].period = 1;
+    presenters[1].period = 3;
+    for (std::size_t step = 0; step <= steps.size(); ++step) {
+      if (step > 0) steps[step - 1](display);
+      for (Presenter& p : presenters) {
+        if (step % static_cast<std::size_t>(p.period) != 0) continue;
+        SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step) + ", planning every " +
+                     std::to_string(p.period));
+        const ViewRect got = p.view.Plan(display, kWidth, kHeight, 4, Rgb);
+        const ViewRect want = p.full.Plan(display, kWidth, kHeight);
+        ASSERT_TRUE(Same(got, want));
+        const auto& rects = p.view.changed_rects();
+        const auto& want_rects = p.full.view().changed_rects();
+        ASSERT_TRUE(
+            std::equal(rects.begin(), rects.end(), want_rects.begin(), want_rects.end(), Same))
+            << Describe(rects) << "\nwant " << Describe(want_rects);
+        WindowView fresh;
+        fresh.Plan(display, kWidth, kHeight, 4, Rgb);
+        ASSERT_TRUE(WholeWindow(p.view, kWidth, kHeight) == WholeWindow(fresh, kWidth, kHeight))
+            << "the view's copy is not the screen";
+      }
+    }
+  }
 }
 
 }  // namespace
