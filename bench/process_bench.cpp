@@ -201,9 +201,8 @@ int main(int argc, char** argv) {
     for (const int signal : {SIGTERM, SIGINT}) {
       for (const bool in_dialog : {false, true}) SignalRow(options, packs, x, signal, in_dialog);
     }
-    const double bare = ReferenceClickRow(x, options.clicks, options.child_cpu);
-    RunWindowSession(options, empty, x, {}, "default scale", bare);
-    RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1", bare);
+    RunWindowSession(options, empty, x, {}, "default scale");
+    RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1");
   }
   std::error_code ec;
   std::filesystem::remove_all(packs, ec);

@@ -45,21 +45,17 @@ EditorWindow FitWindow(const WindowBox& box);
 // button); false at the deadline.
 bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point deadline);
 
-// Click to screen on a window of the probe's own that does nothing but
-// repaint (ReferenceWindow), measured as the editor's clicks are: the part of
-// the editor's figure that is not the editor's. One row; returns the
-// median in milliseconds (0 when not measured).
-double ReferenceClickRow(const XProbe& x, int trials, int cpu);
-
 // Milliseconds between two times.
 double Ms(Clock::duration d);
 
 // The figures that need one long window session: idle CPU in the main loop
 // and in a dialog, click to screen, a freehand stroke, peak memory and the
-// end on SIGINT in a dialog. Rows printed as measured; the click row also
-// as a ratio to `bare_click_ms` (ReferenceClickRow's figure).
+// end on SIGINT in a dialog. Rows printed as measured. The click row comes
+// with the same figure for a window of the probe's own that does nothing but
+// repaint (ReferenceWindow), its clicks taken in turn with the editor's so
+// that both meet the same machine: the part of the editor's figure that is
+// not the editor's, and the ratio of the two.
 void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
-                      const std::vector<std::string>& extra_args, const std::string& rss_label,
-                      double bare_click_ms);
+                      const std::vector<std::string>& extra_args, const std::string& rss_label);
 
 }  // namespace brixo::bench

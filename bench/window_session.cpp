@@ -82,10 +82,20 @@ std::optional<double> PressToChange(const XProbe& x, int root_x, int root_y, int
   return ms;
 }
 
-// Clicks swatches one after another; each time from the press to the first
-// changed pixel of the colour sample box read back from the server.
-void ClickRows(const XProbe& x, const EditorWindow& w, int trials, double bare_ms) {
-  std::vector<double> ms;
+// Where the bare window lies on the root window (clear of the editor's
+// window at every scale on the bench's screen) and the part of it read back,
+// as large as a swatch's sample at scale 2.
+constexpr int kBareAt = 40, kBareSize = 64, kBareGrab = 18;
+
+// Clicks swatches one after another, each followed by a click on the bare
+// window; each time from the press to the first changed pixel read back from
+// the server (the editor's colour sample box, the bare window's middle).
+void ClickRows(const XProbe& x, const EditorWindow& w, int trials, int cpu) {
+  const std::string bare_figure =
+      "click to first changed pixel, a bare X window that only fills itself (the server's and "
+      "the read-back's share), in turn with the editor's";
+  ReferenceWindow bare(x, kBareAt, kBareAt, kBareSize, cpu);
+  std::vector<double> ms, bare_ms;
   int missed = 0;
   for (int i = 0; i < trials; ++i) {
     const int swatch = i % 2 == 0 ? 40 + (i % 16) : 200 - (i % 16);
@@ -98,6 +108,18 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials, double bare_m
     } else {
       ++missed;
     }
+    if (!bare.ok()) continue;
+    const int mid = kBareAt + kBareSize / 2;
+    const auto bare_took =
+        PressToChange(x, mid, mid, mid - kBareGrab / 2, mid - kBareGrab / 2, kBareGrab, kBareGrab);
+    if (bare_took) bare_ms.push_back(*bare_took);
+  }
+  const double bare_median = bare_ms.empty() ? 0 : Median(bare_ms);
+  if (bare.ok()) {
+    PrintRow({bare_figure, FormatMs(bare_median) + " median of " + std::to_string(bare_ms.size()),
+              "-", "info"});
+  } else {
+    PrintRow({bare_figure, "-", "-", "not measured: the window did not show"});
   }
   const double median = Median(ms);
   std::string measured = FormatMs(median) + " median of " + std::to_string(ms.size());
@@ -105,13 +127,13 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials, double bare_m
   PrintRow({"click on a swatch to first changed pixel of the colour sample (XTest, XGetImage)",
             measured, "< " + FormatMs(kBudgetClickMs),
             Verdict(missed == 0 && median < kBudgetClickMs)});
-  if (bare_ms <= 0 || ms.empty()) return;
+  if (bare_median <= 0 || ms.empty()) return;
   char ratio[32];
-  std::snprintf(ratio, sizeof ratio, "%.2f x", median / bare_ms);
+  std::snprintf(ratio, sizeof ratio, "%.2f x", median / bare_median);
   char budget[32];
   std::snprintf(budget, sizeof budget, "<= %.1f x", kBudgetClickRatio);
   PrintRow({"  the same against the bare window", ratio, budget,
-            Verdict(missed == 0 && median <= kBudgetClickRatio * bare_ms)});
+            Verdict(missed == 0 && median <= kBudgetClickRatio * bare_median)});
 }
 
 // The cell of stroke sample i, back and forth along rows 10 on.
@@ -194,26 +216,6 @@ void RssRow(const Child& child, const std::string& label) {
 
 }  // namespace
 
-double ReferenceClickRow(const XProbe& x, int trials, int cpu) {
-  constexpr int kAt = 40, kSize = 64, kGrab = 18;  // the grab as large as a swatch's at scale 2
-  const std::string figure =
-      "click to first changed pixel, a bare X window that only fills itself (the server's and "
-      "the read-back's share)";
-  ReferenceWindow window(x, kAt, kAt, kSize, cpu);
-  if (!window.ok()) {
-    PrintRow({figure, "-", "-", "not measured: the window did not show"});
-    return 0;
-  }
-  std::vector<double> ms;
-  for (int i = 0; i < trials; ++i) {
-    const int mid = kAt + kSize / 2;
-    const auto took = PressToChange(x, mid, mid, mid - kGrab / 2, mid - kGrab / 2, kGrab, kGrab);
-    if (took) ms.push_back(*took);
-  }
-  PrintRow({figure, FormatMs(Median(ms)) + " median of " + std::to_string(ms.size()), "-", "info"});
-  return ms.empty() ? 0 : Median(ms);
-}
-
 EditorWindow FitWindow(const WindowBox& box) {
   EditorWindow w;
   w.box = box;
@@ -238,8 +240,7 @@ bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point de
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
-                      const std::vector<std::string>& extra_args, const std::string& rss_label,
-                      double bare_click_ms) {
+                      const std::vector<std::string>& extra_args, const std::string& rss_label) {
   const bool full = extra_args.empty();
   std::vector<std::string> argv{options.brixo};
   argv.insert(argv.end(), extra_args.begin(), extra_args.end());
@@ -259,7 +260,7 @@ void RunWindowSession(const ProcessOptions& options, const std::string& folder, 
                             std::to_string(w.box.height) + " window)";
   Pause(1000);
   if (full) IdleRow(child, options.idle_seconds, "in the main loop");
-  ClickRows(x, w, full ? options.clicks : 10, bare_click_ms);
+  ClickRows(x, w, full ? options.clicks : 10, options.child_cpu);
   if (full) StrokeRow(x, w);
   if (!OpenDialog(x, w)) {
     PrintRow({"window session " + rss_label, "-", "-", "FAILED: the Quit box did not open"});
