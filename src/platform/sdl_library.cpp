@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <type_traits>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -34,24 +33,16 @@ struct XFunctions {
   decltype(&XFlush) Flush = nullptr;
 };
 
-// Looks the functions up in the X library that SDL's X11 driver has already
-// loaded; RTLD_NOLOAD finds that copy and never loads a second one, which
-// could not share SDL's connection.
+// Looks the functions up in the X library that SDL's X11 driver has loaded.
 bool LoadXFunctions(XFunctions* x) {
-  void* handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  bool complete = true;
-  auto look_up = [&](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-    complete = complete && function != nullptr;
-  };
-  look_up(x->GetWindowAttributes, "XGetWindowAttributes");
-  look_up(x->CreateGC, "XCreateGC");
-  look_up(x->FreeGC, "XFreeGC");
-  look_up(x->CreateImage, "XCreateImage");
-  look_up(x->PutImage, "XPutImage");
-  look_up(x->Flush, "XFlush");
-  return complete;
+  LoadedLibrary xlib("libX11.so.6");
+  xlib.LookUp(x->GetWindowAttributes, "XGetWindowAttributes");
+  xlib.LookUp(x->CreateGC, "XCreateGC");
+  xlib.LookUp(x->FreeGC, "XFreeGC");
+  xlib.LookUp(x->CreateImage, "XCreateImage");
+  xlib.LookUp(x->PutImage, "XPutImage");
+  xlib.LookUp(x->Flush, "XFlush");
+  return xlib.complete();
 }
 #endif
 
@@ -100,6 +91,13 @@ struct X11Canvas::Impl {
   Channel red, green, blue;
 };
 
+LoadedLibrary::LoadedLibrary(const char* file)
+    : handle_(::dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)), complete_(handle_ != nullptr) {}
+
+void* LoadedLibrary::Symbol(const char* name) const {
+  return handle_ != nullptr ? ::dlsym(handle_, name) : nullptr;
+}
+
 bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error) {
   void* handle = nullptr;
   std::string why;
@@ -136,16 +134,16 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  void* handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (handle == nullptr) return;
-  const auto set_class =
-      reinterpret_cast<decltype(&XSetClassHint)>(::dlsym(handle, "XSetClassHint"));
-  const auto intern = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(handle, "XInternAtom"));
-  const auto change =
-      reinterpret_cast<decltype(&XChangeProperty)>(::dlsym(handle, "XChangeProperty"));
-  const auto remove =
-      reinterpret_cast<decltype(&XDeleteProperty)>(::dlsym(handle, "XDeleteProperty"));
-  if (set_class == nullptr || intern == nullptr || change == nullptr || remove == nullptr) return;
+  LoadedLibrary xlib("libX11.so.6");
+  decltype(&XSetClassHint) set_class = nullptr;
+  decltype(&XInternAtom) intern = nullptr;
+  decltype(&XChangeProperty) change = nullptr;
+  decltype(&XDeleteProperty) remove = nullptr;
+  xlib.LookUp(set_class, "XSetClassHint");
+  xlib.LookUp(intern, "XInternAtom");
+  xlib.LookUp(change, "XChangeProperty");
+  xlib.LookUp(remove, "XDeleteProperty");
+  if (!xlib.complete()) return;
   ::Display* display = info.info.x11.display;
   const ::Window w = info.info.x11.window;
   XClassHint hint{const_cast<char*>(res_name), const_cast<char*>(res_class)};
@@ -175,11 +173,10 @@ void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   // SDL has loaded the XInput library when it selected the events.
-  void* handle = ::dlopen("libXi.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (handle == nullptr) return;
-  const auto select_events =
-      reinterpret_cast<decltype(&XISelectEvents)>(::dlsym(handle, "XISelectEvents"));
-  if (select_events == nullptr) return;
+  LoadedLibrary xi("libXi.so.6");
+  decltype(&XISelectEvents) select_events = nullptr;
+  xi.LookUp(select_events, "XISelectEvents");
+  if (!xi.complete()) return;
   // An empty mask for the devices SDL selected for removes its selection;
   // SDL itself handles the core events that the window then receives.
   unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};

@@ -52,6 +52,30 @@ struct SdlLibrary {
   decltype(&SDL_GetWindowSizeInPixels) GetWindowSizeInPixels = nullptr;
 };
 
+// A library that SDL has already loaded (its X library, its XInput library),
+// found without loading a second copy, which could not share SDL's
+// connection; the functions looked up in it stay valid while SDL is loaded.
+class LoadedLibrary {
+ public:
+  // `file` as the dynamic loader names it, e.g. "libX11.so.6".
+  explicit LoadedLibrary(const char* file);
+  // Sets `function` to the library's function `name`; a library that is not
+  // loaded, or lacks the function, makes complete() false.
+  template <typename Function>
+  void LookUp(Function*& function, const char* name) {
+    function = reinterpret_cast<Function*>(Symbol(name));
+    complete_ = complete_ && function != nullptr;
+  }
+  // Every function looked up so far was found.
+  bool complete() const { return complete_; }
+
+ private:
+  void* Symbol(const char* name) const;
+
+  void* handle_ = nullptr;
+  bool complete_ = true;
+};
+
 // Loads SDL's shared library (once per process; it stays loaded) and looks
 // up every function. false, with the reason in *error, when it cannot.
 bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error);

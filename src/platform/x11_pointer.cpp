@@ -6,10 +6,8 @@
 #include "platform/x11_pointer.h"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
-#include <type_traits>
 #include <utility>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -112,23 +110,16 @@ std::unique_ptr<X11Pointer> X11Pointer::Open(const SdlLibrary& sdl, SDL_Window* 
   if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return nullptr;
   }
-  // The X library SDL has loaded; RTLD_NOLOAD never loads a second copy.
-  void* handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (handle == nullptr) return nullptr;
   auto impl = std::make_unique<Impl>();
-  bool complete = true;
-  auto look_up = [&](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-    complete = complete && function != nullptr;
-  };
-  look_up(impl->SetWireToEvent, "XESetWireToEvent");
-  look_up(impl->EventsQueued, "XEventsQueued");
-  look_up(impl->ChangeProperty, "XChangeProperty");
-  look_up(impl->InternAtom, "XInternAtom");
-  look_up(impl->Flush, "XFlush");
-  look_up(impl->HeadOfExtensionList, "XEHeadOfExtensionList");
-  look_up(impl->AddToExtensionList, "XAddToExtensionList");
-  if (!complete) return nullptr;
+  LoadedLibrary xlib("libX11.so.6");
+  xlib.LookUp(impl->SetWireToEvent, "XESetWireToEvent");
+  xlib.LookUp(impl->EventsQueued, "XEventsQueued");
+  xlib.LookUp(impl->ChangeProperty, "XChangeProperty");
+  xlib.LookUp(impl->InternAtom, "XInternAtom");
+  xlib.LookUp(impl->Flush, "XFlush");
+  xlib.LookUp(impl->HeadOfExtensionList, "XEHeadOfExtensionList");
+  xlib.LookUp(impl->AddToExtensionList, "XAddToExtensionList");
+  if (!xlib.complete()) return nullptr;
   impl->display = info.info.x11.display;
   impl->window = info.info.x11.window;
   impl->user_time_atom = impl->InternAtom(impl->display, "_NET_WM_USER_TIME", False);
