@@ -11,9 +11,9 @@
 #include "commands_bench.h"
 #include "edit/grid.h"
 #include "history/history.h"
+#include "history/packed_work.h"
 #include "history/recovery.h"
 #include "history/recovery_file.h"
-#include "history/work_image.h"
 #include "transform/transforms.h"
 
 namespace brixo::bench {
@@ -97,10 +97,10 @@ void RecoveryPerChange(benchmark::State& state) {
   samples.Report(state, kRecoveryBudgetMs);
   FlushRecovery(ed);
   // What the writer thread spends on one file, off the editor's time.
-  std::vector<std::uint8_t> image;
-  CaptureWork(ed, image);
+  std::vector<std::uint8_t> packed;
+  PackWork(ed, packed);
   const Clock::time_point start = Clock::now();
-  const std::vector<std::uint8_t> file = EncodeRecovery(ed.recovery.folder, image);
+  const std::vector<std::uint8_t> file = EncodePackedWork(ed.recovery.folder, packed);
   ReplaceFileSafely(ed.recovery.path, file);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   state.SetLabel("writer: " + std::to_string(file.size() / 1024) + " KiB file in " +

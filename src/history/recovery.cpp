@@ -23,10 +23,16 @@ namespace brixo {
 
 namespace {
 
-// The recovery file's bytes for a packed work image, handed to zlib a block
-// at a time.
-std::vector<std::uint8_t> EncodePacked(const std::string& folder,
-                                       std::span<const std::uint8_t> packed) {
+// Replaces the recovery file with `file`; an image that could not be packed
+// leaves the file as it was.
+void Write(const std::string& path, const std::vector<std::uint8_t>& file) {
+  if (!file.empty()) ReplaceFileSafely(path, file);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePackedWork(const std::string& folder,
+                                           std::span<const std::uint8_t> packed) {
   PackedReader reader(packed);
   std::array<std::uint8_t, kPackBlockBytes> fill;
   std::size_t c = 0, at = 0;
@@ -41,14 +47,6 @@ std::vector<std::uint8_t> EncodePacked(const std::string& folder,
     return reader.NextBlock(n, fill);
   });
 }
-
-// Replaces the recovery file with `file`; an image that could not be packed
-// leaves the file as it was.
-void Write(const std::string& path, const std::vector<std::uint8_t>& file) {
-  if (!file.empty()) ReplaceFileSafely(path, file);
-}
-
-}  // namespace
 
 // Writes the latest packed work image handed to it, on a thread of its own: a
 // newer image replaces one not yet written, so writes never queue up.
@@ -98,7 +96,7 @@ struct RecoveryWriter {
       has_pending = false;
       busy = true;
       lock.unlock();
-      Write(path, EncodePacked(folder, image));
+      Write(path, EncodePackedWork(folder, image));
       lock.lock();
       busy = false;
       idle.notify_all();
@@ -238,7 +236,7 @@ void WorkChanged(Editor& ed) {
   if (r.writer) {
     r.writer->Hand(packed);
   } else {
-    Write(r.path, EncodePacked(r.folder, packed));
+    Write(r.path, EncodePackedWork(r.folder, packed));
   }
 }
 

@@ -5,7 +5,10 @@
 // remove it.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "state/editor.h"
 
@@ -14,6 +17,12 @@ namespace brixo {
 // Where recovery files live for a windowed run: $XDG_STATE_HOME/brixo when
 // that is an absolute path, else $HOME/.local/state/brixo; "" without either.
 std::string DefaultRecoveryFolder();
+
+// The recovery file's bytes for a work image packed by PackWork, handed to
+// zlib a block at a time, as the writer makes them; empty when the packed
+// bytes are not a whole packed image.
+std::vector<std::uint8_t> EncodePackedWork(const std::string& folder,
+                                           std::span<const std::uint8_t> packed);
 
 // Turns recovery on for this run, with the files in `folder`: asking before
 // a restore or not, and writing on a thread of its own or at once.

@@ -163,14 +163,6 @@ void CaptureChunk(Editor& ed, std::size_t c, std::span<std::uint8_t> out) {
   }
 }
 
-void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image) {
-  image.resize(kBytes);
-  for (std::size_t c = 0; c < kChunks; ++c) {
-    const ChunkRange range = Chunk(c);
-    CaptureChunk(ed, c, std::span(image).subspan(range.offset, range.size));
-  }
-}
-
 void RestoreChunk(Editor& ed, std::size_t c, std::span<const std::uint8_t> in,
                   const WorkParts& parts) {
   platform::Xms& xms = ed.kit.xms();

@@ -74,8 +74,6 @@ struct WorkParts {
   void Mark(std::size_t offset, std::size_t length);
 };
 
-// Fills `image` (resized to work_image::kBytes) from the live editor.
-void CaptureWork(Editor& ed, std::vector<std::uint8_t>& image);
 // Fills `out` (work_image::Chunk(c).size bytes) with chunk c of the live work.
 void CaptureChunk(Editor& ed, std::size_t c, std::span<std::uint8_t> out);
 // Writes the marked parts of `image` back into the live editor (no drawing).
