@@ -615,7 +615,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   const std::vector<std::uint32_t> icon = WindowIcon(kIconSize);
   DressApplicationWindow(sdl, window, "brixo", "Brixo", kIconSize, icon);
   // Before the window shows, so that the reader sees the pointer enter it.
-  StopRawPointerEvents(sdl, window);
+  StopXInput2PointerEvents(sdl, window);
   std::unique_ptr<X11Pointer> pointer = X11Pointer::Open(sdl, window);
   sdl.ShowWindow(window);
   // SDL's window surface is asked for only when the window cannot be drawn

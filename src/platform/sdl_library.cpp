@@ -167,7 +167,7 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
 #endif
 }
 
-void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
+void StopXInput2PointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
 #if defined(BRIXO_HAVE_XINPUT2)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -102,7 +102,7 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
 // in whose place the server then sends the window's core pointer events,
 // which the X11 pointer reader takes off the connection (SDL reads both
 // kinds alike). Does nothing on other drivers.
-void StopRawPointerEvents(const SdlLibrary& sdl, SDL_Window* window);
+void StopXInput2PointerEvents(const SdlLibrary& sdl, SDL_Window* window);
 
 // Drawing straight into an X11 window through the X library that SDL itself
 // talks to the server with. SDL's window surface is a second picture of the
