@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace brixo::interop {
@@ -12,6 +13,10 @@ namespace brixo::interop {
 namespace {
 
 constexpr int kOpaque = 255;
+
+// The most memory libpng may take for one chunk, its inflated text or
+// colour profile included, unless the file itself is larger.
+constexpr png_alloc_size_t kChunkBytesMost = 8 * 1024 * 1024;
 
 struct PictureJob {
   std::span<const std::uint8_t> bytes;
@@ -95,6 +100,10 @@ bool RunRead(PictureJob& job) {
     return false;
   }
   png_set_read_fn(png, &job, OnRead);
+  // A chunk's header may claim any length up to 2 GiB, and libpng allocates
+  // what it claims before it finds the file too short: no chunk of a sound
+  // file holds more than the file, nor inflates past kChunkBytesMost.
+  png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(job.bytes.size(), kChunkBytesMost));
   png_read_info(png, info);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
