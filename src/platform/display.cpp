@@ -114,11 +114,27 @@ void Display::RowSpans::Add(std::uint64_t v, int x0, int x1) {
     spans[kept++] = span;
   }
   if (kept == spans.size()) {
-    // Full: the two oldest become one with the newer version and both
-    // spans, too wide for some but never missing a change.
-    spans[1].first = std::min(spans[0].first, spans[1].first);
-    spans[1].last = std::max(spans[0].last, spans[1].last);
-    std::move(spans.begin() + 1, spans.end(), spans.begin());
+    // Full: two spans next to each other in age become one with the newer
+    // version and both spans' columns, too wide for some but never missing
+    // a change. The pair whose newer span widens least merges, so that an
+    // old wide span (the mode set's whole row) does not spread over later
+    // narrow ones and make every later change look like the whole row.
+    std::size_t merge = 0;
+    int least = kMaxWidth + 1;
+    for (std::size_t i = 0; i + 1 < spans.size(); ++i) {
+      const Span& older = spans[i];
+      const Span& newer = spans[i + 1];
+      const int widened = std::max(older.last, newer.last) - std::min(older.first, newer.first) -
+                          (newer.last - newer.first);
+      if (widened < least) {
+        least = widened;
+        merge = i;
+      }
+    }
+    spans[merge + 1].first = std::min(spans[merge].first, spans[merge + 1].first);
+    spans[merge + 1].last = std::max(spans[merge].last, spans[merge + 1].last);
+    std::move(spans.begin() + static_cast<std::ptrdiff_t>(merge) + 1, spans.end(),
+              spans.begin() + static_cast<std::ptrdiff_t>(merge));
     --kept;
   }
   spans[kept++] = Span{v, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x1)};
@@ -163,6 +179,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   RowSpans whole;
   whole.Add(version_, 0, width - 1);
   row_spans_.assign(static_cast<std::size_t>(height), whole);
+  known_fills_ = {};
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -264,6 +281,8 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
     changed.Add(bottom);
     return changed;
   }
+  const bool tall = bottom - top + 1 >= kKnownFillRows;
+  if (tall && StillFilled(colour, left, top, right, bottom)) return changed;
   if (span == 1) {  // a box's side: a pixel a row, each on a cache line of its own
     for (int y = top; y <= bottom; ++y, at += stride) {
       std::uint8_t& pixel = pixels_[at];
@@ -271,15 +290,45 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
       pixel = colour;
       changed.Add(y);
     }
-    return changed;
+  } else {
+    for (int y = top; y <= bottom; ++y, at += stride) {
+      std::uint8_t* row = pixels_.data() + at;
+      if (AllOf(row, span, colour)) continue;
+      std::memset(row, colour, span);
+      changed.Add(y);
+    }
   }
-  for (int y = top; y <= bottom; ++y, at += stride) {
-    std::uint8_t* row = pixels_.data() + at;
-    if (AllOf(row, span, colour)) continue;
-    std::memset(row, colour, span);
-    changed.Add(y);
-  }
+  // Noted at the version before the caller's own touch of these rows, which
+  // only makes the next look-up read the rectangle once more.
+  if (tall) NoteFilled(colour, left, top, right, bottom);
   return changed;
+}
+
+bool Display::StillFilled(std::uint8_t colour, int left, int top, int right, int bottom) const {
+  for (const KnownFill& known : known_fills_) {
+    if (known.version == 0 || known.colour != colour || known.left != left || known.top != top ||
+        known.right != right || known.bottom != bottom) {
+      continue;
+    }
+    for (int y = top; y <= bottom; ++y) {
+      if (row_version(y) <= known.version) continue;
+      const ColumnSpan reached = changed_columns(y, known.version);
+      if (reached.first <= right && reached.last >= left) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+void Display::NoteFilled(std::uint8_t colour, int left, int top, int right, int bottom) {
+  for (KnownFill& known : known_fills_) {
+    if (known.left == left && known.top == top && known.right == right && known.bottom == bottom) {
+      known = KnownFill{version_, colour, left, top, right, bottom};
+      return;
+    }
+  }
+  known_fills_[next_known_fill_] = KnownFill{version_, colour, left, top, right, bottom};
+  next_known_fill_ = (next_known_fill_ + 1) % known_fills_.size();
 }
 
 void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {

@@ -124,6 +124,24 @@ class Display {
   // whose pixels took another value.
   Rows FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
+  // A rectangle (inclusive, inside the screen) whose pixels all held one
+  // colour at a version. The panel redraws its tall frames on every colour
+  // pick; reading a frame's side back costs a cache line a row, while asking
+  // whether any drawing since reached it reads only the rows' versions.
+  struct KnownFill {
+    std::uint64_t version = 0;  // 0: no rectangle
+    std::uint8_t colour = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+  };
+  // Fills at least this tall are noted and looked up.
+  static constexpr int kKnownFillRows = 16;
+  static constexpr std::size_t kKnownFills = 16;
+  // True when the rectangle is known to hold `colour` and no drawing since
+  // reached it.
+  bool StillFilled(std::uint8_t colour, int left, int top, int right, int bottom) const;
+  // Notes that the rectangle holds `colour` now.
+  void NoteFilled(std::uint8_t colour, int left, int top, int right, int bottom);
+
   // The latest changes of one row, oldest version first: whatever drawings
   // after a version v changed lies within the union of the spans newer than v.
   // Slots in use come first; a free one has version 0, which no drawing has
@@ -148,6 +166,8 @@ class Display {
   std::uint64_t dac_version_ = 0;            // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
   std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
+  std::array<KnownFill, kKnownFills> known_fills_{};
+  std::size_t next_known_fill_ = 0;  // the slot the next note takes
 };
 
 }  // namespace brixo::platform

@@ -550,6 +550,76 @@ TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
   EXPECT_EQ(d.changed_columns(2, since).last, 321);
 }
 
+// A row holding more changes than it keeps spans for merges the ones that
+// widen least: the mode set's whole row stays old, so that a presenter that
+// looked after it finds only the narrow changes it has not seen.
+TEST(ChangedColumns, AWholeRowOfOldDoesNotSpreadOverNewerChanges) {
+  Display d;
+  d.SetMode640();
+  d.FillBox(kSet, 4, 0, 10, 396, 10);  // the grid frame's row, before the look
+  const std::uint64_t since = d.version();
+  for (int i = 0; i < 3 * Display::kSpansPerRow; ++i) {
+    const int x = 472 + 7 * (i % 4);
+    d.DrawBox(kXor, 15, x, 8, x + 7, 15);  // swatch outlines toggled on and off
+  }
+  const ColumnSpan span = d.changed_columns(10, since);
+  EXPECT_EQ(span.first, 472);
+  EXPECT_EQ(span.last, 472 + 7 * 3 + 7);
+}
+
+// Tall frames and fills redrawn as they stand between other drawings (as
+// the panel redraws its frames on every pick) always leave their pixels
+// drawn: a redraw skipped because nothing reached the rectangle must never
+// skip one that something did reach, whatever the drawing, however many
+// drawings came between, and across a mode set.
+TEST(RedrawnFrames, EndDrawnWhateverReachedThemBetween) {
+  struct Frame {
+    bool box;
+    int colour, x1, y1, x2, y2;
+  };
+  const std::vector<Frame> frames = {
+      {true, 14, 0, 0, 396, 396},    {true, 14, 535, 74, 637, 176}, {false, 20, 446, 120, 468, 160},
+      {false, 3, 600, -10, 600, 40}, {true, 7, 10, 440, 630, 479},
+  };
+  // Whether the frame's pixels all hold its colour.
+  const auto drawn = [](const Display& d, const Frame& f) {
+    for (int y = std::max(f.y1, 0); y <= std::min(f.y2, d.height() - 1); ++y) {
+      for (int x = std::max(f.x1, 0); x <= std::min(f.x2, d.width() - 1); ++x) {
+        const bool outline = x == f.x1 || x == f.x2 || y == f.y1 || y == f.y2;
+        if ((outline || !f.box) && d.GetPoint(x, y) != f.colour) return false;
+      }
+    }
+    return true;
+  };
+  const auto redraw = [](Display& d, const Frame& f) {
+    if (f.box) {
+      d.DrawBox(kSet, f.colour, f.x1, f.y1, f.x2, f.y2);
+    } else {
+      d.FillBox(kSet, f.colour, f.x1, f.y1, f.x2, f.y2);
+    }
+  };
+  Display d;
+  d.SetMode640();
+  std::mt19937 random(11);
+  for (int i = 0; i < 400; ++i) {
+    if (i == 200) d.SetMode640();
+    // Most passes change nothing of the frames, as between two picks.
+    if (i % 3 == 0) RandomDrawing(d, random);
+    for (const Frame& f : frames) {
+      redraw(d, f);
+      ASSERT_TRUE(drawn(d, f)) << "frame at " << f.x1 << "," << f.y1 << " after pass " << i;
+    }
+  }
+  // A frame redrawn as it stands changes nothing, and its redraw after a
+  // single pixel of it changed puts that pixel back.
+  const std::uint64_t before = d.version();
+  for (const Frame& f : frames) redraw(d, f);
+  EXPECT_EQ(d.version(), before);
+  d.DrawPoint(kSet, 0, 0, 200);
+  redraw(d, frames[0]);
+  EXPECT_EQ(d.GetPoint(0, 200), frames[0].colour);
+}
+
 // The text drawn pixel by pixel as the kit defines it: opaque cells, XOR in
 // mode 2, set in any other, clipped to the screen.
 void ReferenceText(std::vector<std::uint8_t>& pixels, int width, int height, int mode, int fg,
