@@ -62,6 +62,20 @@ bool AllOf(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
   return true;
 }
 
+// Asks for the memory of `bytes` bytes from p on each of `rows` rows
+// `stride` bytes apart, before a loop reads them. Screen rows lie 640 bytes
+// apart, each on cache lines of its own, and after an idle wait they are in
+// main memory: met one at a time by a loop that compares before it writes,
+// each costs a whole memory wait, while asked for together they arrive side
+// by side.
+void PrefetchRows(const void* p, std::size_t stride, long long rows, std::size_t bytes) {
+  const auto* at = static_cast<const char*>(p);
+  for (long long r = 0; r < rows; ++r, at += stride) {
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + bytes - 1);
+  }
+}
+
 // XORs the colour into the n pixels from p; a word at a time.
 void XorRun(std::uint8_t* p, std::size_t n, std::uint8_t colour) {
   const std::uint64_t word = RepeatByte(colour);
@@ -160,10 +174,16 @@ void Display::TouchRows(int y0, int y1, int x0, int x1) {
   const int left = std::max(x0, 0);
   const int right = std::min(x1, width_ - 1);
   if (left > right) return;
+  if (top > bottom) return;
+  PrefetchRows(&row_spans_[static_cast<std::size_t>(top)], sizeof(RowSpans), bottom - top + 1,
+               sizeof(RowSpans));
   for (int y = top; y <= bottom; ++y) {
     const auto at = static_cast<std::size_t>(y);
     row_versions_[at] = version_;
     row_spans_[at].Add(version_, left, right);
+  }
+  for (int strip = left / kStripWidth; strip <= right / kStripWidth; ++strip) {
+    strip_versions_[static_cast<std::size_t>(strip)] = version_;
   }
 }
 
@@ -180,6 +200,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   whole.Add(version_, 0, width - 1);
   row_spans_.assign(static_cast<std::size_t>(height), whole);
   known_fills_ = {};
+  strip_versions_.fill(version_);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -256,6 +277,7 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
   const auto span = static_cast<std::size_t>(right - left + 1);
   const auto stride = static_cast<std::size_t>(width_);
   std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left);
+  PrefetchRows(pixels_.data() + at, stride, bottom - top + 1, span);
   if (span == 3) {
     // A grid cell's interior (the edit grid draws thousands), unrolled, one
     // expression for both modes: XOR keeps the old pixel under the mask,
@@ -310,6 +332,12 @@ bool Display::StillFilled(std::uint8_t colour, int left, int top, int right, int
         known.right != right || known.bottom != bottom) {
       continue;
     }
+    // Columns no drawing reached since on any row: nothing to read.
+    bool reached_columns = false;
+    for (int strip = left / kStripWidth; strip <= right / kStripWidth; ++strip) {
+      reached_columns |= strip_versions_[static_cast<std::size_t>(strip)] > known.version;
+    }
+    if (!reached_columns) return true;
     for (int y = top; y <= bottom; ++y) {
       if (row_version(y) <= known.version) continue;
       const ColumnSpan reached = changed_columns(y, known.version);
@@ -385,6 +413,11 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
   // count as changed (labels are redrawn as they stand), and a cell row that
   // keeps its pixels is not written.
   Rows changed;
+  const long long drawn_left = std::max(first_x, 0LL);
+  const long long drawn_right =
+      std::min(left + kCellWidth * (k1 + 1), static_cast<long long>(width_));
+  PrefetchRows(pixels_.data() + top * width_ + drawn_left, static_cast<std::size_t>(width_),
+               bottom - top + 1, static_cast<std::size_t>(drawn_right - drawn_left));
   for (long long py = top; py <= bottom; ++py) {
     const auto glyph_row = static_cast<std::size_t>(py - y);
     std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(py) * width_;

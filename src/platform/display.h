@@ -166,6 +166,10 @@ class Display {
   std::uint64_t dac_version_ = 0;            // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
   std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
+  // Per strip of kStripWidth columns, the version of the last drawing
+  // that may have changed a pixel of it on any row.
+  static constexpr int kStripWidth = 32;
+  std::array<std::uint64_t, kMaxWidth / kStripWidth> strip_versions_{};
   std::array<KnownFill, kKnownFills> known_fills_{};
   std::size_t next_known_fill_ = 0;  // the slot the next note takes
 };

@@ -181,21 +181,39 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
   auto changed_at = [&](const std::uint8_t* now, const std::uint8_t* old, int x) {
     return now[x] != old[x] || recoloured[now[x]];
   };
+  // Rows that no drawing reached since the last plan are compared not at
+  // all, the others only within the columns the drawings reached: the copy
+  // equals the screen as last planned everywhere else. The columns of every
+  // row are found first, and the copy's rows asked for, so that the rows'
+  // memory arrives side by side rather than one wait a row in the loop.
+  std::array<ColumnSpan, Display::kMaxHeight> reached;
+  if (!any_recoloured) {
+    for (int y = 0; y < src_h_; ++y) {
+      ColumnSpan& span = reached[static_cast<std::size_t>(y)];
+      span = display.row_version(y) <= since ? ColumnSpan{} : display.changed_columns(y, since);
+      span.first = std::max(span.first, 0);
+      span.last = std::min(span.last, src_w_ - 1);
+    }
+    for (int y = 0; y < src_h_; ++y) {
+      const ColumnSpan& span = reached[static_cast<std::size_t>(y)];
+      if (span.empty()) continue;
+      const std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
+      __builtin_prefetch(old + span.first);
+      __builtin_prefetch(old + span.last);
+    }
+  }
   for (int y = 0; y < src_h_; ++y) {
     const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * stride;
     std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
     int first = 0;
     int last = src_w_ - 1;
     if (!any_recoloured) {
-      // Rows that no drawing reached since the last plan are compared not at
-      // all, the others only within the columns the drawings reached: the
-      // copy equals the screen as last planned everywhere else.
-      if (display.row_version(y) <= since) {
+      const ColumnSpan& span = reached[static_cast<std::size_t>(y)];
+      if (span.empty()) {
         first = src_w_;
       } else {
-        const ColumnSpan span = display.changed_columns(y, since);
-        first = std::max(span.first, 0);
-        last = std::min(span.last, src_w_ - 1);
+        first = span.first;
+        last = span.last;
         while (first <= last && now[first] == old[first]) ++first;
         if (first > last) {
           first = src_w_;
