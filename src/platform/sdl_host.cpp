@@ -166,6 +166,10 @@ class SdlHost : public Host {
   RawMouse latest_;
   bool reading_mouse_ = false;
   int key_polls_in_row_ = 0;
+  // Set by a mouse poll, which always reads the connection; the key poll
+  // that follows it in the same pass of the main loop takes what that read
+  // found instead of asking the connection again.
+  bool connection_just_read_ = false;
   bool close_requested_ = false;
   std::deque<std::string> key_queue_;
   int buttons_ = 0;
@@ -227,6 +231,7 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
     // Clicks and motion while nobody read the mouse have no effect of their
     // own: this poll sees the pointer and the buttons as they are now.
     Drain();
+    connection_just_read_ = true;
     reading_mouse_ = true;
     PresentIfDue(display);
     empty_polls_ = 0;
@@ -235,6 +240,7 @@ MouseState SdlHost::PollMouse(const Display& display, const MouseState& current)
   // What the last pass drew goes out before the connection is read again.
   PresentIfDue(display);
   Drain();
+  connection_just_read_ = true;
   if (mouse_queue_.empty()) Idle(display, false);
   if (mouse_queue_.empty()) return current;
   empty_polls_ = 0;
@@ -250,7 +256,7 @@ std::string SdlHost::PollKey(const Display& display) {
   if (++key_polls_in_row_ >= 2) StopReadingMouse();
   // Start-up's discarding reads come before anything worth showing.
   if (end_allowed_) PresentIfDue(display);
-  Drain();
+  if (!std::exchange(connection_just_read_, false)) Drain();
   if (key_queue_.empty()) Idle(display, true);
   if (key_queue_.empty()) return {};
   empty_polls_ = 0;
