@@ -72,7 +72,7 @@ void PrefetchRows(const void* p, std::size_t stride, long long rows, std::size_t
   const auto* at = static_cast<const char*>(p);
   for (long long r = 0; r < rows; ++r, at += stride) {
     __builtin_prefetch(at);
-    __builtin_prefetch(at + bytes - 1);
+    if (bytes > 1) __builtin_prefetch(at + bytes - 1);
   }
 }
 
@@ -175,15 +175,14 @@ void Display::TouchRows(int y0, int y1, int x0, int x1) {
   const int right = std::min(x1, width_ - 1);
   if (left > right) return;
   if (top > bottom) return;
-  PrefetchRows(&row_spans_[static_cast<std::size_t>(top)], sizeof(RowSpans), bottom - top + 1,
-               sizeof(RowSpans));
+  PrefetchRows(&row_spans_[static_cast<std::size_t>(top)], sizeof(RowSpans), bottom - top + 1, 1);
   for (int y = top; y <= bottom; ++y) {
     const auto at = static_cast<std::size_t>(y);
     row_versions_[at] = version_;
     row_spans_[at].Add(version_, left, right);
   }
-  for (int strip = left / kStripWidth; strip <= right / kStripWidth; ++strip) {
-    strip_versions_[static_cast<std::size_t>(strip)] = version_;
+  for (int block = left / kColumnBlock; block <= right / kColumnBlock; ++block) {
+    column_block_versions_[static_cast<std::size_t>(block)] = version_;
   }
 }
 
@@ -200,7 +199,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   whole.Add(version_, 0, width - 1);
   row_spans_.assign(static_cast<std::size_t>(height), whole);
   known_fills_ = {};
-  strip_versions_.fill(version_);
+  column_block_versions_.fill(version_);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -277,7 +276,7 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
   const auto span = static_cast<std::size_t>(right - left + 1);
   const auto stride = static_cast<std::size_t>(width_);
   std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left);
-  PrefetchRows(pixels_.data() + at, stride, bottom - top + 1, span);
+  const long long rows = bottom - top + 1;
   if (span == 3) {
     // A grid cell's interior (the edit grid draws thousands), unrolled, one
     // expression for both modes: XOR keeps the old pixel under the mask,
@@ -298,13 +297,15 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
   if (mode == kXor) {
     // XOR of colour 0 keeps every pixel; any other colour changes them all.
     if (colour == 0) return changed;
+    PrefetchRows(pixels_.data() + at, stride, rows, span);
     for (int y = top; y <= bottom; ++y, at += stride) XorRun(pixels_.data() + at, span, colour);
     changed.Add(top);
     changed.Add(bottom);
     return changed;
   }
-  const bool tall = bottom - top + 1 >= kKnownFillRows;
+  const bool tall = rows >= kKnownFillRows;
   if (tall && StillFilled(colour, left, top, right, bottom)) return changed;
+  PrefetchRows(pixels_.data() + at, stride, rows, span);
   if (span == 1) {  // a box's side: a pixel a row, each on a cache line of its own
     for (int y = top; y <= bottom; ++y, at += stride) {
       std::uint8_t& pixel = pixels_[at];
@@ -334,8 +335,8 @@ bool Display::StillFilled(std::uint8_t colour, int left, int top, int right, int
     }
     // Columns no drawing reached since on any row: nothing to read.
     bool reached_columns = false;
-    for (int strip = left / kStripWidth; strip <= right / kStripWidth; ++strip) {
-      reached_columns |= strip_versions_[static_cast<std::size_t>(strip)] > known.version;
+    for (int block = left / kColumnBlock; block <= right / kColumnBlock; ++block) {
+      reached_columns |= column_block_versions_[static_cast<std::size_t>(block)] > known.version;
     }
     if (!reached_columns) return true;
     for (int y = top; y <= bottom; ++y) {

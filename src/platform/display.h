@@ -127,7 +127,7 @@ class Display {
   // A rectangle (inclusive, inside the screen) whose pixels all held one
   // colour at a version. The panel redraws its tall frames on every colour
   // pick; reading a frame's side back costs a cache line a row, while asking
-  // whether any drawing since reached it reads only the rows' versions.
+  // whether any drawing since reached its columns reads a few versions.
   struct KnownFill {
     std::uint64_t version = 0;  // 0: no rectangle
     std::uint8_t colour = 0;
@@ -166,10 +166,10 @@ class Display {
   std::uint64_t dac_version_ = 0;            // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
   std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
-  // Per strip of kStripWidth columns, the version of the last drawing
+  // Per block of kColumnBlock columns, the version of the last drawing
   // that may have changed a pixel of it on any row.
-  static constexpr int kStripWidth = 32;
-  std::array<std::uint64_t, kMaxWidth / kStripWidth> strip_versions_{};
+  static constexpr int kColumnBlock = 32;
+  std::array<std::uint64_t, kMaxWidth / kColumnBlock> column_block_versions_{};
   std::array<KnownFill, kKnownFills> known_fills_{};
   std::size_t next_known_fill_ = 0;  // the slot the next note takes
 };
