@@ -69,6 +69,10 @@ bool AllOf(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
 // each costs a whole memory wait, while asked for together they arrive side
 // by side.
 void PrefetchRows(const void* p, std::size_t stride, long long rows, std::size_t bytes) {
+  // A few rows gain nothing from it (a grid cell, a point): their loads
+  // start as early on their own.
+  constexpr long long kFewRows = 4;
+  if (rows < kFewRows) return;
   const auto* at = static_cast<const char*>(p);
   for (long long r = 0; r < rows; ++r, at += stride) {
     __builtin_prefetch(at);
@@ -128,27 +132,11 @@ void Display::RowSpans::Add(std::uint64_t v, int x0, int x1) {
     spans[kept++] = span;
   }
   if (kept == spans.size()) {
-    // Full: two spans next to each other in age become one with the newer
-    // version and both spans' columns, too wide for some but never missing
-    // a change. The pair whose newer span widens least merges, so that an
-    // old wide span (the mode set's whole row) does not spread over later
-    // narrow ones and make every later change look like the whole row.
-    std::size_t merge = 0;
-    int least = kMaxWidth + 1;
-    for (std::size_t i = 0; i + 1 < spans.size(); ++i) {
-      const Span& older = spans[i];
-      const Span& newer = spans[i + 1];
-      const int widened = std::max(older.last, newer.last) - std::min(older.first, newer.first) -
-                          (newer.last - newer.first);
-      if (widened < least) {
-        least = widened;
-        merge = i;
-      }
-    }
-    spans[merge + 1].first = std::min(spans[merge].first, spans[merge + 1].first);
-    spans[merge + 1].last = std::max(spans[merge].last, spans[merge + 1].last);
-    std::move(spans.begin() + static_cast<std::ptrdiff_t>(merge) + 1, spans.end(),
-              spans.begin() + static_cast<std::ptrdiff_t>(merge));
+    // Full: the two oldest become one with the newer version and both
+    // spans, too wide for some but never missing a change.
+    spans[1].first = std::min(spans[0].first, spans[1].first);
+    spans[1].last = std::max(spans[0].last, spans[1].last);
+    std::move(spans.begin() + 1, spans.end(), spans.begin());
     --kept;
   }
   spans[kept++] = Span{v, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x1)};

@@ -188,15 +188,22 @@ ViewRect WindowView::Plan(const Display& display, int width, int height, int byt
   // memory arrives side by side rather than one wait a row in the loop.
   std::array<ColumnSpan, Display::kMaxHeight> reached;
   if (!any_recoloured) {
+    std::array<int, Display::kMaxHeight> drawn_rows;
+    std::size_t drawn = 0;
     for (int y = 0; y < src_h_; ++y) {
       ColumnSpan& span = reached[static_cast<std::size_t>(y)];
-      span = display.row_version(y) <= since ? ColumnSpan{} : display.changed_columns(y, since);
+      if (display.row_version(y) <= since) {
+        span = ColumnSpan{};
+        continue;
+      }
+      span = display.changed_columns(y, since);
       span.first = std::max(span.first, 0);
       span.last = std::min(span.last, src_w_ - 1);
+      drawn_rows[drawn++] = y;
     }
-    for (int y = 0; y < src_h_; ++y) {
+    for (std::size_t i = 0; i < drawn; ++i) {
+      const int y = drawn_rows[i];
       const ColumnSpan& span = reached[static_cast<std::size_t>(y)];
-      if (span.empty()) continue;
       const std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
       __builtin_prefetch(old + span.first);
       __builtin_prefetch(old + span.last);

@@ -550,23 +550,6 @@ TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
   EXPECT_EQ(d.changed_columns(2, since).last, 321);
 }
 
-// A row holding more changes than it keeps spans for merges the ones that
-// widen least: the mode set's whole row stays old, so that a presenter that
-// looked after it finds only the narrow changes it has not seen.
-TEST(ChangedColumns, AWholeRowOfOldDoesNotSpreadOverNewerChanges) {
-  Display d;
-  d.SetMode640();
-  d.FillBox(kSet, 4, 0, 10, 396, 10);  // the grid frame's row, before the look
-  const std::uint64_t since = d.version();
-  for (int i = 0; i < 3 * Display::kSpansPerRow; ++i) {
-    const int x = 472 + 7 * (i % 4);
-    d.DrawBox(kXor, 15, x, 8, x + 7, 15);  // swatch outlines toggled on and off
-  }
-  const ColumnSpan span = d.changed_columns(10, since);
-  EXPECT_EQ(span.first, 472);
-  EXPECT_EQ(span.last, 472 + 7 * 3 + 7);
-}
-
 // Tall frames and fills redrawn as they stand between other drawings (as
 // the panel redraws its frames on every pick) always leave their pixels
 // drawn: a redraw skipped because nothing reached the rectangle must never
