@@ -14,9 +14,14 @@ namespace {
 
 constexpr int kOpaque = 255;
 
-// The most memory libpng may take for one chunk, its inflated text or
-// colour profile included, unless the file itself is larger.
+// The most memory libpng may take for a chunk's inflated text or colour
+// profile, unless the file itself is larger.
 constexpr png_alloc_size_t kChunkBytesMost = 8 * 1024 * 1024;
+// A PNG file's signature, and a chunk's frame around its data: length, type, CRC.
+constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kChunkFrameBytes = 12;
+constexpr std::size_t kChunkTypeAt = 4;
+constexpr std::size_t kChunkTypeBytes = 4;
 
 struct PictureJob {
   std::span<const std::uint8_t> bytes;
@@ -87,6 +92,29 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   }
 }
 
+std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) << 24 |
+         static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// True when every chunk up to the IEND lies within the file. libpng takes
+// (and clears) the memory a chunk's header claims before it reads the
+// chunk, so an 81-byte file whose suggested palette claims 1.9 GB would
+// take 1.9 GB before it was found short; its chunk limit does not cover
+// every kind of chunk.
+bool ChunksWithinFile(std::span<const std::uint8_t> bytes) {
+  std::size_t at = kSignatureBytes;
+  while (bytes.size() - at >= kChunkFrameBytes) {
+    const std::uint32_t length = Big32(bytes, at);
+    if (length > bytes.size() - at - kChunkFrameBytes) return false;
+    const bool end = std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0;
+    at += kChunkFrameBytes + length;
+    if (end) break;
+  }
+  return true;
+}
+
 bool RunRead(PictureJob& job) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
   if (png == nullptr) return false;
@@ -100,9 +128,8 @@ bool RunRead(PictureJob& job) {
     return false;
   }
   png_set_read_fn(png, &job, OnRead);
-  // A chunk's header may claim any length up to 2 GiB, and libpng allocates
-  // what it claims before it finds the file too short: no chunk of a sound
-  // file holds more than the file, nor inflates past kChunkBytesMost.
+  // No chunk of a sound file inflates past the larger of the file and
+  // kChunkBytesMost.
   png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(job.bytes.size(), kChunkBytesMost));
   png_read_info(png, info);
   png_uint_32 width = 0;
@@ -152,6 +179,10 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
                                         int max_height, std::string* error) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     *error = "not a PNG file";
+    return std::nullopt;
+  }
+  if (!ChunksWithinFile(bytes)) {
+    *error = "damaged PNG: the file is cut short";
     return std::nullopt;
   }
   PictureJob job;

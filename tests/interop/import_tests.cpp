@@ -1,11 +1,13 @@
 // brixo import, run in-process in a temporary directory.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
 #include "interop/fme_model.h"
 #include "interop/palette_formats.h"
+#include "interop/picture.h"
 #include "interop_fixtures.h"
 #include "support/rig.h"
 
@@ -154,6 +156,43 @@ TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
   ASSERT_EQ(RunCommand({"import", "fits.png", "--fme", "old.fme", "--force"}).status, 0);
   EXPECT_GT(ReadBytes("OLD.FME").size(), 56u) << "the matched file is the one replaced";
   EXPECT_FALSE(std::filesystem::exists("old.fme"));
+}
+
+// The most this process has had resident, in KiB.
+long PeakResidentKib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A chunk whose header claims far more than the file holds is refused as a
+// short file before any memory is taken for it, whatever its type: libpng
+// would take and clear the 1.9 GB a suggested palette (sPLT) claims first.
+TEST(PngImport, AChunkClaimingMoreThanTheFileIsRefusedBeforeItIsRead) {
+  interop::IndexedImage image;
+  image.width = 2;
+  image.height = 2;
+  image.pixels = {0, 1, 1, 0};
+  image.palette = {{0, 0, 0}, {255, 255, 255}};
+  std::string error;
+  const auto sound = interop::EncodeIndexedPng(image, std::nullopt, &error);
+  ASSERT_TRUE(sound) << error;
+  constexpr std::size_t kAfterHeader = 8 + 12 + 13;            // signature, then the IHDR chunk
+  constexpr std::uint8_t kClaim[] = {0x73, 0x73, 0x73, 0x73};  // 1,936,946,035 bytes
+  for (const char* type : {"sPLT", "tEXt", "zTXt", "iCCP", "prVt", "IDAT"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::uint8_t> bytes(sound->begin(), sound->begin() + kAfterHeader);
+    bytes.insert(bytes.end(), std::begin(kClaim), std::end(kClaim));
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), {'s', 's', 's', 's', 's', 's', 's', 's'});
+    const long before = PeakResidentKib();
+    const auto picture = interop::DecodePngPicture(bytes, 99, 99, &error);
+    EXPECT_FALSE(picture);
+    EXPECT_EQ(error, "damaged PNG: the file is cut short");
+    EXPECT_LT(PeakResidentKib() - before, 64 * 1024) << "KiB taken for the claim";
+  }
+  // The sound file still decodes.
+  EXPECT_TRUE(interop::DecodePngPicture(*sound, 99, 99, &error)) << error;
 }
 
 TEST_F(ImportTest, UsageErrorsExitTwo) {
