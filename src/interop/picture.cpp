@@ -92,6 +92,7 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   }
 }
 
+// The big-endian 32-bit number at bytes[at] .. bytes[at + 3].
 std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at]) << 24 |
          static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
