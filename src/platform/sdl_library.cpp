@@ -132,8 +132,7 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
                             const std::vector<std::uint32_t>& icon) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (!X11WindowInfo(sdl, window, &info)) return;
   LoadedLibrary xlib("libX11.so.6");
   decltype(&XSetClassHint) set_class = nullptr;
   decltype(&XInternAtom) intern = nullptr;
@@ -170,8 +169,7 @@ void DressApplicationWindow(const SdlLibrary& sdl, SDL_Window* window, const cha
 void StopXInput2PointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
 #if defined(BRIXO_HAVE_XINPUT2)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (!X11WindowInfo(sdl, window, &info)) return;
   // SDL has loaded the XInput library when it selected the events.
   LoadedLibrary xi("libXi.so.6");
   decltype(&XISelectEvents) select_events = nullptr;
@@ -193,10 +191,7 @@ void StopXInput2PointerEvents(const SdlLibrary& sdl, SDL_Window* window) {
 std::unique_ptr<X11Canvas> X11Canvas::Open(const SdlLibrary& sdl, SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
+  if (!X11WindowInfo(sdl, window, &info)) return nullptr;
   auto impl = std::make_unique<Impl>();
   if (!LoadXFunctions(&impl->x)) return nullptr;
   impl->display = info.info.x11.display;
@@ -276,13 +271,17 @@ void X11Canvas::Flush() {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+bool X11WindowInfo(const SdlLibrary& sdl, SDL_Window* window, SDL_SysWMinfo* info) {
+  SDL_VERSION(&info->version);
+  return sdl.GetWindowWMInfo(window, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
+}
+#endif
+
 int X11ConnectionFd(const SdlLibrary& sdl, SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return -1;
-  }
+  if (!X11WindowInfo(sdl, window, &info)) return -1;
   return ConnectionNumber(info.info.x11.display);
 #else
   (void)sdl;

@@ -84,6 +84,11 @@ bool LoadSdlLibrary(SdlLibrary* sdl, std::string* error);
 // when events arrive; -1 when the window is not an X11 window.
 int X11ConnectionFd(const SdlLibrary& sdl, SDL_Window* window);
 
+// Fills `info` with the window's system details; true when the window is an
+// X11 one (its display and window then in info->info.x11). Only in builds
+// whose SDL has the X11 driver.
+bool X11WindowInfo(const SdlLibrary& sdl, SDL_Window* window, SDL_SysWMinfo* info);
+
 // Makes an X11 window an ordinary application window before it is shown:
 // its class (WM_CLASS res_name, res_class), its icon (_NET_WM_ICON, `size`
 // x `size` pixels of 0xAARRGGBB, row by row), and no WM_TRANSIENT_FOR

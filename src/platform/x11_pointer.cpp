@@ -106,10 +106,7 @@ bool X11Pointer::Impl::Keep(const XEvent& event) {
 
 std::unique_ptr<X11Pointer> X11Pointer::Open(const SdlLibrary& sdl, SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
+  if (!X11WindowInfo(sdl, window, &info)) return nullptr;
   auto impl = std::make_unique<Impl>();
   LoadedLibrary xlib("libX11.so.6");
   xlib.LookUp(impl->SetWireToEvent, "XESetWireToEvent");
