@@ -92,13 +92,6 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   }
 }
 
-// The big-endian 32-bit number at bytes[at] .. bytes[at + 3].
-std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) << 24 |
-         static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
 // True when every chunk up to the IEND lies within the file. libpng takes
 // (and clears) the memory a chunk's header claims before it reads the
 // chunk, so an 81-byte file whose suggested palette claims 1.9 GB would
@@ -107,7 +100,7 @@ std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
 bool ChunksWithinFile(std::span<const std::uint8_t> bytes) {
   std::size_t at = kSignatureBytes;
   while (bytes.size() - at >= kChunkFrameBytes) {
-    const std::uint32_t length = Big32(bytes, at);
+    const png_uint_32 length = png_get_uint_32(bytes.data() + at);
     if (length > bytes.size() - at - kChunkFrameBytes) return false;
     const bool end = std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0;
     at += kChunkFrameBytes + length;
