@@ -161,8 +161,7 @@ void Display::TouchRows(int y0, int y1, int x0, int x1) {
   const int bottom = std::min(y1, height_ - 1);
   const int left = std::max(x0, 0);
   const int right = std::min(x1, width_ - 1);
-  if (left > right) return;
-  if (top > bottom) return;
+  if (left > right || top > bottom) return;
   PrefetchRows(&row_spans_[static_cast<std::size_t>(top)], sizeof(RowSpans), bottom - top + 1, 1);
   for (int y = top; y <= bottom; ++y) {
     const auto at = static_cast<std::size_t>(y);
