@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "table.h"
+
 extern char** environ;
 
 namespace brixo::bench {
@@ -142,6 +144,18 @@ double Median(std::vector<double> values) {
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
+}
+
+double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(values.size() - 1);
+  const auto nth = values.begin() + static_cast<std::ptrdiff_t>(at + 0.5);
+  std::nth_element(values.begin(), nth, values.end());
+  return *nth;
+}
+
+std::string MiddleHalf(const std::vector<double>& ms) {
+  return "middle half " + FormatMs(Quantile(ms, 0.25)) + " to " + FormatMs(Quantile(ms, 0.75));
 }
 
 }  // namespace brixo::bench

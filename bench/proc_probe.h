@@ -52,4 +52,12 @@ class Child {
 // The median of a list of values (0 for none).
 double Median(std::vector<double> values);
 
+// The value a fraction q (0..1) of the way up the sorted list, the nearest
+// one taken (0 for none).
+double Quantile(std::vector<double> values, double q);
+
+// "middle half A to B": the list's middle half, so that a reader sees how far a
+// single run's median can be trusted.
+std::string MiddleHalf(const std::vector<double>& ms);
+
 }  // namespace brixo::bench

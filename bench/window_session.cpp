@@ -116,13 +116,16 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials, int cpu) {
   }
   const double bare_median = bare_ms.empty() ? 0 : Median(bare_ms);
   if (bare.ok()) {
-    PrintRow({bare_figure, FormatMs(bare_median) + " median of " + std::to_string(bare_ms.size()),
+    PrintRow({bare_figure,
+              FormatMs(bare_median) + " median of " + std::to_string(bare_ms.size()) + ", " +
+                  MiddleHalf(bare_ms),
               "-", "info"});
   } else {
     PrintRow({bare_figure, "-", "-", "not measured: the window did not show"});
   }
   const double median = Median(ms);
-  std::string measured = FormatMs(median) + " median of " + std::to_string(ms.size());
+  std::string measured =
+      FormatMs(median) + " median of " + std::to_string(ms.size()) + ", " + MiddleHalf(ms);
   if (missed > 0) measured += ", " + std::to_string(missed) + " never changed";
   PrintRow({"click on a swatch to first changed pixel of the colour sample (XTest, XGetImage)",
             measured, "< " + FormatMs(kBudgetClickMs),
