@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "table.h"
 
@@ -139,12 +140,9 @@ long Child::StatusKb(const std::string& field) const {
   return -1;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
+// Half way up is element size / 2 for every size, the upper of the two
+// middle ones for an even count.
+double Median(std::vector<double> values) { return Quantile(std::move(values), 0.5); }
 
 double Quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
