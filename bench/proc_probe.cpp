@@ -131,14 +131,18 @@ long Child::CpuTicks() const {
   return utime + stime;
 }
 
-long Child::StatusKb(const std::string& field) const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+long Child::ProcField(const std::string& file, const std::string& field) const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/" + file);
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
   }
   return -1;
 }
+
+long Child::StatusKb(const std::string& field) const { return ProcField("status", field); }
+
+long Child::WrittenBytes() const { return ProcField("io", "wchar"); }
 
 // Half way up is element size / 2 for every size, the upper of the two
 // middle ones for an even count.

@@ -39,8 +39,14 @@ class Child {
   long CpuTicks() const;
   // A field of /proc/PID/status in kB (VmHWM, VmRSS, RssShmem, ...), -1 if absent.
   long StatusKb(const std::string& field) const;
+  // Bytes the process has handed to write calls so far (wchar of
+  // /proc/PID/io: to the X server, in a window session), -1 if unknown.
+  long WrittenBytes() const;
 
  private:
+  // The number after "field:" in /proc/PID/`file`, -1 if absent.
+  long ProcField(const std::string& file, const std::string& field) const;
+
   std::string state_dir_;  // the child's XDG_STATE_HOME
   pid_t pid_ = -1;
   int pidfd_ = -1;

@@ -90,13 +90,14 @@ constexpr int kBareAt = 40, kBareSize = 64, kBareGrab = 18;
 // Clicks swatches one after another, each followed by a click on the bare
 // window; each time from the press to the first changed pixel read back from
 // the server (the editor's colour sample box, the bare window's middle).
-void ClickRows(const XProbe& x, const EditorWindow& w, int trials, int cpu) {
+void ClickRows(const XProbe& x, const EditorWindow& w, const Child& child, int trials, int cpu) {
   const std::string bare_figure =
       "click to first changed pixel, a bare X window that only fills itself (the server's and "
       "the read-back's share), in turn with the editor's";
   ReferenceWindow bare(x, kBareAt, kBareAt, kBareSize, cpu);
   std::vector<double> ms, bare_ms;
   int missed = 0;
+  const long written_before = child.WrittenBytes();
   for (int i = 0; i < trials; ++i) {
     const int swatch = i % 2 == 0 ? 40 + (i % 16) : 200 - (i % 16);
     const int sx = SwatchMidX(swatch), sy = SwatchMidY(swatch);
@@ -114,6 +115,7 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials, int cpu) {
         PressToChange(x, mid, mid, mid - kBareGrab / 2, mid - kBareGrab / 2, kBareGrab, kBareGrab);
     if (bare_took) bare_ms.push_back(*bare_took);
   }
+  const long written = child.WrittenBytes() - written_before;
   const double bare_median = bare_ms.empty() ? 0 : Median(bare_ms);
   if (bare.ok()) {
     PrintRow({bare_figure,
@@ -130,6 +132,10 @@ void ClickRows(const XProbe& x, const EditorWindow& w, int trials, int cpu) {
   PrintRow({"click on a swatch to first changed pixel of the colour sample (XTest, XGetImage)",
             measured, "< " + FormatMs(kBudgetClickMs),
             Verdict(missed == 0 && median < kBudgetClickMs)});
+  if (written_before >= 0 && trials > 0) {
+    PrintRow({"  bytes the editor wrote (to the X server) per click: its motion, press and release",
+              std::to_string(written / trials) + " bytes", "-", "info"});
+  }
   if (bare_median <= 0 || ms.empty()) return;
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.2f x", median / bare_median);
@@ -263,7 +269,7 @@ void RunWindowSession(const ProcessOptions& options, const std::string& folder, 
                             std::to_string(w.box.height) + " window)";
   Pause(1000);
   if (full) IdleRow(child, options.idle_seconds, "in the main loop");
-  ClickRows(x, w, full ? options.clicks : 10, options.child_cpu);
+  ClickRows(x, w, child, full ? options.clicks : 10, options.child_cpu);
   if (full) StrokeRow(x, w);
   if (!OpenDialog(x, w)) {
     PrintRow({"window session " + rss_label, "-", "-", "FAILED: the Quit box did not open"});

@@ -31,6 +31,7 @@
 #include "platform/window_icon.h"
 #include "platform/window_view.h"
 #include "platform/x11_pointer.h"
+#include "platform/x11_present.h"
 
 namespace brixo::platform {
 
@@ -499,16 +500,7 @@ void SdlHost::PresentToCanvas(const Display& display) {
       display, surface_w_, surface_h_, bpp,
       [&canvas](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return canvas.Map(r, g, b); });
   if (changed.w <= 0 || changed.h <= 0) return;
-  // Each band is converted and sent a strip at a time: the strip is all the
-  // memory the converted pixels ever take here.
-  for (const ViewRect& band : view_.changed_rects()) {
-    const int rows = canvas.StripRows(band.w);
-    for (int y = band.y; y < band.y + band.h; y += rows) {
-      const int h = std::min(rows, band.y + band.h - y);
-      view_.Draw(ViewRect{band.x, y, band.w, h}, canvas.strip(), band.w * bpp);
-      canvas.Put(band.x, y, band.w, h);
-    }
-  }
+  SendPlannedBands(view_, canvas);
   canvas.Flush();
 }
 

@@ -31,6 +31,9 @@ struct XFunctions {
   decltype(&XCreateImage) CreateImage = nullptr;
   decltype(&XPutImage) PutImage = nullptr;
   decltype(&XFlush) Flush = nullptr;
+  decltype(&XSetForeground) SetForeground = nullptr;
+  decltype(&XSetBackground) SetBackground = nullptr;
+  decltype(&XFillRectangle) FillRectangle = nullptr;
 };
 
 // Looks the functions up in the X library that SDL's X11 driver has loaded.
@@ -42,6 +45,9 @@ bool LoadXFunctions(XFunctions* x) {
   xlib.LookUp(x->CreateImage, "XCreateImage");
   xlib.LookUp(x->PutImage, "XPutImage");
   xlib.LookUp(x->Flush, "XFlush");
+  xlib.LookUp(x->SetForeground, "XSetForeground");
+  xlib.LookUp(x->SetBackground, "XSetBackground");
+  xlib.LookUp(x->FillRectangle, "XFillRectangle");
   return xlib.complete();
 }
 #endif
@@ -79,13 +85,34 @@ struct X11Canvas::Impl {
   // The strip's description for XPutImage; its size and data are set before
   // each put.
   XImage* image = nullptr;
+  // The same for bitmaps, or null when the server's bitmap layout is one
+  // the strip is not written in.
+  XImage* bitmap = nullptr;
+  // Fills and bitmaps take their colours from this one, so that the
+  // image's context never changes.
+  GC fill_gc = nullptr;
+
+  // Sends w x h pixels of rows `bytes_per_line` apart from `data`, as
+  // `described` lays them out, to window position (left, top).
+  void PutStrip(XImage* described, GC context, std::uint8_t* data, int bytes_per_line, int left,
+                int top, int w, int h) const {
+    if (w <= 0 || h <= 0) return;
+    described->width = w;
+    described->height = h;
+    described->bytes_per_line = bytes_per_line;
+    described->data = reinterpret_cast<char*>(data);
+    x.PutImage(display, window, context, described, 0, 0, left, top, static_cast<unsigned>(w),
+               static_cast<unsigned>(h));
+  }
 
   ~Impl() {
-    if (image != nullptr) {
-      image->data = nullptr;  // the strip is not the X library's to free
-      XDestroyImage(image);
+    for (XImage* described : {image, bitmap}) {
+      if (described == nullptr) continue;
+      described->data = nullptr;  // the strip is not the X library's to free
+      XDestroyImage(described);
     }
     if (gc != nullptr) x.FreeGC(display, gc);
+    if (fill_gc != nullptr) x.FreeGC(display, fill_gc);
   }
 #endif
   Channel red, green, blue;
@@ -216,7 +243,17 @@ std::unique_ptr<X11Canvas> X11Canvas::Open(const SdlLibrary& sdl, SDL_Window* wi
   // swaps them on the way if the server wants the other one.
   impl->image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   impl->gc = impl->x.CreateGC(impl->display, impl->window, 0, nullptr);
-  if (impl->gc == nullptr) return nullptr;
+  impl->fill_gc = impl->x.CreateGC(impl->display, impl->window, 0, nullptr);
+  if (impl->gc == nullptr || impl->fill_gc == nullptr) return nullptr;
+  // A bitmap's rows are written a byte at a time, which is the server's
+  // layout when its bytes and its bits run the same way.
+  impl->bitmap = impl->x.CreateImage(impl->display, attributes.visual, 1, XYBitmap, 0, nullptr, 1,
+                                     1, kBitmapPad, 0);
+  if (impl->bitmap != nullptr && impl->bitmap->byte_order != impl->bitmap->bitmap_bit_order) {
+    impl->bitmap->data = nullptr;
+    XDestroyImage(impl->bitmap);
+    impl->bitmap = nullptr;
+  }
   impl->red = ChannelOf(visual->red_mask);
   impl->green = ChannelOf(visual->green_mask);
   impl->blue = ChannelOf(visual->blue_mask);
@@ -239,7 +276,10 @@ std::uint32_t X11Canvas::Map(std::uint8_t r, std::uint8_t g, std::uint8_t b) con
 }
 
 int X11Canvas::StripRows(int width) {
-  const std::size_t row = static_cast<std::size_t>(std::max(1, width)) * bytes_per_pixel_;
+  return RowsOf(static_cast<std::size_t>(std::max(1, width)) * bytes_per_pixel_);
+}
+
+int X11Canvas::RowsOf(std::size_t row) {
   // Allocated when first drawn into, and only ever as large as the widest
   // row needs when one row does not fit kStripBytes.
   const std::size_t need = std::max(row, kStripBytes);
@@ -249,19 +289,55 @@ int X11Canvas::StripRows(int width) {
 
 void X11Canvas::Put(int x, int y, int w, int h) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (w <= 0 || h <= 0) return;
-  XImage* image = impl_->image;
-  image->width = w;
-  image->height = h;
-  image->bytes_per_line = w * bytes_per_pixel_;
-  image->data = reinterpret_cast<char*>(strip_.data());
-  impl_->x.PutImage(impl_->display, impl_->window, impl_->gc, image, 0, 0, x, y,
-                    static_cast<unsigned>(w), static_cast<unsigned>(h));
+  impl_->PutStrip(impl_->image, impl_->gc, strip_.data(), w * bytes_per_pixel_, x, y, w, h);
 #else
-  (void)x;
-  (void)y;
-  (void)w;
-  (void)h;
+  (void)x, (void)y, (void)w, (void)h;
+#endif
+}
+
+void X11Canvas::Fill(int x, int y, int w, int h, std::uint32_t value) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (w <= 0 || h <= 0) return;
+  impl_->x.SetForeground(impl_->display, impl_->fill_gc, value);
+  impl_->x.FillRectangle(impl_->display, impl_->window, impl_->fill_gc, x, y,
+                         static_cast<unsigned>(w), static_cast<unsigned>(h));
+#else
+  (void)x, (void)y, (void)w, (void)h, (void)value;
+#endif
+}
+
+bool X11Canvas::bitmaps() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return impl_->bitmap != nullptr;
+#else
+  return false;
+#endif
+}
+
+bool X11Canvas::bitmap_lsb_first() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return impl_->bitmap != nullptr && impl_->bitmap->bitmap_bit_order == LSBFirst;
+#else
+  return true;
+#endif
+}
+
+int X11Canvas::BitmapPitch(int width) {
+  return (std::max(1, width) + kBitmapPad - 1) / kBitmapPad * (kBitmapPad / 8);
+}
+
+int X11Canvas::BitmapRows(int width) {
+  return RowsOf(static_cast<std::size_t>(BitmapPitch(width)));
+}
+
+void X11Canvas::PutBits(int x, int y, int w, int h, std::uint32_t one, std::uint32_t zero) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (impl_->bitmap == nullptr) return;
+  impl_->x.SetForeground(impl_->display, impl_->fill_gc, one);
+  impl_->x.SetBackground(impl_->display, impl_->fill_gc, zero);
+  impl_->PutStrip(impl_->bitmap, impl_->fill_gc, strip_.data(), BitmapPitch(w), x, y, w, h);
+#else
+  (void)x, (void)y, (void)w, (void)h, (void)one, (void)zero;
 #endif
 }
 

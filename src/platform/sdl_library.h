@@ -120,6 +120,8 @@ class X11Canvas {
  public:
   // Bytes of the strip; a band taller than this holds is sent in parts.
   static constexpr std::size_t kStripBytes = 64 * 1024;
+  // Bits to which each bitmap row is padded.
+  static constexpr int kBitmapPad = 32;
 
   // The canvas of an X11 window with a true- or direct-colour visual of 8,
   // 16, 24 or 32 bits a pixel, or nothing (another video driver, or a
@@ -139,6 +141,20 @@ class X11Canvas {
   int StripRows(int width);
   // Sends the strip's first h rows of w pixels to window position (x, y).
   void Put(int x, int y, int w, int h);
+  // Fills window rectangle (x, y, w, h) with pixel value `value`: a request
+  // of a few bytes in place of the rectangle's pixels.
+  void Fill(int x, int y, int w, int h, std::uint32_t value);
+  // Whether the strip can carry bitmaps, and whether a bitmap byte's
+  // leftmost pixel is its lowest bit.
+  bool bitmaps() const;
+  bool bitmap_lsb_first() const;
+  // The strip as rows of a bitmap `width` pixels wide, BitmapPitch bytes
+  // apart, and how many such rows it holds (at least one).
+  static int BitmapPitch(int width);
+  int BitmapRows(int width);
+  // Sends the strip's first h rows of a w-pixel bitmap to window position
+  // (x, y): pixel value `one` where a bit is set, `zero` where it is clear.
+  void PutBits(int x, int y, int w, int h, std::uint32_t one, std::uint32_t zero);
   // Hands what was put to the server without waiting for it.
   void Flush();
 
@@ -146,6 +162,9 @@ class X11Canvas {
 
  private:
   explicit X11Canvas(std::unique_ptr<Impl> impl);
+  // How many rows of `row` bytes the strip holds, at least one, grown to
+  // hold one when it does not.
+  int RowsOf(std::size_t row);
 
   std::unique_ptr<Impl> impl_;
   int bytes_per_pixel_ = 4;

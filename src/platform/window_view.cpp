@@ -33,19 +33,20 @@ struct Picture {
   std::uint32_t black;
 };
 
-// Window row wy, columns x0 .. x1 - 1, into out. Screen column s covers view
+// Walks window row wy, columns x0 .. x1 - 1, as runs of one window pixel
+// value: run(value, count) from left to right. Screen column s covers view
 // columns col_start[s] .. col_start[s + 1] - 1, so each screen pixel is
-// looked up once per row and written as a run.
-template <int kBpp>
-void DrawRow(const Picture& p, int wy, int x0, int x1, std::uint8_t* out) {
+// looked up once per row.
+template <typename Run>
+void ForEachRun(const Picture& p, int wy, int x0, int x1, Run&& run) {
   const int vy = wy - p.rect.y;
   if (vy < 0 || vy >= p.rect.h || p.src_w == 0) {
-    Fill<kBpp>(out, p.black, x1 - x0);
+    run(p.black, x1 - x0);
     return;
   }
   const int view_x0 = std::clamp(x0, p.rect.x, p.rect.x + p.rect.w);
   const int view_x1 = std::clamp(x1, p.rect.x, p.rect.x + p.rect.w);
-  out = Fill<kBpp>(out, p.black, view_x0 - x0);
+  if (view_x0 > x0) run(p.black, view_x0 - x0);
   if (view_x0 < view_x1) {
     const std::uint8_t* in =
         p.screen + static_cast<std::ptrdiff_t>(vy * p.src_h / p.rect.h) * p.src_w;
@@ -53,18 +54,42 @@ void DrawRow(const Picture& p, int wy, int x0, int x1, std::uint8_t* out) {
     for (int sx = (view_x0 - p.rect.x) * p.src_w / p.rect.w; x < view_x1; ++sx) {
       const int run_end =
           std::min(view_x1, p.rect.x + p.col_start[static_cast<std::size_t>(sx) + 1]);
-      out = Fill<kBpp>(out, p.lut[in[sx]], run_end - x);
+      run(p.lut[in[sx]], run_end - x);
       x = run_end;
     }
   }
-  Fill<kBpp>(out, p.black, x1 - view_x1);
+  if (x1 > view_x1) run(p.black, x1 - view_x1);
 }
 
-// Rows of `part`; a window row showing the same screen row as the one above
-// it is a copy of that row.
+// Window row wy, columns x0 .. x1 - 1, into out as pixel values.
 template <int kBpp>
-void DrawRect(const Picture& p, const ViewRect& part, std::uint8_t* out, int pitch) {
-  const std::size_t row_bytes = static_cast<std::size_t>(part.w) * kBpp;
+void DrawRow(const Picture& p, int wy, int x0, int x1, std::uint8_t* out) {
+  ForEachRun(p, wy, x0, x1,
+             [&out](std::uint32_t value, int n) { out = Fill<kBpp>(out, value, n); });
+}
+
+// Window row wy, columns x0 .. x1 - 1, into out as one bit a pixel, set
+// where the pixel's value is `one`; lsb_first puts the leftmost pixel of
+// each byte in its lowest bit.
+void DrawBitRow(const Picture& p, int wy, int x0, int x1, std::uint32_t one, bool lsb_first,
+                std::uint8_t* out) {
+  std::memset(out, 0, static_cast<std::size_t>(x1 - x0 + 7) / 8);
+  int at = 0;
+  ForEachRun(p, wy, x0, x1, [&](std::uint32_t value, int n) {
+    if (value == one) {
+      for (int i = at; i < at + n; ++i) {
+        out[i / 8] |= static_cast<std::uint8_t>(lsb_first ? 1u << (i % 8) : 0x80u >> (i % 8));
+      }
+    }
+    at += n;
+  });
+}
+
+// Rows of `part`, each of row_bytes drawn by row(wy, out); a window row
+// showing the same screen row as the one above it is a copy of that row.
+template <typename Row>
+void DrawRows(const Picture& p, const ViewRect& part, std::uint8_t* out, int pitch,
+              std::size_t row_bytes, Row&& row) {
   int last_source = -1;  // the screen row of the row above, or -1
   for (int wy = part.y; wy < part.y + part.h; ++wy, out += pitch) {
     const int vy = wy - p.rect.y;
@@ -73,9 +98,15 @@ void DrawRect(const Picture& p, const ViewRect& part, std::uint8_t* out, int pit
       std::memcpy(out, out - pitch, row_bytes);
       continue;
     }
-    DrawRow<kBpp>(p, wy, part.x, part.x + part.w, out);
+    row(wy, out);
     last_source = source;
   }
+}
+
+template <int kBpp>
+void DrawRect(const Picture& p, const ViewRect& part, std::uint8_t* out, int pitch) {
+  DrawRows(p, part, out, pitch, static_cast<std::size_t>(part.w) * kBpp,
+           [&](int wy, std::uint8_t* row) { DrawRow<kBpp>(p, wy, part.x, part.x + part.w, row); });
 }
 
 }  // namespace
@@ -311,6 +342,56 @@ void WindowView::Draw(const ViewRect& part, std::uint8_t* out, int pitch) const 
       DrawRect<4>(picture, part, out, pitch);
       break;
   }
+}
+
+int WindowView::PartColours(const ViewRect& part, std::array<std::uint32_t, 2>* values) const {
+  int count = 0;
+  auto note = [&](std::uint32_t value) {
+    for (int i = 0; i < count; ++i) {
+      if ((*values)[static_cast<std::size_t>(i)] == value) return true;
+    }
+    if (count == 2) return false;
+    (*values)[static_cast<std::size_t>(count++)] = value;
+    return true;
+  };
+  if (part.w <= 0 || part.h <= 0) return 0;
+  // The part's pixels inside the view, x0 .. x1 - 1 by y0 .. y1 - 1; any
+  // others show the letterbox.
+  const int x0 = std::max(part.x, rect_.x), x1 = std::min(part.x + part.w, rect_.x + rect_.w);
+  const int y0 = std::max(part.y, rect_.y), y1 = std::min(part.y + part.h, rect_.y + rect_.h);
+  const bool all_inside =
+      x0 == part.x && y0 == part.y && x1 == part.x + part.w && y1 == part.y + part.h;
+  if (!all_inside && !note(black_)) return 0;
+  if (x0 >= x1 || y0 >= y1 || src_w_ == 0) return count;
+  // Every screen pixel under those: a window smaller than the screen skips
+  // some of them, which at worst reports one colour too many.
+  const int sx0 = (x0 - rect_.x) * src_w_ / rect_.w;
+  const int sx1 = (x1 - 1 - rect_.x) * src_w_ / rect_.w;
+  const int sy0 = (y0 - rect_.y) * src_h_ / rect_.h;
+  const int sy1 = (y1 - 1 - rect_.y) * src_h_ / rect_.h;
+  const std::size_t stride = static_cast<std::size_t>(src_w_);
+  std::uint8_t last =
+      shown_[static_cast<std::size_t>(sy0) * stride + static_cast<std::size_t>(sx0)];
+  if (!note(lut_[last])) return 0;
+  for (int sy = sy0; sy <= sy1; ++sy) {
+    const std::uint8_t* row = shown_.data() + static_cast<std::size_t>(sy) * stride;
+    for (int sx = sx0; sx <= sx1; ++sx) {
+      if (row[sx] == last) continue;
+      last = row[sx];
+      if (!note(lut_[last])) return 0;
+    }
+  }
+  return count;
+}
+
+void WindowView::DrawBits(const ViewRect& part, std::uint32_t one, bool lsb_first,
+                          std::uint8_t* out, int pitch) const {
+  if (part.w <= 0 || part.h <= 0) return;
+  const Picture picture{rect_, col_start_, shown_.data(), src_w_, src_h_, lut_, black_};
+  DrawRows(picture, part, out, pitch, static_cast<std::size_t>(part.w + 7) / 8,
+           [&](int wy, std::uint8_t* row) {
+             DrawBitRow(picture, wy, part.x, part.x + part.w, one, lsb_first, row);
+           });
 }
 
 }  // namespace brixo::platform

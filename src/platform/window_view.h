@@ -73,6 +73,18 @@ class WindowView {
   // window can be drawn, so that a caller can send a band in strips.
   void Draw(const ViewRect& part, std::uint8_t* out, int pitch) const;
 
+  // How many window pixel values `part` of the screen as last planned
+  // shows when they are one or two, with the values in `values`; 0 when it
+  // shows more (a solid part can go to the window as a fill, a two-coloured
+  // one as a bitmap, at a fraction of the bytes of its pixels).
+  int PartColours(const ViewRect& part, std::array<std::uint32_t, 2>* values) const;
+
+  // Converts window rectangle `part` as Draw would, but as one bit a pixel,
+  // set where the pixel's value is `one`: rows `pitch` bytes apart, each
+  // byte's leftmost pixel in its lowest bit when lsb_first, else its highest.
+  void DrawBits(const ViewRect& part, std::uint32_t one, bool lsb_first, std::uint8_t* out,
+                int pitch) const;
+
   // The window rectangles the last Plan or Update asked for, at most
   // kMaxRects; all of them lie inside the rectangle it returned.
   const std::vector<ViewRect>& changed_rects() const { return changed_rects_; }

@@ -4,6 +4,8 @@
 // drawn against plans that compare whole rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -252,7 +254,72 @@ TEST(WindowView, DrawOfAnyPartMatchesTheWholeWindow) {
       }
       EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " part " << part.x << "," << part.y
                           << " " << part.w << "x" << part.h;
+      // As a bitmap of the part's first pixel's value, in either bit order.
+      const std::uint32_t one = whole.at(part.x, part.y);
+      for (const bool lsb_first : {true, false}) {
+        const int pitch = (part.w + 7) / 8 + 3;  // rows with slack between them
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch * part.h), 0xa5);
+        view.DrawBits(part, one, lsb_first, bits.data(), pitch);
+        int wrong_bits = 0;
+        for (int y = 0; y < part.h; ++y) {
+          for (int x = 0; x < part.w; ++x) {
+            const std::uint8_t byte = bits[static_cast<std::size_t>(y * pitch + x / 8)];
+            const bool set = (byte >> (lsb_first ? x % 8 : 7 - x % 8)) & 1;
+            if (set != (whole.at(part.x + x, part.y + y) == one)) ++wrong_bits;
+          }
+        }
+        EXPECT_EQ(wrong_bits, 0) << c.width << "x" << c.height << " part " << part.x << ","
+                                 << part.y << " " << part.w << "x" << part.h << " lsb "
+                                 << lsb_first;
+      }
     }
+  }
+}
+
+// A part's colours, counted as the window shows them: the letterbox's black
+// counts where the part reaches it, and entries of the same colour are one.
+TEST(WindowView, PartColoursCountsUpToTwoWindowColours) {
+  Display display;
+  display.SetMode640();
+  display.FillBox(kSet, 9, 0, 0, 19, 19);         // in the top left corner
+  display.FillBox(kSet, 4, 100, 100, 149, 119);   // a solid box
+  display.DrawText(kSet, 15, 1, "63", 200, 100);  // text on a field
+  display.FillBox(kSet, 2, 300, 100, 309, 109);   // three colours side by side
+  display.FillBox(kSet, 3, 310, 100, 319, 109);
+  display.FillBox(kSet, 5, 320, 100, 329, 109);
+  PaletteArray dac = display.dac();
+  for (int c = 0; c < 3; ++c) dac[static_cast<std::size_t>(3 * 6 + c)] = dac[3 * 4 + c];
+  display.PaletteSet(dac, 6, 6);                 // entry 6 now shows as entry 4
+  display.FillBox(kSet, 6, 150, 100, 159, 119);  // beside the solid box
+  Window window(1400, 1000);                     // view at (60, 20), factor 2
+  WindowView view;
+  view.Update(display, window.Target(), Rgb);
+  struct Case {
+    const char* what;
+    ViewRect part;
+    int count;
+    std::vector<std::uint32_t> values;
+  };
+  const Case cases[] = {
+      {"solid box", {260, 220, 100, 40}, 1, {Shown(display, 4)}},
+      {"box and its twin entry", {260, 220, 120, 40}, 1, {Shown(display, 4)}},
+      {"one screen pixel's corner", {261, 221, 1, 1}, 1, {Shown(display, 4)}},
+      {"text on a field", {460, 220, 32, 16}, 2, {Shown(display, 1), Shown(display, 15)}},
+      {"two boxes of three", {660, 220, 40, 20}, 2, {Shown(display, 2), Shown(display, 3)}},
+      {"three boxes", {660, 220, 60, 20}, 0, {}},
+      {"letterbox and a screen colour", {0, 10, 80, 20}, 2, {0u, Shown(display, 9)}},
+      {"letterbox only", {0, 0, 50, 10}, 1, {0u}},
+      {"empty part", {260, 220, 0, 5}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint32_t, 2> values{};
+    const int count = view.PartColours(c.part, &values);
+    EXPECT_EQ(count, c.count) << c.what;
+    std::vector<std::uint32_t> got(values.begin(), values.begin() + std::max(count, 0));
+    std::sort(got.begin(), got.end());
+    std::vector<std::uint32_t> want = c.values;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.what;
   }
 }
 
