@@ -166,8 +166,8 @@ void Freehand(benchmark::State& state) {
     painted = 0;
     for (int i = 0; i < kStrokeSamples; ++i) {
       const int cell = StrokeCell(i);
-      const bool in_grid = ed.grid.WorkGrid[static_cast<std::size_t>(cell)] ==
-                           ed.colour.CurrentColour;
+      const bool in_grid =
+          ed.grid.WorkGrid[static_cast<std::size_t>(cell)] == ed.colour.CurrentColour;
       const bool in_preview =
           ed.kit.GetPoint(o.x + cell % 99, o.y + cell / 99) == ed.colour.CurrentColour;
       if (in_grid && in_preview) ++painted;
@@ -203,8 +203,7 @@ void RegisterCommandBenchmarks() {
       {"D", Transform::D},
   }};
   for (const auto& [name, t] : kTransforms) {
-    add(std::string("transform ") + name,
-        [t = t](benchmark::State& state) { ApplyOne(state, t); });
+    add(std::string("transform ") + name, [t = t](benchmark::State& state) { ApplyOne(state, t); });
   }
   add("Frame (next slot)", NextFrame);
   add("Insert Frame (answered yes)", InsertFrame);

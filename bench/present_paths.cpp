@@ -94,9 +94,9 @@ bool Strips(SDL_Window* window, int scale) {
         for (int x = 0; x < width; ++x, out += bpp) {
           const std::uint32_t grey =
               picture[static_cast<std::size_t>(((y0 + y) / scale) * 640 + x / scale)] & 0xFF;
-          const std::uint32_t value = canvas->Map(static_cast<std::uint8_t>(grey),
-                                                  static_cast<std::uint8_t>(grey),
-                                                  static_cast<std::uint8_t>(grey));
+          const std::uint32_t value =
+              canvas->Map(static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey),
+                          static_cast<std::uint8_t>(grey));
           std::memcpy(out, &value, static_cast<std::size_t>(bpp));
         }
       }

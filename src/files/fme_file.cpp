@@ -70,8 +70,7 @@ void WriteFmeFile(Editor& ed) {
   // content is complete, so a full disk cannot leave it half overwritten.
   // The turned block's rows are the columns of the frame, bottom first.
   fileio::Failure why;
-  const bool ok =
-      RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block), &why);
+  const bool ok = RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block), &why);
 
   TurnFrame(ed, Transform::RLM, Transform::LSM);  // and back
   if (!ok) ShowRefusal(ed, why, kCantWrite, name);

@@ -15,12 +15,12 @@ namespace brixo::platform {
 struct ScriptEvent {
   enum class Kind { Move, Press, Release, Hold, Key, Shot };
   Kind kind = Kind::Move;
-  int line = 0;        // line number in the script, from 1
-  int x = 0, y = 0;    // Move, Press
-  int buttons = 0;     // Press: bits of the buttons that go down
-  int count = 0;       // Hold: polls left
-  std::string key;     // Key: the key as InKey returns it
-  std::string path;    // Shot
+  int line = 0;      // line number in the script, from 1
+  int x = 0, y = 0;  // Move, Press
+  int buttons = 0;   // Press: bits of the buttons that go down
+  int count = 0;     // Hold: polls left
+  std::string key;   // Key: the key as InKey returns it
+  std::string path;  // Shot
 };
 
 // Parses a whole script: one event a line, blank lines and lines starting

@@ -8,9 +8,9 @@
 #include "files/file_io.h"
 #include "files/files_rig.h"
 #include "files/pac_file.h"
+#include "files/pal_file.h"
 #include "format/fme.h"
 #include "format/pac.h"
-#include "files/pal_file.h"
 #include "store/frame_store.h"
 
 namespace brixo {

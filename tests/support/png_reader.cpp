@@ -27,12 +27,14 @@ bool ReadIndexedPng(const std::string& path, IndexedImage* image) {
   int entries = 0;
   image->palette.clear();
   if (png_get_PLTE(png, info, &plte, &entries)) {
-    for (int i = 0; i < entries; ++i) image->palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+    for (int i = 0; i < entries; ++i)
+      image->palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
   }
   image->pixels.assign(static_cast<std::size_t>(image->width * image->height), 0);
   std::vector<png_bytep> rows(static_cast<std::size_t>(image->height));
   for (int y = 0; y < image->height; ++y)
-    rows[static_cast<std::size_t>(y)] = image->pixels.data() + static_cast<std::size_t>(y * image->width);
+    rows[static_cast<std::size_t>(y)] =
+        image->pixels.data() + static_cast<std::size_t>(y * image->width);
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

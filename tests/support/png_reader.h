@@ -14,7 +14,7 @@ struct IndexedImage {
   int colour_type = -1;
   int bit_depth = 0;
   int interlace = -1;
-  std::vector<std::uint8_t> pixels;               // row by row
+  std::vector<std::uint8_t> pixels;                  // row by row
   std::vector<std::array<std::uint8_t, 3>> palette;  // PLTE entries
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
