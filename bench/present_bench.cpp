@@ -7,6 +7,7 @@
 // written before each click, outside the timed part (the plan then finds
 // what the drawing just touched in the caches, as it does in the editor).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -96,9 +97,11 @@ void PlanAfterSwatch(benchmark::State& state, bool cold) {
   samples.Report(state, 0);
 }
 
-// The window view's conversion of a swatch pick's bands into window pixels,
-// right after the plan, a strip of a band at a time into one strip of memory
-// as the X11 backend sends them.
+// The window view's conversion of a swatch pick's bands, right after the
+// plan, as the X11 backend sends them: each band's colours counted, then a
+// band of two colours converted to a bitmap and one of more to window
+// pixels, a strip at a time into one strip of memory (a band of one colour
+// goes as a fill and needs no conversion).
 void DrawAfterSwatch(benchmark::State& state, bool cold) {
   BenchRig rig;
   Editor& ed = rig.ed();
@@ -117,11 +120,18 @@ void DrawAfterSwatch(benchmark::State& state, bool cold) {
     view.Plan(display, kWindowWidth, kWindowHeight, 4, map);
     samples.Time(state, [&] {
       for (const platform::ViewRect& band : view.changed_rects()) {
-        const int pitch = band.w * 4;
+        std::array<std::uint32_t, 2> colours{};
+        const int count = view.PartColours(band, &colours);
+        if (count == 1) continue;
+        const int pitch = count == 2 ? (band.w + 31) / 32 * 4 : band.w * 4;
         const int rows = std::max(1, static_cast<int>(kStripBytes) / pitch);
         for (int y = band.y; y < band.y + band.h; y += rows) {
-          const int h = std::min(rows, band.y + band.h - y);
-          view.Draw(platform::ViewRect{band.x, y, band.w, h}, strip.data(), pitch);
+          const platform::ViewRect part{band.x, y, band.w, std::min(rows, band.y + band.h - y)};
+          if (count == 2) {
+            view.DrawBits(part, colours[1], true, strip.data(), pitch);
+          } else {
+            view.Draw(part, strip.data(), pitch);
+          }
           benchmark::DoNotOptimize(strip.data());
         }
       }
