@@ -29,6 +29,7 @@ constexpr std::size_t kCacheLine = 64;
 constexpr int kWindowWidth = 1280;  // the default scale's window
 constexpr int kWindowHeight = 960;
 constexpr std::size_t kStripBytes = 64u << 10;  // as X11Canvas::kStripBytes
+constexpr int kBitmapPad = 32;                  // as X11Canvas::kBitmapPad
 
 // Fills the caches with other data, as other processes do while the editor sleeps.
 class CacheFlood {
@@ -123,7 +124,8 @@ void DrawAfterSwatch(benchmark::State& state, bool cold) {
         std::array<std::uint32_t, 2> colours{};
         const int count = view.PartColours(band, &colours);
         if (count == 1) continue;
-        const int pitch = count == 2 ? (band.w + 31) / 32 * 4 : band.w * 4;
+        const int pitch =
+            count == 2 ? (band.w + kBitmapPad - 1) / kBitmapPad * (kBitmapPad / 8) : band.w * 4;
         const int rows = std::max(1, static_cast<int>(kStripBytes) / pitch);
         for (int y = band.y; y < band.y + band.h; y += rows) {
           const platform::ViewRect part{band.x, y, band.w, std::min(rows, band.y + band.h - y)};

@@ -365,10 +365,9 @@ int WindowView::PartColours(const ViewRect& part, std::array<std::uint32_t, 2>* 
   if (x0 >= x1 || y0 >= y1 || src_w_ == 0) return count;
   // Every screen pixel under those: a window smaller than the screen skips
   // some of them, which at worst reports one colour too many.
-  const int sx0 = (x0 - rect_.x) * src_w_ / rect_.w;
-  const int sx1 = (x1 - 1 - rect_.x) * src_w_ / rect_.w;
-  const int sy0 = (y0 - rect_.y) * src_h_ / rect_.h;
-  const int sy1 = (y1 - 1 - rect_.y) * src_h_ / rect_.h;
+  int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+  ViewToScreen(rect_, src_w_, src_h_, x0, y0, &sx0, &sy0);
+  ViewToScreen(rect_, src_w_, src_h_, x1 - 1, y1 - 1, &sx1, &sy1);
   const std::size_t stride = static_cast<std::size_t>(src_w_);
   std::uint8_t last =
       shown_[static_cast<std::size_t>(sy0) * stride + static_cast<std::size_t>(sx0)];
