@@ -171,7 +171,7 @@ bool RunRead(PictureJob& job) {
 
 std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int max_width,
                                         int max_height, std::string* error) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+  if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
     *error = "not a PNG file";
     return std::nullopt;
   }
