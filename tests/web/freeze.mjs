@@ -83,9 +83,10 @@ function answered(promise, what) {
 }
 
 // Plays a case's web events on `editor` (an EditorPage); returns the
-// canvas at each shot. Nothing waits for the editor between two events but
-// the shots, which wait until it waits for input.
-export async function playFreezeCase(editor, events) {
+// canvas at each shot (none when `pictures` is false: the reading of the
+// canvas is a long task of its own). Nothing waits for the editor between
+// two events but the shots, which wait until it waits for input.
+export async function playFreezeCase(editor, events, { pictures = true } = {}) {
   const { page } = editor;
   const shots = {};
   for (const line of events.trim().split('\n')) {
@@ -116,7 +117,7 @@ export async function playFreezeCase(editor, events) {
       }
     } else if (word === 'shot') {
       await answered(editor.idle(), line);
-      shots[args[0]] = await answered(editor.canvas(), line);
+      if (pictures) shots[args[0]] = await answered(editor.canvas(), line);
     } else {
       throw new Error(`unknown event ${line}`);
     }
