@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "format/fme.h"
 #include "format/palette.h"
 #include "interop/commands.h"
 #include "interop/export_plan.h"
@@ -11,6 +12,7 @@
 #include "interop/fme_model.h"
 #include "interop/named_files.h"
 #include "interop/options.h"
+#include "interop/pack_file.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -169,13 +171,8 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   source.name = name;
   source.stem = StemName(name);
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  if (!bytes) {
-    ReportFailure(kCommand, name, error);
-    return std::nullopt;
-  }
   if (kind == SourceKind::kPack) {
-    std::optional<PackReading> reading = DecodePack(*bytes, &error);
+    std::optional<PackReading> reading = ReadPackFile(name, &error);
     if (!reading) {
       ReportFailure(kCommand, name, error);
       return std::nullopt;
@@ -184,6 +181,14 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
     *damaged = !reading->problems.empty();
     source.pack = std::move(reading->pack);
     return source;
+  }
+  // The reader passes over what follows the largest frame file.
+  bool longer = false;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileStart(name, format::kLargestFmeBytes, &longer, &error);
+  if (!bytes) {
+    ReportFailure(kCommand, name, error);
+    return std::nullopt;
   }
   const std::optional<Frame> frame = DecodeFme(*bytes, &error);
   if (!frame) {
@@ -286,8 +291,9 @@ int RunExport(const std::vector<std::string>& arguments) {
   // A thumbnailer names a file for the thumbnail to take, often one that exists.
   const int status = WriteOutputs(outputs, *choices, force || choices->thumbnail.has_value());
   if (status == kExitSuccess && damaged) {
-    return ReportFailure(kCommand, name,
-                         "frame records were passed over; only the frames read were exported");
+    return ReportFailure(
+        kCommand, name,
+        "the pack was not read whole (see above); only the frames read were exported");
   }
   return status;
 }

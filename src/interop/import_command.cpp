@@ -10,6 +10,7 @@
 #include "interop/import_sources.h"
 #include "interop/named_files.h"
 #include "interop/options.h"
+#include "interop/pack_file.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -130,7 +131,8 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
 // Reads the input named on the command line; reports a failure.
 std::optional<ImportInput> ReadInput(const ImportChoices& c) {
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(c.image, &error);
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileOfAtMost(c.image, kLargestPictureFileBytes, "a picture", &error);
   if (!bytes) {
     ReportFailure(kCommand, c.image, error);
     return std::nullopt;
@@ -142,7 +144,8 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
       ReportFailure(kCommand, c.image, error);
       return std::nullopt;
     }
-    const std::optional<std::vector<std::uint8_t>> data = ReadWholeFile(*c.data, &error);
+    const std::optional<std::vector<std::uint8_t>> data =
+        ReadFileOfAtMost(*c.data, kLargestSheetDataBytes, "a sheet's data", &error);
     if (!data) {
       ReportFailure(kCommand, *c.data, error);
       return std::nullopt;
@@ -199,9 +202,7 @@ std::optional<Target> ReadTargetPack(const std::string& name) {
   target.exists = PathExists(name);
   if (!target.exists) return target;
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  std::optional<PackReading> reading;
-  if (bytes) reading = DecodePack(*bytes, &error);
+  std::optional<PackReading> reading = ReadPackFile(name, &error);
   if (!reading) {
     ReportFailure(kCommand, name, error);
     return std::nullopt;

@@ -62,7 +62,8 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
     input.animation = true;
     return input;
   }
-  std::optional<Picture> picture = DecodePngPicture(bytes, kFrameSide, kFrameSide, error);
+  std::optional<Picture> picture =
+      DecodePngPicture(bytes, kFrameSide, kFrameSide, kFrameCells, error);
   if (!picture) return std::nullopt;
   Placed placed{std::move(*picture)};
   if (placed.picture.offset) {
@@ -84,7 +85,7 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
 }
 
 std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error) {
-  return DecodePngPicture(bytes, kLargestSheetSide, kLargestSheetSide, error);
+  return DecodePngPicture(bytes, kLargestSheetSide, kLargestSheetSide, kLargestSheetPixels, error);
 }
 
 std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view data,

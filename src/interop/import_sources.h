@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format/frame.h"
 #include "interop/picture.h"
 
 namespace brixo::interop {
@@ -27,8 +28,12 @@ struct ImportInput {
   bool animation = false;  // frames of a GIF
 };
 
-// The most pixels a side of a sprite sheet may have.
-inline constexpr int kLargestSheetSide = 4096;
+// The most pixels a side of a sprite sheet may have, and the most it may
+// have in all: the 32 frames a pack holds, each with room for four times its
+// 99 x 99 pixels (a sheet enlarged twice, or padded).
+inline constexpr int kLargestSheetSide = 16384;
+inline constexpr std::size_t kLargestSheetPixels =
+    std::size_t{4} * format::kSlotCount * format::kFrameCells;
 
 // Reads a PNG (placed at its oFFs position, else at the top left) or an
 // animated GIF (every coalesced frame at the top left) from its bytes.
@@ -36,7 +41,8 @@ inline constexpr int kLargestSheetSide = 4096;
 // that does not fit the frame at its position.
 std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, std::string* error);
 
-// Decodes a sprite sheet's PNG, of at most kLargestSheetSide pixels a side.
+// Decodes a sprite sheet's PNG, of at most kLargestSheetSide pixels a side
+// and kLargestSheetPixels in all.
 std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error);
 
 // Cuts the frames of a sheet out of its picture as the JSON data describes

@@ -28,11 +28,25 @@ std::optional<int> PackNumber(std::string_view digits) {
 
 }  // namespace
 
+std::optional<PaletteReading> ReadPaletteFile(const std::string& name, std::string* error) {
+  bool longer = false;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileStart(name, kLargestPaletteFileBytes, &longer, error);
+  if (!bytes) return std::nullopt;
+  // A raw .PAL is its first 768 bytes, whatever follows; the other formats
+  // are read whole, and none of them is this long.
+  std::optional<PaletteReading> reading = ReadPalette(*bytes, error);
+  if (longer && !(reading && reading->kind == PaletteFormatTitle(PaletteFormat::kRaw))) {
+    *error = "the file is larger than a palette file can be (at most " +
+             std::to_string(kLargestPaletteFileBytes) + " bytes)";
+    reading.reset();
+  }
+  return reading;
+}
+
 std::optional<Palette> LoadPaletteFile(std::string_view command, const std::string& name) {
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  std::optional<PaletteReading> reading;
-  if (bytes) reading = ReadPalette(*bytes, &error);
+  const std::optional<PaletteReading> reading = ReadPaletteFile(name, &error);
   if (!reading) {
     ReportFailure(command, name, error);
     return std::nullopt;

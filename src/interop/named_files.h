@@ -7,8 +7,15 @@
 #include <string_view>
 
 #include "interop/pack_model.h"
+#include "interop/palette_formats.h"
 
 namespace brixo::interop {
+
+// Reads a palette file of any format 'brixo palette' reads (ReadPalette),
+// taking at most kLargestPaletteFileBytes of it. Nothing, with *error set,
+// when it cannot be read, is no palette, or is a text or RIFF palette longer
+// than that.
+std::optional<PaletteReading> ReadPaletteFile(const std::string& name, std::string* error);
 
 // Reads a palette file of any format 'brixo palette' reads; on failure
 // reports it as "brixo COMMAND: NAME: REASON" and gives nothing.

@@ -6,6 +6,7 @@
 #include "interop/file_access.h"
 #include "interop/named_files.h"
 #include "interop/options.h"
+#include "interop/pack_file.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -45,9 +46,7 @@ int ReplacePackPalette(const std::string& source, const PaletteReading& reading,
                          "replacing a pack's palette needs --force; nothing was written");
   }
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(target, &error);
-  if (!bytes) return ReportFailure(kCommand, target, error);
-  std::optional<PackReading> pack = DecodePack(*bytes, &error);
+  std::optional<PackReading> pack = ReadPackFile(target, &error);
   if (!pack) return ReportFailure(kCommand, target, error);
   if (!pack->problems.empty()) {
     for (const std::string& problem : pack->problems) ReportNote(kCommand, target, problem);
@@ -96,9 +95,7 @@ int RunPalette(const std::vector<std::string>& arguments) {
   }
 
   const std::string source = ResolveSourceName(args->operands()[0]);
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(source, &error);
-  if (!bytes) return ReportFailure(kCommand, source, error);
-  const std::optional<PaletteReading> reading = ReadPalette(*bytes, &error);
+  const std::optional<PaletteReading> reading = ReadPaletteFile(source, &error);
   if (!reading) return ReportFailure(kCommand, source, error);
 
   const std::string target = ResolveName(*to);
