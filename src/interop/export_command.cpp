@@ -197,7 +197,9 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   }
   source.single_frame = true;
   source.pack.slots[0] = *frame;
-  const std::optional<Palette> colours = palette ? palette : StartupPalette(kCommand);
+  // As the editor started in the frame file's folder would have it.
+  const std::optional<Palette> colours =
+      palette ? palette : StartupPalette(kCommand, std::filesystem::path(name).parent_path());
   if (!colours) return std::nullopt;
   source.pack.palette = *colours;
   return source;
@@ -250,8 +252,10 @@ int RunExport(const std::vector<std::string>& arguments) {
 
   std::optional<Palette> palette;
   if (const auto palette_name = args->Value("--palette")) {
-    palette = LoadPaletteFile(kCommand, ResolveName(*palette_name));
-    if (!palette) return kExitFailure;
+    const std::optional<PaletteReading> named =
+        LoadPaletteFile(kCommand, ResolveName(*palette_name));
+    if (!named) return kExitFailure;
+    palette = named->palette;
   }
 
   std::vector<Output> outputs;
@@ -260,8 +264,11 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (choices->gif || choices->sheet || choices->crop) {
       return ReportUsage(kCommand, "a palette has no frames: it takes --png DIR or --thumbnail");
     }
-    if (!palette) palette = LoadPaletteFile(kCommand, name);
-    if (!palette) return kExitFailure;
+    if (!palette) {
+      const std::optional<PaletteReading> own = LoadPaletteFile(kCommand, name);
+      if (!own) return kExitFailure;
+      palette = own->palette;
+    }
     constexpr int kPaletteSide = 16;
     const std::string path =
         choices->thumbnail

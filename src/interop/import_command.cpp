@@ -29,8 +29,11 @@ constexpr std::string_view kHelp =
     "sheet's frames go one slot each, each at its spriteSourceSize position.\n"
     "Colours become indices of the target palette (--palette FILE, else the pack's,\n"
     "else an indexed image's own, else the editor's start-up palette): a colour\n"
-    "matches an entry whose 8-bit colour is (v << 2) | (v >> 4) of its 6-bit levels;\n"
-    "an indexed image's index is kept where its entry matches. A fully see-through\n"
+    "matches an entry when its 8-bit levels v, made 6-bit as (v * 63 + 127) / 255\n"
+    "(as 'brixo palette' converts them), equal the entry's, so a palette's own\n"
+    "colours come back as their own entries; the lowest such entry is taken, and\n"
+    "an indexed image's index is kept where its entry matches. Other colours are\n"
+    "refused, or take the nearest entry with --nearest. A fully see-through\n"
     "pixel becomes index 0 (an empty cell); a partly see-through one is matched by\n"
     "its colour. A bare name is found as the editor finds it.\n"
     "\n"
@@ -41,7 +44,9 @@ constexpr std::string_view kHelp =
     "  --slot N          the first slot, 1 to 32\n"
     "  --data FILE.json  the sheet's frames (Aseprite json-array or json-hash)\n"
     "  --palette FILE    the target palette (any palette 'brixo palette' reads); a\n"
-    "                    pack takes it\n"
+    "                    pack takes it, and is refused when its frames would use\n"
+    "                    entries that a palette of fewer than 256 colours fills black\n"
+    "  --pad             write such a pack all the same\n"
     "  --image-palette   the pack takes an indexed image's own palette, indices kept\n"
     "  --keep-indices    an indexed image keeps its indices even where its colours\n"
     "                    differ from the target palette's\n"
@@ -58,7 +63,7 @@ constexpr std::string_view kHelp =
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{{"--fme", "--pack", "--slot", "--data", "--palette", "--transparent"},
-                           {"--image-palette", "--keep-indices", "--nearest", "--force"}};
+                           {"--image-palette", "--keep-indices", "--nearest", "--force", "--pad"}};
 
 // A title as the pack stores it: 17 bytes, padded with blanks or cut.
 std::string FixedTitle(std::string title) {
@@ -77,6 +82,7 @@ struct ImportChoices {
   bool image_palette = false;
   MatchRules rules;
   bool force = false;
+  bool pad = false;  // a palette of fewer than 256 colours, its filled entries used
 };
 
 std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* error) {
@@ -94,6 +100,7 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
   c.rules.keep_indices = args.Has("--keep-indices");
   c.rules.nearest = args.Has("--nearest");
   c.force = args.Has("--force");
+  c.pad = args.Has("--pad");
   const std::pair<std::string_view, bool> broken[] = {
       {"give either --fme FILE or --pack FILE", c.fme.has_value() == c.pack.has_value()},
       {"a frame file has no slots and no palette: --slot and --image-palette go with --pack",
@@ -102,6 +109,7 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
       {"--palette FILE and --image-palette name two palettes; give one",
        c.palette && c.image_palette},
       {"--nearest and --keep-indices exclude each other", c.rules.nearest && c.rules.keep_indices},
+      {"--pad goes with --pack and --palette", c.pad && !(c.pack && c.palette)},
   };
   for (const auto& [message, is_broken] : broken) {
     if (is_broken) {
@@ -302,13 +310,15 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
                          "own (--palette FILE names one)");
   }
   MatchRules rules = c.rules;
+  int colours = kPaletteEntries;
   if (c.palette) {
-    const std::optional<Palette> palette = LoadPaletteFile(kCommand, *c.palette);
+    const std::optional<PaletteReading> palette = LoadPaletteFile(kCommand, *c.palette);
     if (!palette) return kExitFailure;
-    if (target->exists && *palette != pack.palette) {
+    if (target->exists && palette->palette != pack.palette) {
       ReportNote(kCommand, name, "the pack takes the palette of " + *c.palette);
     }
-    pack.palette = *palette;
+    pack.palette = palette->palette;
+    colours = palette->colours;
   } else if (first.indexed && (c.image_palette || !target->exists)) {
     pack.palette = OwnPalette(first, pack.palette);
     rules.own_palette = true;
@@ -329,6 +339,10 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
       ReportNote(kCommand, c.image,
                  "no pixel above index 0: slot " + std::to_string(c.slot + i) + " is now empty");
     }
+  }
+  if (const std::vector<int> filled = FilledEntriesInUse(pack, colours);
+      !filled.empty() && !c.pad) {
+    return ReportFailure(kCommand, name, FilledEntriesRefusal(filled, *c.palette));
   }
   if (!target->exists && input.title) pack.title = FixedTitle(*input.title);
   if (input.note) ReportNote(kCommand, c.image, *input.note);
@@ -361,9 +375,9 @@ int RunImport(const std::vector<std::string>& arguments) {
   Palette palette{};
   const Picture& first = input->frames.front().picture;
   if (choices->palette) {
-    const std::optional<Palette> named = LoadPaletteFile(kCommand, *choices->palette);
+    const std::optional<PaletteReading> named = LoadPaletteFile(kCommand, *choices->palette);
     if (!named) return kExitFailure;
-    palette = *named;
+    palette = named->palette;
   } else if (first.indexed) {
     rules.own_palette = true;
   } else {
