@@ -169,6 +169,14 @@ std::vector<HostileCase> Cases() {
        not_regular},
       {"picture is a FIFO", fifo("a.png"), "import a.png --fme A.FME", 1, not_regular},
       {"picture is a folder", folder("a.png"), "import a.png --fme A.FME", 1, not_regular},
+      {"a folder's slot picture is a FIFO",
+       [] {
+         fs::create_directory("d");
+         ASSERT_EQ(::mkfifo("d/4.png", 0644), 0);
+       },
+       "import d --pack 7.PAC", 1, not_regular},
+      {"a slot picture links to a device", link("/dev/zero", "4.png"), "import 4.png --pack 7.PAC",
+       1, ""},
       {"picture of 4 GB, sparse", giant_copy("in.png", "a.png"), "import a.png --fme A.FME", 1,
        "larger than a picture can be"},
       {"picture whose last chunk claims 2 GB", [] { WriteBytes("a.png", TextBombPng()); },
