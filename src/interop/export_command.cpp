@@ -60,6 +60,8 @@ constexpr std::string_view kHelp =
     "  --force             replace output files that exist\n"
     "  --help              show this help\n"
     "\n"
+    "Files only: '-' is refused as a name, not taken as standard input or output\n"
+    "(./- names a file called -).\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{
@@ -269,15 +271,18 @@ int RunExport(const std::vector<std::string>& arguments) {
       if (!own) return kExitFailure;
       palette = own->palette;
     }
-    constexpr int kPaletteSide = 16;
     const std::string path =
         choices->thumbnail
             ? *choices->thumbnail
             : (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();
-    const int scale =
-        choices->thumbnail ? std::max(1, choices->thumbnail_size / kPaletteSide) : choices->scale;
+    // A thumbnail is never larger than --size: below 16 pixels it shows every
+    // k-th entry.
+    const int size = choices->thumbnail_size;
+    const int side = !choices->thumbnail   ? kPaletteSide * choices->scale
+                     : size < kPaletteSide ? size
+                                           : kPaletteSide * (size / kPaletteSide);
     std::optional<Output> image =
-        PlanPaletteImage(*palette, path, scale, choices->transparent, &error);
+        PlanPaletteImage(*palette, path, side, choices->transparent, &error);
     if (!image) return ReportFailure(kCommand, name, error);
     outputs.push_back(std::move(*image));
   } else {

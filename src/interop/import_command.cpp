@@ -69,6 +69,8 @@ constexpr std::string_view kHelp =
     "\n"
     "A GIF's frame delays are not kept: a pack holds none, the editor plays every\n"
     "frame for its Delay setting. Nothing is written when anything is refused.\n"
+    "Files only: '-' is refused as a name, not taken as standard input or output\n"
+    "(./- names a file called -).\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{{"--fme", "--pack", "--slot", "--data", "--palette", "--transparent"},
@@ -198,6 +200,16 @@ std::optional<ImportInput> ReadPictureFile(const std::string& path) {
   return input;
 }
 
+// Whether the picture `named` (a sheet data file's meta.image, relative to
+// the data file's folder) is the file `given`.
+bool SamePicture(const std::string& data, const std::string& named, const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path = fs::path(data).parent_path() / named;
+  if (fs::equivalent(path, given, ec)) return true;
+  return fs::weakly_canonical(path, ec) == fs::weakly_canonical(given, ec);
+}
+
 // Reads the input named on the command line; reports a failure.
 std::optional<ImportInput> ReadInput(const ImportChoices& c) {
   std::string error;
@@ -253,7 +265,15 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
     }
     const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
     input = ReadSheetInput(*sheet, text, &error);
-    if (!input) ReportFailure(kCommand, *c.data, error);
+    if (!input) {
+      ReportFailure(kCommand, *c.data, error);
+      return std::nullopt;
+    }
+    if (input->sheet_image && !SamePicture(*c.data, *input->sheet_image, c.image)) {
+      ReportNote(kCommand, *c.data,
+                 "warning: its meta.image names \"" + *input->sheet_image + "\", not " + c.image +
+                     "; the frames are cut from " + c.image + " all the same");
+    }
     return input;
   }
 }

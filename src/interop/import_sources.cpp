@@ -204,6 +204,7 @@ std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view
     input.frames.push_back(std::move(placed));
   }
   input.scale = *factor;
+  input.sheet_image = sheet_data->image;
   // The editor's own sheet names each frame's slot; another tool's fills
   // consecutive slots.
   std::vector<bool> named(kSlotCount + 1, false);

@@ -31,6 +31,8 @@ struct ImportInput {
   std::optional<std::string> note;
   bool animation = false;  // frames of a GIF
   int scale = 1;           // a sheet's frames were this many times larger
+  // The picture a sheet's data names (meta.image, relative to the data file).
+  std::optional<std::string> sheet_image;
 };
 
 // The most pixels a side of a sprite sheet may have, and the most it may

@@ -39,6 +39,8 @@ constexpr std::string_view kHelp =
     "                   its frames use the entries filled black (refused without it)\n"
     "  --help           show this help\n"
     "\n"
+    "Files only: '-' is refused as a name, not taken as standard input or output\n"
+    "(./- names a file called -).\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{{"--to", "--format"}, {"--force", "--pad"}};
