@@ -103,9 +103,7 @@ void MainLoop(Editor& ed) {
 void QuitCommand(Editor& ed) {
   const ButtonHighlight h = HighlightOf(PanelButton::Quit);
   DrawLabel(ed, h.text, h.dx, h.dy, true);
-  ed.dialog.ConfirmQuestion = "  Quit  ";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) ed.program.QuitRequested = 1;
+  if (ConfirmDialog(ed, "  Quit  ") == Answer::kYes) ed.program.QuitRequested = 1;
   DrawLabel(ed, h.text, h.dx, h.dy, false);
 }
 

@@ -110,17 +110,14 @@ void ExtractFmeCommand(Editor& ed) {
   ShowFrameImage(ed);
   LoadGridColours(ed);
   if (!EnterFmeName(ed)) return;
-  ed.dialog.ConfirmQuestion = FileExists(ed, FmeFileName(ed)) == -1 ? "OvrWrite" : "Save FME";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) WriteFmeFile(ed);
+  const bool exists = FileExists(ed, FmeFileName(ed)) == -1;
+  if (ConfirmDialog(ed, exists ? "OvrWrite" : "Save FME") == Answer::kYes) WriteFmeFile(ed);
 }
 
 void LoadFmeCommand(Editor& ed) {
   if (!EnterFmeName(ed)) return;
   if (FileExists(ed, FmeFileName(ed)) == -1) {
-    ed.dialog.ConfirmQuestion = "Load FME";
-    ConfirmDialog(ed);
-    if (ed.dialog.ConfirmAnswer == 1) ReadFmeFile(ed);
+    if (ConfirmDialog(ed, "Load FME") == Answer::kYes) ReadFmeFile(ed);
   } else {
     ed.dialog.MessageLine1 = "File is not ";
     ed.dialog.MessageLine2 = "in directory";

@@ -206,9 +206,7 @@ void OfferRecovery(Editor& ed) {
   const auto image = DecodeRecovery(*file, r.folder, work_image::kBytes);
   if (!image) return;  // torn or foreign: never offered, replaced by the next change
   if (r.ask) {
-    ed.dialog.ConfirmQuestion = "Restore?";
-    ConfirmDialogWithHeading(ed, "UNSAVED WORK");
-    if (ed.dialog.ConfirmAnswer != 1) {
+    if (ConfirmDialog(ed, "Restore?", "UNSAVED WORK") != Answer::kYes) {
       r.declined = true;
       return;
     }

@@ -131,8 +131,6 @@ struct InputState {
 
 // Dialog inputs and results.
 struct DialogState {
-  std::string ConfirmQuestion;
-  std::int16_t ConfirmAnswer = 0;
   std::string MessageLine1;
   std::string MessageLine2;
   std::string EntryText;

@@ -186,9 +186,7 @@ void FrameCommand(Editor& ed, bool previous) {
 }
 
 void InsertFrameCommand(Editor& ed) {
-  ed.dialog.ConfirmQuestion = "InsFrame";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) {
+  if (ConfirmDialog(ed, "InsFrame") == Answer::kYes) {
     StoreState& store = ed.store;
     store.KeepGridAfterSave = 1;
     SaveFrame(ed);
