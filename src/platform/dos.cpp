@@ -128,6 +128,21 @@ std::int64_t DosFile::Length() {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+std::int64_t DosFile::DataFrom(std::int64_t offset) {
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+  return errno == ENXIO ? Length() : offset;  // ENXIO: no data past the offset
+}
+
+std::int64_t DosFile::HoleFrom(std::int64_t offset) {
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+  return at >= 0 ? static_cast<std::int64_t>(at) : Length();
+}
+
+bool DosFile::SetLength(std::int64_t length) {
+  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
 bool DosFile::Sync() {
   const bool ok = fd_ >= 0 && ::fsync(fd_) == 0;
   if (ok && hooks_ != nullptr) hooks_->AfterStep();
