@@ -57,13 +57,27 @@ bool Fail(Failure* why, Refusal refusal, int error = 0) {
 
 }  // namespace
 
+namespace {
+
+// The most bytes a name in a folder may have (NAME_MAX of the common file
+// systems), and the part of a target's name its temporary keeps: all of it
+// unless the temporary's dot, mark and digits would take it past that.
+constexpr std::size_t kLongestName = 255;
+std::string_view TemporaryStem(std::string_view base) {
+  return base.substr(0, kLongestName - 1 - kTemporaryMark.size() - kSuffixDigits);
+}
+
+}  // namespace
+
 std::string TemporaryName(const std::string& target, std::string_view suffix) {
   const std::string dir = DirectoryOf(target);
   const std::string prefix = target.find('/') == std::string::npos ? "" : dir + "/";
-  return prefix + "." + BaseOf(target) + std::string(kTemporaryMark) + std::string(suffix);
+  return prefix + "." + std::string(TemporaryStem(BaseOf(target))) + std::string(kTemporaryMark) +
+         std::string(suffix);
 }
 
-bool IsTemporaryFor(std::string_view entry, std::string_view base) {
+bool IsTemporaryFor(std::string_view entry, std::string_view whole_base) {
+  const std::string_view base = TemporaryStem(whole_base);
   const std::size_t head = 1 + base.size() + kTemporaryMark.size();
   if (entry.size() != head + kSuffixDigits || entry[0] != '.') return false;
   if (entry.substr(1, base.size()) != base) return false;

@@ -62,7 +62,8 @@ class Replacement {
 };
 
 // The hidden name of a temporary file for `target` ("dir/.NAME.brixo-"
-// followed by 16 hex digits); `suffix` is those digits.
+// followed by 16 hex digits); `suffix` is those digits. A NAME so long that
+// the temporary's name would pass 255 bytes is cut to fit.
 std::string TemporaryName(const std::string& target, std::string_view suffix);
 // Whether `entry` (a name in the target's directory) is a temporary of this
 // form for the file named `base`.

@@ -354,9 +354,7 @@ void OfferRecovery(Editor& ed) {
   const auto image = ReadRecoveryImage(*file, r.folder);
   if (!image) return;  // torn, foreign or unsound: never offered, replaced by the next change
   if (r.ask) {
-    ed.dialog.ConfirmQuestion = "Restore?";
-    ConfirmDialogWithHeading(ed, "UNSAVED WORK");
-    if (ed.dialog.ConfirmAnswer != 1) {
+    if (ConfirmDialog(ed, "Restore?", "UNSAVED WORK") != Answer::kYes) {
       r.declined = true;
       return;
     }

@@ -12,30 +12,32 @@
 #include <vector>
 
 #include "state/editor.h"
+#include "store/frame_store.h"
 
 namespace brixo {
 
 // Offsets of the parts of a work image; each slot's part at slot - 1 times
 // its size. Numbers are little-endian, titles 17 bytes.
 namespace work_image {
-inline constexpr std::size_t kFramePart = 10008;  // a FRAME slot's copy
-inline constexpr std::size_t kGridPart = 19604;   // a GRCLR slot's copy
-inline constexpr std::size_t kInfoBytes = 14;     // a FrameInfo record
-inline constexpr std::size_t kTitleBytes = 17;
+inline constexpr std::size_t kFramePart = kFrameBytes;    // a FRAME slot's copy
+inline constexpr std::size_t kGridPart = kGridBytes;      // a GRCLR slot's copy
+inline constexpr std::size_t kInfoBytes = 4 * 2 + 4 + 2;  // a FrameInfo record
 inline constexpr std::size_t kFrames = 0;
 inline constexpr std::size_t kGrids = kFrames + kSlots * kFramePart;
 inline constexpr std::size_t kInfo = kGrids + kSlots * kGridPart;
 inline constexpr std::size_t kWorkGrid = kInfo + kSlots * kInfoBytes;
 inline constexpr std::size_t kPalette = kWorkGrid + 2 * kWorkGridWords;
-inline constexpr std::size_t kSavedUi = kPalette + 768;
+inline constexpr std::size_t kSavedUi = kPalette + format::kPaletteBytes;
 inline constexpr std::size_t kDac = kSavedUi + 6;
-inline constexpr std::size_t kPacTitle = kDac + 768;
-inline constexpr std::size_t kFileTitle = kPacTitle + kTitleBytes;
-inline constexpr std::size_t kCurrentFrame = kFileTitle + kTitleBytes;
+inline constexpr std::size_t kPacTitle = kDac + format::kPaletteBytes;
+inline constexpr std::size_t kFileTitle = kPacTitle + format::kTitleBytes;
+inline constexpr std::size_t kCurrentFrame = kFileTitle + format::kTitleBytes;
 inline constexpr std::size_t kFrameCount = kCurrentFrame + 2;
 inline constexpr std::size_t kFileNumber = kFrameCount + 2;
 inline constexpr std::size_t kFoundPacNumber = kFileNumber + 2;
 inline constexpr std::size_t kBytes = kFoundPacNumber + 2;
+// Recovery files written before hold images of this size.
+static_assert(kBytes == 969222);
 
 // The image read and written a chunk at a time, so that no pass over it
 // needs a second whole image: chunk c < kSlots is FRAME slot c + 1, the next
