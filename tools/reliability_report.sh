@@ -2,7 +2,8 @@
 # Reruns the reliability checks of tests/reliability (whole runs of the
 # editor meeting failing XMS calls, full disks, read-only folders, vanishing
 # files, kills in the middle of a save, hostile typed names, symbolic links,
-# file modes, stray temporary names and SIGHUP in a window) and prints
+# file modes, stray temporary names, SIGHUP in a window and stop signals
+# during the start-up restore question) and prints
 # their figures. Builds build/brixo, its test build with the file faults
 # (brixo_faulty) and the checks first (in BUILD, default build/). Exits
 # non-zero when a check failed.
@@ -15,7 +16,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON \
     >/dev/null
 fi
-if ! ninja -C "$build" brixo brixo_faulty reliability_tests >"$build/reliability-build.log" 2>&1; then
+if ! ninja -C "$build" brixo brixo_faulty reliability_tests window_tests >"$build/reliability-build.log" 2>&1; then
   tail -40 "$build/reliability-build.log" >&2
   exit 1
 fi
@@ -24,6 +25,8 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0
 "$build/tests/reliability/reliability_tests" >"$log" 2>&1 || status=$?
+# Stop signals while the window asks about unsaved work at start-up.
+"$build/tests/window/window_tests" --gtest_filter='RestoreQuestion.*' >>"$log" 2>&1 || status=$?
 
 figure() {  # name -> value, or "?" when the check did not get as far
   local line
@@ -58,7 +61,11 @@ printf '  %-60s %s\n' \
   "  Save or Extract done, the stray entry untouched" "$(figure stray_temporary_writes_done)" \
   "  hidden temporary files left behind" "$(figure stray_temporary_hidden_temporaries_left)" \
   "SIGHUP to a window run (Xvfb)" "$(figure sighup_runs)" \
-  "  ended through the shutdown (title line, status 0)" "$(figure sighup_runs_shut_down_cleanly)"
+  "  ended through the shutdown (title line, status 0)" "$(figure sighup_runs_shut_down_cleanly)" \
+  "SIGTERM, SIGINT, SIGHUP during the start-up Restore? question" "$(figure restore_question_signals)" \
+  "  ended through the shutdown (title line, status 0)" "$(figure restore_question_signals_ended)" \
+  "  recovery file unchanged and offered at the next start" \
+  "$(figure restore_question_work_offered_again)"
 if [[ $status -ne 0 ]]; then
   echo
   grep -E '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" | head -40

@@ -106,9 +106,10 @@ void Startup(Editor& ed, int open_pack) {
   ReadPacFile(ed);
   DrawColourPanel(ed);
   kit.MouseEnter();
-  OfferRecovery(ed);
-  // From the main loop's first pass on, input that has run out ends the run.
+  // From the recovery question on, input that has run out or a stop signal
+  // ends the run; the recovery file is left for the next start.
   kit.host().AllowEndOfInput();
+  OfferRecovery(ed);
 }
 
 void Shutdown(Editor& ed) {
