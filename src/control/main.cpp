@@ -14,6 +14,7 @@
 #include "control/startup.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
+#include "interop/named_files.h"
 #include "interop/open_place.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
@@ -141,6 +142,20 @@ std::optional<std::vector<brixo::platform::ScriptEvent>> LoadScript(const std::s
   return events;
 }
 
+// The file that `place` names once EnterOpenPlace has entered its folder
+// (giving `pack`): a pack, a frame file, a palette, or none for a folder.
+brixo::OpenedFile OpenedFileOf(const std::string& place, int pack) {
+  brixo::OpenedFile opened;
+  opened.pack = pack;
+  std::error_code ec;
+  const std::filesystem::path path(place);
+  if (pack != 0 || std::filesystem::is_directory(path, ec)) return opened;
+  const std::string extension = brixo::interop::ExtensionOf(path.filename().string());
+  if (extension == "FME") opened.frame = path.stem().string();
+  if (extension == "PAL") opened.palette = path.stem().string();
+  return opened;
+}
+
 int Run(const std::vector<std::string>& args) {
   Options options;
   if (const auto status = ParseArguments(args, &options)) return *status;
@@ -181,14 +196,14 @@ int Run(const std::vector<std::string>& args) {
   if (options.recover) {
     recover_dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
   }
-  int open_pack = 0;
+  brixo::OpenedFile opened;
   if (options.place) {
     const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
     if (!pack) {
       std::fprintf(stderr, "brixo: %s\n", error.c_str());
       return kUsageError;
     }
-    open_pack = *pack;
+    opened = OpenedFileOf(*options.place, *pack);
   }
 
   std::unique_ptr<brixo::platform::Host> host;
@@ -219,7 +234,7 @@ int Run(const std::vector<std::string>& args) {
   } else if (!options.headless) {
     brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
   }
-  return brixo::RunEditor(*editor, open_pack);
+  return brixo::RunEditor(*editor, opened);
 }
 
 }  // namespace
