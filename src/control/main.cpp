@@ -51,7 +51,8 @@ constexpr std::string_view kUsage =
     "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
     "  --recover DIR    keep the recovery file of unsaved work in DIR; a headless\n"
     "                   run uses recovery only then, and restores without asking\n"
-    "  --scale N        window scale factor (default: the largest that fits)\n"
+    "  --scale N        window scale factor (default, and at most: the largest\n"
+    "                   that fits the screen)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
