@@ -40,6 +40,7 @@ class Console {
   std::FILE* out_;
   bool colour_allowed_;    // a terminal whose user lets it be coloured
   bool coloured_ = false;  // a colour was set on the terminal
+  bool broken_ = false;    // a write failed: nothing more is written
 };
 
 // A file opened by Dos::Open; closed by its destructor if still open.
