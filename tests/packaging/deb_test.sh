@@ -123,7 +123,7 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
   exec "$brixo" --machine disk=10000000000 >"$tmp/window.out" 2>&1) &
 editor=$!
 # The window is open once start-up prints its second line.
-for _ in $(seq 200); do grep -q "Allocating XMS" "$tmp/window.out" && break; sleep 0.05; done
+for _ in $(seq 200); do grep -qs "Allocating XMS" "$tmp/window.out" && break; sleep 0.05; done
 kill -TERM "$editor"
 wait "$editor" || fail "the window run ended with status $?: $(cat "$tmp/window.out")"
 opened=$(cat "$tmp"/ld.* | sed -n "s|.*file=\([^ ]*\) .*dynamically loaded by $brixo .*|\1|p" | sort -u)

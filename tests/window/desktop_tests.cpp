@@ -68,8 +68,7 @@ TEST(Wayland, WithoutInputDevicesBesideX11TheEditorOpensOnX11) {
   const std::string script = "click 490 20\nclick 41 41\n";
   editor.Play(script);
   EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(script, 1)), "");
-  editor.x().Key("Escape");
-  editor.Click(538 + 20, 77 + 20);  // Y to Quit
+  editor.Play("key Esc\nclick 558 97\n");  // Y to Quit
   EXPECT_EQ(editor.WaitForExit(), 0) << editor.Errors();
 }
 
