@@ -55,6 +55,8 @@ class InputWait {
   virtual void Sleep(InputClock::time_point until) = 0;
 };
 
+// The rule's state for one editor: its queues, what the editor is reading,
+// the idle count, a pending close and the refresh deadline.
 class InputRule {
  public:
   // Empty polls in a row before a poll sleeps: one idle pass of the main
