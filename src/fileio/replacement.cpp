@@ -138,7 +138,7 @@ std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach
   for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
     temporary = TemporaryName(destination.path, RandomSuffix());
     fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                destination.exists ? kPrivateMode : kNewFileMode);
+                destination.exists || reach == Reach::kPrivate ? kPrivateMode : kNewFileMode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -150,7 +150,14 @@ std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach
   ::flock(fd, LOCK_EX | LOCK_NB);
   const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   Replacement replacement(destination.path, temporary, destination.exists, fd, lock_fd);
-  if (destination.exists) {
+  if (reach == Reach::kPrivate) {
+    // The program's own files stay the user's alone, whatever an older
+    // version left.
+    if (::fchmod(fd, kPrivateMode) != 0) {
+      Fail(why, Refusal::kSystem, errno);
+      return std::nullopt;
+    }
+  } else if (destination.exists) {
     // The group first: a change of group may clear the set-id bits.
     [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(fd, old.st_mode & kPermissionBits) != 0) {

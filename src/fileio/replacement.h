@@ -23,7 +23,8 @@ class Replacement {
   // temporary file is created with O_CREAT | O_EXCL under an unguessable
   // hidden name in the target's directory, with the old file's permission
   // bits and (where the user may set it) its group; a new file gets 0666
-  // less the umask. Nothing, with *why set, when it cannot start.
+  // less the umask, and a private file (Reach::kPrivate) always 0600.
+  // Nothing, with *why set, when it cannot start.
   static std::optional<Replacement> Begin(std::string_view name, Reach reach, Failure* why);
 
   Replacement(Replacement&& other) noexcept;
