@@ -41,13 +41,24 @@ struct Outcome {
   std::string err;
 };
 
+// The limit as a shell command. AddressSanitizer reserves terabytes of
+// address space at start, so under it the limit is its own: no single
+// allocation above 64 MB (which then fails as an allocation failure would).
+std::string MemoryLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=64:"
+         "allocator_may_return_null=1\"";
+#else
+  return "ulimit -v " + std::to_string(kAddressSpaceKilobytes);
+#endif
+}
+
 // Runs "brixo ARGS" in `dir` under the limit, optionally as `nobody`.
 Outcome RunLimited(const std::string& dir, const std::string& args, bool as_nobody = false) {
   const std::string who = as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
   const std::string command =
-      "cd '" + dir + "' && ulimit -v " + std::to_string(kAddressSpaceKilobytes) + " && timeout " +
-      std::to_string(kHangGuardSeconds) + " " + who + "'" + std::string(BRIXO_BINARY) + "' " +
-      args + " </dev/null >/dev/null 2>.err";
+      "cd '" + dir + "' && " + MemoryLimit() + " && timeout " + std::to_string(kHangGuardSeconds) +
+      " " + who + "'" + std::string(BRIXO_BINARY) + "' " + args + " </dev/null >/dev/null 2>.err";
   Outcome run;
   const int rc = std::system(command.c_str());
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
