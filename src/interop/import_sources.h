@@ -37,11 +37,12 @@ struct ImportInput {
 };
 
 // The most pixels a side of a sprite sheet may have, and the most it may
-// have in all: the 32 frames a pack holds, each with room for four times its
-// 99 x 99 pixels (a sheet enlarged twice, or padded).
+// have in all: the 32 frames a pack holds, each with room for nine times its
+// 99 x 99 pixels (a whole pack enlarged three times, or padded). Its pixels
+// are held several times over while they are read: about 25 MB at most.
 inline constexpr int kLargestSheetSide = 16384;
 inline constexpr std::size_t kLargestSheetPixels =
-    std::size_t{4} * format::kSlotCount * format::kFrameCells;
+    std::size_t{9} * format::kSlotCount * format::kFrameCells;
 
 // Reads a PNG (placed at its oFFs or caNv position, else at the top left,
 // which a note tells when the picture is smaller than the frame; of an
