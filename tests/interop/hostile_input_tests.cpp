@@ -169,6 +169,13 @@ std::vector<HostileCase> Cases() {
       {"frame source is a FIFO", fifo("X.FME"), "export X.FME --png out", 1, not_regular},
       {"frame source of 4 GB, sparse", giant_copy("X0.FME", "X.FME"), "export X.FME --png out", 0,
        ""},
+      {"frame file's start-up palette is a FIFO",
+       [] {
+         fs::create_directory("art");
+         fs::copy_file("X0.FME", "art/X.FME");
+         ASSERT_EQ(::mkfifo("art/ridaviz.pal", 0644), 0);
+       },
+       "export art/X.FME --png out", 1, not_regular},
       {"palette source is a device", [] {}, "palette /dev/zero --to q.gpl", 1, not_regular},
       {"picture is a device", [] {}, "import /dev/zero --fme A.FME", 1, not_regular},
       {"palette source is a FIFO", fifo("p.PAL"), "palette p.PAL --to q.gpl", 1, not_regular},
