@@ -15,7 +15,8 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON \
     >/dev/null
 fi
-if ! ninja -C "$build" brixo brixo_faulty reliability_tests >"$build/reliability-build.log" 2>&1; then
+if ! ninja -C "$build" brixo brixo_faulty reliability_tests interop_executable_tests \
+  >"$build/reliability-build.log" 2>&1; then
   tail -40 "$build/reliability-build.log" >&2
   exit 1
 fi
@@ -59,8 +60,20 @@ printf '  %-60s %s\n' \
   "  hidden temporary files left behind" "$(figure stray_temporary_hidden_temporaries_left)" \
   "SIGHUP to a window run (Xvfb)" "$(figure sighup_runs)" \
   "  ended through the shutdown (title line, status 0)" "$(figure sighup_runs_shut_down_cleanly)"
+
+# The converters meeting hostile inputs (tests/interop/hostile_input_tests.cpp):
+# each case's exit status, time and peak memory.
+converters="$(mktemp)"
+trap 'rm -f "$log" "$converters"' EXIT
+"$build/tests/interop/interop_executable_tests" --gtest_filter='Kinds/HostileInput.*' \
+  >"$converters" 2>&1 || status=$?
+echo
+echo "Converters under hostile input ($(grep -c '^\[       OK \]' "$converters" || true) cases" \
+  "refused or bounded as they should be, $(grep -c '^\[  FAILED  \] Kinds' "$converters" || true) not)"
+grep '^FIGURE converter_case=' "$converters" | sed 's/^FIGURE converter_case=//' |
+  awk -F'|' '{ printf "  %-52s exit %s %8s %10s\n", $1, $2, $3, $4 }'
 if [[ $status -ne 0 ]]; then
   echo
-  grep -E '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" | head -40
+  grep -hE '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" "$converters" | head -40
 fi
 exit $status

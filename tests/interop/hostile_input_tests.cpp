@@ -4,10 +4,14 @@
 // below what reading any of these whole would take, with a guard against a
 // hang, and must end in its own refusal (or its bounded result).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +43,8 @@ std::string TempDirRead(const std::string& dir, const std::string& name) {
 struct Outcome {
   int status = -1;
   std::string err;
+  long long milliseconds = 0;  // for the reliability report, never checked
+  long peak_kilobytes = 0;
 };
 
 // The limit as a shell command. AddressSanitizer reserves terabytes of
@@ -60,9 +66,22 @@ Outcome RunLimited(const std::string& dir, const std::string& args, bool as_nobo
       "cd '" + dir + "' && " + MemoryLimit() + " && timeout " + std::to_string(kHangGuardSeconds) +
       " " + who + "'" + std::string(BRIXO_BINARY) + "' " + args + " </dev/null >/dev/null 2>.err";
   Outcome run;
-  const int rc = std::system(command.c_str());
+  // Run and waited for here, so that the run's own figures can be told.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int rc = -1;
+  struct rusage usage {};
+  if (pid > 0) ::wait4(pid, &rc, 0, &usage);
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   run.err = TempDirRead(dir, ".err");
+  run.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  run.peak_kilobytes = usage.ru_maxrss;  // the largest of the run's processes
   return run;
 }
 
@@ -232,6 +251,9 @@ TEST_P(HostileInput, IsRefusedOrBoundedWithoutBlocking) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("out of memory"), std::string::npos) << run.err;
+  // Read by tools/reliability_report.sh.
+  std::printf("FIGURE converter_case=%s|%d|%lld ms|%ld KB\n", c.name.c_str(), run.status,
+              run.milliseconds, run.peak_kilobytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileInput, ::testing::ValuesIn(Cases()),
