@@ -236,6 +236,7 @@ class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInput, IsRefusedOrBoundedWithoutBlocking) {
   const HostileCase& c = GetParam();
+  if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "another user's file needs a run as root";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // for the runs as nobody
   const interop::Pack pack = SamplePack();
