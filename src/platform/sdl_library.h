@@ -14,32 +14,32 @@ struct SDL_SysWMinfo;
 namespace brixo::platform {
 
 // X(name) for every function SDL_<name> the backend uses.
-#define BRIXO_SDL_FUNCTIONS(X) \
-  X(Init)                      \
-  X(Quit)                      \
-  X(GetError)                  \
-  X(SetHint)                   \
-  X(GetCurrentVideoDriver)     \
-  X(GetDisplayUsableBounds)    \
-  X(CreateWindow)              \
-  X(DestroyWindow)             \
-  X(SetWindowMinimumSize)      \
-  X(SetWindowIcon)             \
-  X(ShowWindow)                \
-  X(GetWindowSurface)          \
-  X(GetWindowSize)             \
-  X(LockSurface)               \
-  X(UnlockSurface)             \
+#define BRIXO_SDL_FUNCTIONS(X)      \
+  X(Init)                           \
+  X(Quit)                           \
+  X(GetError)                       \
+  X(SetHint)                        \
+  X(GetCurrentVideoDriver)          \
+  X(GetDisplayUsableBounds)         \
+  X(CreateWindow)                   \
+  X(DestroyWindow)                  \
+  X(SetWindowMinimumSize)           \
+  X(SetWindowIcon)                  \
+  X(ShowWindow)                     \
+  X(GetWindowSurface)               \
+  X(GetWindowSize)                  \
+  X(LockSurface)                    \
+  X(UnlockSurface)                  \
   X(CreateRGBSurfaceWithFormatFrom) \
-  X(FreeSurface)               \
-  X(MapRGB)                    \
-  X(UpdateWindowSurfaceRects)  \
-  X(PollEvent)                 \
-  X(PumpEvents)                \
-  X(PeepEvents)                \
-  X(WaitEventTimeout)          \
-  X(ShowCursor)                \
-  X(StartTextInput)            \
+  X(FreeSurface)                    \
+  X(MapRGB)                         \
+  X(UpdateWindowSurfaceRects)       \
+  X(PollEvent)                      \
+  X(PumpEvents)                     \
+  X(PeepEvents)                     \
+  X(WaitEventTimeout)               \
+  X(ShowCursor)                     \
+  X(StartTextInput)                 \
   X(StopTextInput)
 
 struct SdlLibrary {
