@@ -28,8 +28,8 @@ constexpr std::size_t kEvictBytes = 96u << 20;  // over the last-level cache
 constexpr std::size_t kCacheLine = 64;
 constexpr int kWindowWidth = 1280;  // the default scale's window
 constexpr int kWindowHeight = 960;
-constexpr std::size_t kStripBytes = 64u << 10;  // as X11Canvas::kStripBytes
-constexpr int kBitmapPad = 32;                  // as X11Canvas::kBitmapPad
+constexpr std::size_t kStripBytes = 64u << 10;  // as the X11 canvas's strip
+constexpr int kBitmapPad = 32;                  // as the X11 canvas's bitmap rows
 
 // Fills the caches with other data, as other processes do while the editor sleeps.
 class CacheFlood {
