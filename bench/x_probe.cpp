@@ -140,6 +140,11 @@ void XProbe::Key(const char* keysym_name) const {
 
 void XProbe::Sync() const { XSync(display_, False); }
 
+void XProbe::FocusUnderPointer() const {
+  XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
+}
+
 namespace {
 
 // The child's side of ReferenceWindow; never returns.
@@ -179,13 +184,17 @@ namespace {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   ::setenv("LC_ALL", "C", 1);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGTERM ends it
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(1);
+  // A tooltip's window is override-redirect, as the bare window is: it never
+  // takes the keyboard from the editor.
   SDL_Window* window =
-      SDL_CreateWindow("reference", root_x, root_y, size, size, SDL_WINDOW_BORDERLESS);
+      SDL_CreateWindow("reference", root_x, root_y, size, size,
+                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR);
   if (window == nullptr) ::_exit(1);
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* picture = nullptr;
@@ -224,6 +233,7 @@ namespace {
   while (true) {
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) continue;
+    if (event.type == SDL_QUIT) ::_exit(0);
     if (event.type == SDL_MOUSEBUTTONDOWN) shown ^= 1;
     if (event.type == SDL_MOUSEBUTTONDOWN ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
@@ -254,6 +264,7 @@ ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int si
     shown_ = !pixel.empty() && pixel[0] == 0xFFFFFF;
     if (!shown_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (kind != Kind::BareX) x.FocusUnderPointer();
 }
 
 ReferenceWindow::~ReferenceWindow() {

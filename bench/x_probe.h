@@ -57,6 +57,9 @@ class XProbe {
   void Key(const char* keysym_name) const;
   // Waits until the server has handled every request sent so far.
   void Sync() const;
+  // Keys go to the window under the pointer again (an SDL window takes the
+  // keyboard for itself when it is shown without a window manager).
+  void FocusUnderPointer() const;
 
  private:
   ::_XDisplay* display_ = nullptr;

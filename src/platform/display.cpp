@@ -96,11 +96,21 @@ int Display::SetTextMode() {
   width_ = 0;
   height_ = 0;
   pixels_.clear();
+  row_versions_.clear();
   Touch();
   return 1;
 }
 
 std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
+
+void Display::TouchRows(long long y0, long long y1) {
+  Touch();
+  const auto top = static_cast<std::size_t>(std::max(y0, 0LL));
+  const auto bottom = static_cast<std::size_t>(std::min(y1, static_cast<long long>(height_) - 1));
+  for (std::size_t y = top; y <= bottom && bottom < row_versions_.size(); ++y) {
+    row_versions_[y] = version_;
+  }
+}
 
 void Display::SetGraphics(VideoMode mode, int width, int height) {
   mode_ = mode;
@@ -109,6 +119,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   dac_ = DefaultVgaPalette();
   Touch();
+  row_versions_.assign(static_cast<std::size_t>(height), version_);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -121,7 +132,7 @@ void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
 void Display::DrawPoint(int mode, int colour, int x, int y) {
   if (!Inside(x, y)) return;
   Plot(mode, ToColour(colour), x, y);
-  Touch();
+  TouchRows(y, y);
 }
 
 int Display::GetPoint(int x, int y) const {
@@ -168,15 +179,15 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  if (wrote) Touch();
+  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
 }
 
-bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+void Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
   const int left = std::max(x1, 0);
   const int right = std::min(x2, width_ - 1);
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, height_ - 1);
-  if (left > right || top > bottom) return false;
+  if (left > right || top > bottom) return;
   const auto span = static_cast<std::size_t>(right - left + 1);
   const auto stride = static_cast<std::size_t>(width_);
   std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left);
@@ -185,60 +196,60 @@ bool Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2,
     // expression for both modes: XOR keeps the old pixel under the mask,
     // set clears it.
     const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
-    bool changed = false;
+    Rows changed;
     for (int y = top; y <= bottom; ++y, at += stride) {
       std::uint8_t* row = pixels_.data() + at;
       const auto n0 = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
       const auto n1 = static_cast<std::uint8_t>((row[1] & keep) ^ colour);
       const auto n2 = static_cast<std::uint8_t>((row[2] & keep) ^ colour);
-      changed = changed || ((row[0] ^ n0) | (row[1] ^ n1) | (row[2] ^ n2)) != 0;
+      if (((row[0] ^ n0) | (row[1] ^ n1) | (row[2] ^ n2)) != 0) changed.Add(y);
       row[0] = n0;
       row[1] = n1;
       row[2] = n2;
     }
-    return changed;
+    changed.Touch(*this);
+    return;
   }
   if (mode == kXor) {
     // XOR of colour 0 keeps every pixel; any other colour changes them all.
-    if (colour == 0) return false;
+    if (colour == 0) return;
     for (int y = top; y <= bottom; ++y, at += stride) XorRun(pixels_.data() + at, span, colour);
-    return true;
+    TouchRows(top, bottom);
+    return;
   }
   // The panel redraws its frames and labels as they already stand: such a
   // row is only read, not written, and changes nothing.
-  bool changed = false;
+  Rows changed;
   for (int y = top; y <= bottom; ++y, at += stride) {
     std::uint8_t* row = pixels_.data() + at;
     if (AllOf(row, span, colour)) continue;
     std::memset(row, colour, span);
-    changed = true;
+    changed.Add(y);
   }
-  return changed;
+  changed.Touch(*this);
 }
 
 void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const std::uint8_t c = ToColour(colour);
-  bool changed = false;
   if (x1 == x2 || y1 == y2) {
     // A box one pixel wide or high is its own outline: each pixel once.
-    changed = FillClipped(mode, c, x1, y1, x2, y2);
-  } else {
-    changed = FillClipped(mode, c, x1, y1, x2, y1);
-    changed = FillClipped(mode, c, x1, y2, x2, y2) || changed;
-    if (static_cast<long long>(y2) - y1 > 1) {
-      changed = FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1) || changed;
-      changed = FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1) || changed;
-    }
+    FillClipped(mode, c, x1, y1, x2, y2);
+    return;
   }
-  if (changed) Touch();
+  FillClipped(mode, c, x1, y1, x2, y1);
+  FillClipped(mode, c, x1, y2, x2, y2);
+  if (static_cast<long long>(y2) - y1 > 1) {
+    FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1);
+    FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1);
+  }
 }
 
 void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (FillClipped(mode, ToColour(colour), x1, y1, x2, y2)) Touch();
+  FillClipped(mode, ToColour(colour), x1, y1, x2, y2);
 }
 
 void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
@@ -267,10 +278,11 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
   const bool xor_mode = mode == kXor;
   // A row of a cell at a time. Labels are redrawn as they stand: a cell row
   // that keeps its pixels is not written, and changes nothing.
-  bool differs = false;
+  Rows changed;
   for (long long py = top; py <= bottom; ++py) {
     const auto glyph_row = static_cast<std::size_t>(py - y);
     std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(py) * width_;
+    bool differs = false;
     long long cell_x = first_x;
     for (std::size_t i = 0; i < cells; ++i, cell_x += kCellWidth) {
       const std::uint64_t on = GlyphMask((*glyphs[i])[glyph_row]);
@@ -299,8 +311,9 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
         differs = true;
       }
     }
+    if (differs) changed.Add(py);
   }
-  if (differs) Touch();
+  changed.Touch(*this);
 }
 
 int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
@@ -357,7 +370,7 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     }
     wrote = true;
   }
-  if (wrote) Touch();
+  if (wrote) TouchRows(y, static_cast<long long>(y) + static_cast<long long>(rows) - 1);
   return 1;
 }
 

@@ -49,6 +49,10 @@ class Display {
 
   // Grows on every change of a pixel or DAC entry; a presenter compares it.
   std::uint64_t version() const { return version_; }
+  // The version() of the last drawing that may have changed row y (0 <= y
+  // < height()): the row is as it was at version v when this is at most v.
+  // A planner compares only the rows drawn since it last looked.
+  std::uint64_t row_version(int y) const { return row_versions_[static_cast<std::size_t>(y)]; }
 
   // Drawing, inclusive corners, clipped to the drawing area. Colours are 0..255.
   void DrawPoint(int mode, int colour, int x, int y);
@@ -79,13 +83,29 @@ class Display {
  private:
   void SetGraphics(VideoMode mode, int width, int height);
   void Touch() { ++version_; }
+  // A change within rows y0..y1 (clipped to the screen).
+  void TouchRows(long long y0, long long y1);
   // True when (x, y) lies in the drawing area (the whole screen of the mode).
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Writes one pixel known to be inside, in mode kXor or set.
   void Plot(int mode, std::uint8_t colour, int x, int y);
-  // Fills the rectangle with normalised corners, clipped; true when one of
-  // its pixels took another value.
-  bool FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
+  // Rows first..last of a drawing whose pixels took another value; empty
+  // when first > last.
+  struct Rows {
+    long long first = kMaxHeight;
+    long long last = -1;
+    void Add(long long y) {
+      first = std::min(first, y);
+      last = std::max(last, y);
+    }
+    // Notes the rows as changed, when there are any.
+    void Touch(Display& display) const {
+      if (first <= last) display.TouchRows(first, last);
+    }
+  };
+  // Fills the rectangle with normalised corners, clipped, and notes the
+  // rows whose pixels took another value.
+  void FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;
@@ -93,6 +113,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
+  std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
 };
 
 }  // namespace brixo::platform

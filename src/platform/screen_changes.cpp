@@ -2,11 +2,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace brixo::platform {
 
+namespace {
+
+using Word = std::uint64_t;
+
+Word Load(const std::uint8_t* p) {
+  Word w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The first column from `first` on where the rows differ (n when none), a
+// word at a time.
+int FirstDifference(const std::uint8_t* now, const std::uint8_t* old, int first, int n) {
+  while (first + static_cast<int>(sizeof(Word)) <= n && Load(now + first) == Load(old + first)) {
+    first += static_cast<int>(sizeof(Word));
+  }
+  while (first < n && now[first] == old[first]) ++first;
+  return first;
+}
+
+// The last column at or before `last` where the rows differ, given that
+// one does at or after `stop`.
+int LastDifference(const std::uint8_t* now, const std::uint8_t* old, int last, int stop) {
+  constexpr int kWord = static_cast<int>(sizeof(Word));
+  while (last - kWord + 1 >= stop && Load(now + last - kWord + 1) == Load(old + last - kWord + 1)) {
+    last -= kWord;
+  }
+  while (now[last] == old[last]) --last;
+  return last;
+}
+
+}  // namespace
+
 bool ScreenChanges::Plan(const Display& display) {
   bands_.clear();
+  const std::uint64_t since = std::exchange(planned_, display.version());
   const std::span<const std::uint8_t> pixels = display.pixels();
   const bool same_shape =
       valid_ && display.mode() == mode_ && display.width() == width_ && display.height() == height_;
@@ -50,11 +85,11 @@ bool ScreenChanges::Plan(const Display& display) {
       auto changed_at = [&](int x) { return now[x] != old[x] || recoloured[now[x]]; };
       while (first < width_ && !changed_at(first)) ++first;
       while (last > first && !changed_at(last)) --last;
-    } else if (std::memcmp(now, old, stride) == 0) {
+    } else if (display.row_version(y) <= since) {
       first = width_;
     } else {
-      while (now[first] == old[first]) ++first;
-      while (now[last] == old[last]) --last;
+      first = FirstDifference(now, old, 0, width_);
+      if (first < width_) last = LastDifference(now, old, width_ - 1, first);
     }
     if (first >= width_) {
       if (can_close()) close_band(y - 1);

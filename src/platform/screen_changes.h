@@ -33,6 +33,7 @@ class ScreenChanges {
   // apart on the screen (a swatch mark and the colour readouts) are shown
   // on their own rather than with everything between. A pixel changes when
   // its palette index does or when the DAC gave its index another colour.
+  // Between DAC changes only the rows drawn since the last plan are compared.
   // Afterwards shown() and dac() are the display's pixels and DAC.
   bool Plan(const Display& display);
 
@@ -52,6 +53,7 @@ class ScreenChanges {
  private:
   bool valid_ = false;
   bool dac_changed_ = false;
+  std::uint64_t planned_ = 0;  // the display's version at the last plan
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;
   int height_ = 0;
