@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "interop/code_page.h"
 
 namespace brixo::interop {
 
@@ -22,12 +25,19 @@ constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFrameBytes = 12;
 constexpr std::size_t kChunkTypeAt = 4;
 constexpr std::size_t kChunkTypeBytes = 4;
+// Chunks libpng leaves to its callers: ImageMagick's canvas (its width,
+// height and the picture's x and y in it) and an animated PNG's control.
+constexpr std::string_view kCanvasChunk = "caNv";
+constexpr std::size_t kCanvasBytes = 16;
+constexpr std::string_view kAnimationChunk = "acTL";
+constexpr std::size_t kAnimationBytes = 8;
 
 struct PictureJob {
   std::span<const std::uint8_t> bytes;
   std::size_t position = 0;
   int max_width = 0;
   int max_height = 0;
+  std::size_t max_pixels = 0;
   Picture picture;
   std::vector<std::uint8_t> buffer;  // the decoded rows
   std::vector<png_bytep> rows;
@@ -75,7 +85,15 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   }
 }
 
-// The oFFs position (in pixels) and the tEXt "Title".
+// A big-endian signed 32-bit number.
+int SignedAt(const png_byte* bytes) {
+  const png_uint_32 raw = png_get_uint_32(bytes);
+  return raw > 0x7FFFFFFFu ? -static_cast<int>(~raw) - 1 : static_cast<int>(raw);
+}
+
+// The position (oFFs in pixels, else ImageMagick's caNv: canvas width and
+// height, then the x and y offsets), the "Title" (an iTXt in UTF-8 before a
+// tEXt or zTXt in Latin-1) and an APNG's frame count (its acTL).
 [[gnu::noinline]] void TakeChunks(png_structp png, png_infop info, Picture& p) {
   png_int_32 x = 0;
   png_int_32 y = 0;
@@ -83,16 +101,35 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   if (png_get_oFFs(png, info, &x, &y, &unit) != 0 && unit == PNG_OFFSET_PIXEL) {
     p.offset = std::array<int, 2>{static_cast<int>(x), static_cast<int>(y)};
   }
+  png_unknown_chunkp chunks = nullptr;
+  const int unknown = png_get_unknown_chunks(png, info, &chunks);
+  for (int i = 0; i < unknown; ++i) {
+    const png_unknown_chunk& chunk = chunks[i];
+    const std::string_view name(reinterpret_cast<const char*>(chunk.name), kChunkTypeBytes);
+    if (name == kCanvasChunk && chunk.size == kCanvasBytes && !p.offset) {
+      p.offset = std::array<int, 2>{SignedAt(chunk.data + 8), SignedAt(chunk.data + 12)};
+    }
+    if (name == kAnimationChunk && chunk.size == kAnimationBytes) {
+      p.animation_frames =
+          static_cast<int>(std::min<png_uint_32>(png_get_uint_32(chunk.data), 0x7FFFFFFFu));
+    }
+  }
   png_textp texts = nullptr;
   const int count = png_get_text(png, info, &texts, nullptr);
+  bool unicode = false;
   for (int i = 0; i < count; ++i) {
-    if (std::strcmp(texts[i].key, "Title") == 0) {
-      p.title = std::string(texts[i].text, texts[i].text_length);
-    }
+    if (std::strcmp(texts[i].key, "Title") != 0) continue;
+    const bool itxt = texts[i].compression >= PNG_ITXT_COMPRESSION_NONE;
+    if (unicode && !itxt) continue;
+    const std::string text(texts[i].text, itxt ? texts[i].itxt_length : texts[i].text_length);
+    p.title = itxt ? text : Latin1ToUtf8(text);
+    unicode = itxt;
   }
 }
 
-// True when every chunk up to the IEND lies within the file. libpng takes
+// True when every chunk up to the IEND lies within the file, and the IEND
+// is there: a last chunk whose frame is cut short counts as a chunk
+// outside it. libpng takes
 // (and clears) the memory a chunk's header claims before it reads the
 // chunk, so an 81-byte file whose suggested palette claims 1.9 GB would
 // take 1.9 GB before it was found short; its chunk limit does not cover
@@ -102,11 +139,10 @@ bool ChunksWithinFile(std::span<const std::uint8_t> bytes) {
   while (bytes.size() - at >= kChunkFrameBytes) {
     const png_uint_32 length = png_get_uint_32(bytes.data() + at);
     if (length > bytes.size() - at - kChunkFrameBytes) return false;
-    const bool end = std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0;
+    if (std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0) return true;
     at += kChunkFrameBytes + length;
-    if (end) break;
   }
-  return true;
+  return false;
 }
 
 bool RunRead(PictureJob& job) {
@@ -122,6 +158,8 @@ bool RunRead(PictureJob& job) {
     return false;
   }
   png_set_read_fn(png, &job, OnRead);
+  static constexpr png_byte kKept[] = {'c', 'a', 'N', 'v', 0, 'a', 'c', 'T', 'L', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKept, 2);
   // No chunk of a sound file inflates past the larger of the file and
   // kChunkBytesMost.
   png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(job.bytes.size(), kChunkBytesMost));
@@ -135,7 +173,8 @@ bool RunRead(PictureJob& job) {
   job.picture.width = static_cast<int>(width);
   job.picture.height = static_cast<int>(height);
   if (width > static_cast<png_uint_32>(job.max_width) ||
-      height > static_cast<png_uint_32>(job.max_height)) {
+      height > static_cast<png_uint_32>(job.max_height) ||
+      static_cast<std::uint64_t>(width) * height > job.max_pixels) {
     job.too_large = true;
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -170,7 +209,8 @@ bool RunRead(PictureJob& job) {
 }  // namespace
 
 std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int max_width,
-                                        int max_height, std::string* error) {
+                                        int max_height, std::size_t max_pixels,
+                                        std::string* error) {
   if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
     *error = "not a PNG file";
     return std::nullopt;
@@ -183,14 +223,20 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
   job.bytes = bytes;
   job.max_width = max_width;
   job.max_height = max_height;
+  job.max_pixels = max_pixels;
   if (!RunRead(job)) {
     *error = "damaged PNG: " + (job.failure.empty() ? std::string("out of memory") : job.failure);
     return std::nullopt;
   }
   if (job.too_large) {
+    const std::size_t pixels = static_cast<std::size_t>(job.picture.width) * job.picture.height;
     *error = "the image is " + std::to_string(job.picture.width) + " x " +
              std::to_string(job.picture.height) + ", larger than " + std::to_string(max_width) +
              " x " + std::to_string(max_height);
+    if (job.picture.width <= max_width && job.picture.height <= max_height) {
+      *error = "the image has " + std::to_string(pixels) + " pixels, more than the " +
+               std::to_string(max_pixels) + " allowed";
+    }
     return std::nullopt;
   }
   return std::move(job.picture);

@@ -1,6 +1,9 @@
 #include "interop/sheet_read.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
+
+#include "interop/code_page.h"
 
 namespace brixo::interop {
 
@@ -9,6 +12,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kLargestNumber = 65535;
+constexpr int kLargestScale = 32;
 
 // The whole number `object[key]`, or nothing (with *error set).
 std::optional<int> Number(const Json& object, const char* key, const std::string& where,
@@ -55,6 +59,13 @@ std::optional<SheetCell> ReadCell(const Json& entry, std::string name, std::stri
     cell.left = *left;
     cell.top = *top;
   }
+  if (const auto source = entry.find("sourceSize"); source != entry.end() && source->is_object()) {
+    const auto whole_w = Number(*source, "w", where, error);
+    const auto whole_h = whole_w ? Number(*source, "h", where, error) : std::nullopt;
+    if (!whole_h) return std::nullopt;
+    cell.source_w = *whole_w;
+    cell.source_h = *whole_h;
+  }
   return cell;
 }
 
@@ -62,24 +73,6 @@ std::optional<std::string> Text(const Json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_string()) return std::nullopt;
   return found->get<std::string>();
-}
-
-// UTF-8 text as Latin-1 bytes, the way pack titles are kept.
-std::string Utf8ToLatin1(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out += text[i];
-    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
-      out +=
-          static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-    } else {
-      out += '?';
-      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -110,7 +103,28 @@ std::optional<SheetData> ParseSheetData(std::string_view text, std::string* erro
   }
   if (const auto meta = document.find("meta"); meta != document.end() && meta->is_object()) {
     data.image = Text(*meta, "image");
-    if (const auto title = Text(*meta, "title")) data.title = Utf8ToLatin1(*title);
+    data.app = Text(*meta, "app");
+    if (const auto title = Text(*meta, "title")) data.title = Utf8ToCp437(*title);
+    if (const auto scale = meta->find("scale"); scale != meta->end()) {
+      std::optional<int> value;
+      if (scale->is_number_integer()) {
+        const std::int64_t given = scale->get<std::int64_t>();
+        if (given >= 1 && given <= kLargestScale) value = static_cast<int>(given);
+      } else if (scale->is_string()) {
+        const std::string word = scale->get<std::string>();
+        int given = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), given);
+        if (ec == std::errc{} && end == word.data() + word.size() && given >= 1 &&
+            given <= kLargestScale) {
+          value = given;
+        }
+      }
+      if (!value) {
+        *error = "meta \"scale\" is " + scale->dump() + ", not a whole number from 1 to 32";
+        return std::nullopt;
+      }
+      data.scale = *value;
+    }
   }
   return data;
 }
