@@ -1,7 +1,7 @@
 // Figures of the web edition in headless Chromium on localhost: page load
 // to the first picture, pointer event to changed canvas (measured in the
 // page), and the gzip-compressed size of what the page downloads. A
-// measurement, not a test. Usage: node bench/web.mjs [WEB_BUILD_DIR] [RUNS]
+// measurement, not a test. Usage: node bench/web.mjs [WEB_DIST_DIR] [RUNS]
 // (tools/bench_web.sh builds and runs it).
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { EditorPage, launchBrowser, startServer } from '../tests/web/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web/dist'));
 const runs = Number(process.argv[3] || 8);
 
 const quantile = (values, q) => {

@@ -7,4 +7,4 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/web.sh" --build-only >/dev/null
 (cd "$root/tests/web" && npm ci --no-audit --no-fund --ignore-scripts --silent)
-node "$root/bench/web.mjs" "$root/build-web" "${1:-8}"
+node "$root/bench/web.mjs" "$root/build-web/dist" "${1:-8}"

@@ -1,30 +1,39 @@
-// The test rig: a static server (python3's http.server) over build-web/, a
+// The test rig: the page's own server (web/serve.py) over build-web/dist, a
 // headless Chromium from Debian driven by playwright-core, and the page's
 // editor driven by real pointer and key events.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-// Starts the server on a free port; resolves to { url, stop }.
-export function startServer(directory) {
+const serveScript = fileURLToPath(new URL('../../web/serve.py', import.meta.url));
+
+// Starts the page's own server (web/serve.py) over `directory` on a free
+// port; resolves to { url, port, stop }.
+export function startServer(directory, port = 0) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-      '--directory', directory, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const server = spawn('python3', [serveScript, '--quiet', '--port', String(port), directory],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
     const onData = (data) => {
       seen += data;
-      const port = /port (\d+)/.exec(seen);
-      if (port) {
+      const address = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(seen);
+      if (address) {
         server.stdout.off('data', onData);
         server.stdout.resume();
         server.stderr.resume();
-        resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+        const stopped = new Promise((done) => server.once('exit', done));
+        resolve({
+          url: address[0], port: Number(address[1]),
+          stop: () => { server.kill(); return stopped; },
+        });
       }
     };
     server.stdout.on('data', onData);
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${seen}`)));
+    server.stderr.on('data', (data) => { seen += data; });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
   });
 }
 

@@ -3,7 +3,7 @@
 // pixel for pixel and the native files byte for byte; the folder survives a
 // reload; an idle tab costs no CPU; a damaged pack gives the editor's message
 // and the page runs on; Quit ends the editor and the page offers a restart.
-// Usage: node run.mjs [NATIVE_BRIXO] [WEB_BUILD_DIR]
+// Usage: node run.mjs [NATIVE_BRIXO] [WEB_DIST_DIR]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -16,7 +16,7 @@ import { parseScript } from './script.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const nativeBrixo = path.resolve(process.argv[2] || path.join(root, 'build/brixo'));
-const webDir = path.resolve(process.argv[3] || path.join(root, 'build-web'));
+const webDir = path.resolve(process.argv[3] || path.join(root, 'build-web/dist'));
 
 const demoPack = fs.readFileSync(path.join(root, 'demo/1.PAC'));
 // A palette file: a ramp of levels that differs from every built-in one.
