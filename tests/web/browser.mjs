@@ -8,14 +8,15 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const serveScript = fileURLToPath(new URL('../../web/serve.py', import.meta.url));
+export const serveScript = fileURLToPath(new URL('../../web/serve.py', import.meta.url));
 
 // Starts the page's own server (web/serve.py) over `directory` on a free
-// port; resolves to { url, port, stop }.
-export function startServer(directory, port = 0) {
+// port, run through the command `prefix` (such as setpriv) when given;
+// resolves to { url, port, stop }.
+export function startServer(directory, port = 0, prefix = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [serveScript, '--quiet', '--port', String(port), directory],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
+    const command = [...prefix, 'python3', serveScript, '--quiet', '--port', String(port), directory];
+    const server = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
     const onData = (data) => {
       seen += data;
@@ -63,10 +64,20 @@ export class EditorPage {
     page.on('pageerror', (error) => this.errors.push(error.message));
   }
 
-  static async open(browser, url) {
-    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 720 } });
+  // A page in a browser context of its own; `options` are the context's
+  // (viewport, deviceScaleFactor, hasTouch, ...).
+  static async open(browser, url, options = {}) {
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 720 }, ...options });
+    const editor = await EditorPage.openIn(context, url);
+    editor.ownsContext = true;
+    return editor;
+  }
+
+  // Another tab of `context`: one browser profile, one folder.
+  static async openIn(context, url) {
     const editor = new EditorPage(await context.newPage(), url);
     editor.context = context;
+    editor.ownsContext = false;
     await editor.page.goto(url);
     await editor.idle();
     return editor;
@@ -185,7 +196,8 @@ export class EditorPage {
   }
 
   async close() {
-    await this.context.close();
+    if (this.ownsContext === false) await this.page.close();
+    else await this.context.close();
   }
 }
 

@@ -11,7 +11,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { EditorPage, comparePictures, launchBrowser, startServer } from './browser.mjs';
 import { readIndexedPng } from './png.mjs';
+import { pageChecks } from './page.mjs';
 import { parseScript } from './script.mjs';
+import { serveChecks } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -255,15 +257,21 @@ check('the console lines show beside the canvas; Quit ends the editor and the pa
   }
 });
 
+checks.push(...pageChecks({ runNative, pageWithFiles, expectPictures, demoPack }), ...serveChecks({ root }));
+
+// Only the checks whose names hold ONLY, when it is set.
+const only = process.env.ONLY;
+const chosen = only ? checks.filter((c) => c.name.includes(only)) : checks;
+
 const server = await startServer(webDir);
 process.on('exit', () => server.stop());
 const { browser, close } = await launchBrowser();
 let failed = 0;
 try {
-  for (const { name, body } of checks) {
+  for (const { name, body } of chosen) {
     const started = Date.now();
     try {
-      await body({ browser, url: server.url });
+      await body({ browser, url: server.url, webDir });
       console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     } catch (error) {
       ++failed;
@@ -274,5 +282,5 @@ try {
   await close();
   server.stop();
 }
-console.log(failed ? `# ${failed} of ${checks.length} failed` : `# all ${checks.length} passed`);
+console.log(failed ? `# ${failed} of ${chosen.length} failed` : `# all ${chosen.length} passed`);
 process.exit(failed ? 1 : 0);
