@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web edition and prints its figures in Debian's headless
-# chromium on localhost: page load to first picture, pointer event to changed
-# canvas, and the gzip-compressed download. A measurement, not a test.
+# chromium on localhost: page load to first picture (cold and from the
+# offline copy), pointer event to changed canvas, and the gzip-compressed
+# download. A measurement, not a test.
 # Usage: tools/bench_web.sh [RUNS]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
