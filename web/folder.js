@@ -176,7 +176,8 @@ window.BrixoFolder = (function () {
         if (dirty.has(name) || failed.includes(name)) return;
         const record = records[i];
         const id = record ? record.id : undefined;
-        if (known.get(name) === id) return;
+        // This tab's own write, read back before its flush has finished.
+        if (known.get(name) === id || (typeof id === 'string' && id.startsWith(tab + '.'))) return;
         applying = true;
         try {
           if (record && record.bytes instanceof Uint8Array) {

@@ -116,6 +116,48 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
       }
     });
 
+  check("the folder of the page's earlier builds is taken in once, and stays where it was", async ({ browser, url }) => {
+    const context = await browser.newContext({ acceptDownloads: true });
+    try {
+      // The earlier builds kept the folder with Emscripten's IDBFS: a
+      // database "/brixo" whose records are keyed by full path.
+      const origin = await context.newPage();
+      await origin.goto(`${url}no-such-page`);
+      await origin.evaluate((bytes) => new Promise((resolve, reject) => {
+        const opening = indexedDB.open('/brixo', 21);
+        opening.onupgradeneeded = () => opening.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const transaction = opening.result.transaction('FILE_DATA', 'readwrite');
+          const store = transaction.objectStore('FILE_DATA');
+          store.put({ timestamp: new Date(), mode: 0o40777 }, '/brixo');
+          store.put({ timestamp: new Date(), mode: 0o100666, contents: new Uint8Array(bytes) }, '/brixo/1.PAC');
+          transaction.oncomplete = () => { opening.result.close(); resolve(); };
+          transaction.onerror = () => reject(transaction.error);
+        };
+      }), Array.from(demoPack));
+      await origin.close();
+      const editor = await EditorPage.openIn(context, url);
+      await expectListing(editor, ['1.PAC'], 'after the first start');
+      if (!(await editor.download('1.PAC')).equals(demoPack)) throw new Error('1.PAC differs from the old folder\'s');
+      const oldKept = await editor.page.evaluate(async () => (await indexedDB.databases()).some((d) => d.name === '/brixo'));
+      if (!oldKept) throw new Error('the old folder was removed');
+      // Taken in once: a file the editor's folder no longer has is not brought back.
+      await editor.page.evaluate(() => new Promise((resolve) => {
+        const opening = indexedDB.open('brixo-folder');
+        opening.onsuccess = () => {
+          const transaction = opening.result.transaction('files', 'readwrite');
+          transaction.objectStore('files').delete('1.PAC');
+          transaction.oncomplete = () => { opening.result.close(); resolve(); };
+        };
+      }));
+      await editor.reload();
+      await expectListing(editor, [], 'after a second start');
+    } finally {
+      await context.close();
+    }
+  });
+
   // Where the folder lives ------------------------------------------------------
 
   for (const granted of [true, false, 'ask']) {
