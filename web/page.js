@@ -6,6 +6,7 @@
 
 (function () {
   const FOLDER = '/brixo';
+  const FILE_LIMIT = 1 << 20;
   const SAMPLE_LIMIT = 4096;  // motion samples kept between two polls
   const KEY_LIMIT = 64;
 
@@ -239,10 +240,12 @@
     } catch (e) { /* no estimate: the editor uses its own figure */ }
   }
 
-  // Why the editor could never open a file of this name, or '' when it can:
-  // a pack is N.PAC (N from 1 to 200); frames and palettes are typed in an
-  // entry of 8 characters, from the blank to '}', with no blank at the end.
-  function refusal(name) {
+  // Why the editor could never open a file of this name and size, or ''
+  // when it can: a pack is N.PAC (N from 1 to 200); frames and palettes are
+  // typed in an entry of 8 characters, from the blank to '}', with no blank
+  // at the end; no pack, frame or palette comes near FILE_LIMIT bytes.
+  function refusal(name, size) {
+    if (size > FILE_LIMIT) return 'over 1 MB: no pack, frame or palette is that large';
     const dot = name.lastIndexOf('.');
     const base = dot < 0 ? name : name.slice(0, dot);
     const extension = dot < 0 ? '' : name.slice(dot + 1).toUpperCase();
@@ -265,13 +268,17 @@
     const added = [];
     const refused = new Map();  // reason -> names
     for (const file of files) {
-      const reason = refusal(file.name);
-      if (reason) {
-        refused.set(reason, [...(refused.get(reason) || []), file.name]);
-        continue;
+      let reason = refusal(file.name, file.size);
+      if (!reason) {
+        try {
+          folder.add(file.name, new Uint8Array(await file.arrayBuffer()));
+          added.push(file.name);
+          continue;
+        } catch (e) {
+          reason = 'it could not be read (a folder, or a file that went away)';
+        }
       }
-      folder.add(file.name, new Uint8Array(await file.arrayBuffer()));
-      added.push(file.name);
+      refused.set(reason, [...(refused.get(reason) || []), file.name]);
     }
     await flushFolder();
     canvas.focus();
@@ -346,8 +353,9 @@
     onRuntimeInitialized: () => {
       setState('running');
       fitScale();
-      // The editor starts with the keys, as a program in a window of its own.
-      canvas.focus();
+      // The editor starts with the keys, as a program in a window of its own
+      // (the focus ring shows once the keyboard moves the focus).
+      canvas.focus({ focusVisible: false });
       Module.callMain([]);
     },
     brixoPage: {

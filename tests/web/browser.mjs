@@ -105,9 +105,11 @@ export class EditorPage {
   async dropFiles(files) {
     const transfer = await this.page.evaluateHandle((entries) => {
       const dt = new DataTransfer();
-      for (const [name, bytes] of entries) dt.items.add(new File([new Uint8Array(bytes)], name));
+      for (const [name, base64] of entries) {
+        dt.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      }
       return dt;
-    }, Object.entries(files).map(([name, buffer]) => [name, Array.from(buffer)]));
+    }, Object.entries(files).map(([name, buffer]) => [name, buffer.toString('base64')]));
     await this.page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
     await this.waitForMessage('Added');
   }

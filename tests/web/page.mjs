@@ -200,7 +200,11 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
     ];
     const editor = await pageWithFiles(browser, url, {});
     try {
-      await editor.dropFiles(Object.fromEntries(cases.map(([name]) => [name, demoPack])));
+      const files = Object.fromEntries(cases.map(([name]) => [name, demoPack]));
+      // A fitting name, but larger than any pack.
+      files['9.PAC'] = Buffer.concat([demoPack, Buffer.alloc(1 << 20)]);
+      cases.push(['9.PAC', 'over 1 MB']);
+      await editor.dropFiles(files);
       const message = await messageOf(editor);
       const accepted = cases.filter(([, reason]) => !reason).map(([name]) => name);
       await expectListing(editor, accepted, 'after the drop');
