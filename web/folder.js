@@ -20,6 +20,9 @@ window.BrixoFolder = (function () {
   const O_ACCMODE = 3;
   const O_RDONLY = 0;
 
+  // A file of the folder that every tab sees: not a hidden temporary.
+  const shared = (name) => name.length > 0 && !name.startsWith('.');
+
   const done = (request) => new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
@@ -63,7 +66,9 @@ window.BrixoFolder = (function () {
           keys.forEach((key, i) => {
             const match = /^\/brixo\/([^/]+)$/.exec(String(key));
             const value = values[i];
-            if (match && value && value.contents instanceof Uint8Array) files.set(match[1], value.contents);
+            if (match && shared(match[1]) && value && value.contents instanceof Uint8Array) {
+              files.set(match[1], value.contents);
+            }
           });
         }
       } finally {
@@ -102,7 +107,8 @@ window.BrixoFolder = (function () {
         await importOldFolder(db);
       } catch (e) { /* the old folder stays where it is; the new one starts empty */ }
       for (const [name, record] of await readAll(db)) {
-        if (!record || !(record.bytes instanceof Uint8Array)) continue;
+        if (typeof name !== 'string' || !shared(name) || name.includes('/') ||
+          !record || !(record.bytes instanceof Uint8Array)) continue;
         FS.writeFile(path + '/' + name, record.bytes);
         known.set(name, record.id);
       }
@@ -110,14 +116,17 @@ window.BrixoFolder = (function () {
       db = null;
     }
 
-    // The folder's file name for a path or node of the FS, or null.
+    // The folder's file name for a path or node of the FS, or null. Hidden
+    // names are the editor's temporaries while it replaces a file: they
+    // stay in this tab's memory.
     function nameOf(target) {
       let full = target;
       if (target && typeof target === 'object') full = FS.getPath(target);
       if (typeof full !== 'string') return null;
       if (!full.startsWith('/')) full = FS.cwd().replace(/\/$/, '') + '/' + full;
       const slash = full.lastIndexOf('/');
-      return full.slice(0, slash) === path && slash < full.length - 1 ? full.slice(slash + 1) : null;
+      const name = full.slice(slash + 1);
+      return full.slice(0, slash) === path && shared(name) ? name : null;
     }
     function note(target) {
       const name = nameOf(target);
@@ -201,7 +210,8 @@ window.BrixoFolder = (function () {
       channel.onmessage = (event) => {
         const message = event.data;
         if (!message || message.tab === tab || !Array.isArray(message.names)) return;
-        takeRemote(message.names.filter((n) => typeof n === 'string')).catch(() => {});
+        takeRemote(message.names.filter((n) => typeof n === 'string' && shared(n) && !n.includes('/')))
+          .catch(() => {});
       };
     }
 
@@ -258,7 +268,7 @@ window.BrixoFolder = (function () {
       list() {
         let names = [];
         try {
-          names = FS.readdir(path).filter((n) => n !== '.' && n !== '..');
+          names = FS.readdir(path).filter(shared);
         } catch (e) { /* no folder: nothing to list */ }
         return names.sort().map((name) => ({ name, bytes: bytesOf(name) }))
           .filter((f) => f.bytes !== null).map((f) => ({ name: f.name, size: f.bytes.length }));
