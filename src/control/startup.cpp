@@ -27,7 +27,7 @@ void CreateArrays(Editor& ed) {
   ed.store.BlockBuffer.fill(0);
   std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
   std::fill(ed.layout.CellRects.begin(), ed.layout.CellRects.end(), Rect{});
-  ed.store.FrameInfo.fill(FrameRecord{});
+  ed.store.FrameInfo.fill(SlotRecord{});
   ed.layout.ButtonRects.fill(Rect{});
   ed.layout.SwatchRects.fill(Rect{});
   std::fill(ed.files.FileBlock.begin(), ed.files.FileBlock.end(), std::uint8_t{0});

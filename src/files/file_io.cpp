@@ -133,9 +133,9 @@ bool EnterFileName(Editor& ed, std::string_view extension) {
   d.EntryBackground = 0;
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
   DrawEntryLine(ed, d.EntryText + std::string(extension) + "     ");
-  EnterText(ed);
+  const bool accepted = EnterText(ed);
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  return d.ConfirmAnswer != 0;
+  return accepted;
 }
 
 bool AcceptPlainName(Editor& ed, std::string_view name) {

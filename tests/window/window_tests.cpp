@@ -173,6 +173,9 @@ const CloseCase kCloseCases[] = {
     {"pal_entry", "click 515 157\n", "press 515 157 left\nkey x\nkey Esc\nrelease\nkey Esc\n"},
     {"erase_question", "click 41 41\nclick 515 81\n",
      "click 41 41\nclick 515 81\nclick 600 100\nkey Esc\n"},
+    // Save's first question, whose No would move File Num: the number and
+    // the title field stay.
+    {"same_number_question", "click 41 41\nclick 615 37\n", "click 41 41\nkey Esc\n"},
 };
 
 // One close request, wherever it comes, shows the Quit question; Yes ends
