@@ -356,7 +356,13 @@
   }
 
   // The offline copy of the page's files (sw.js); the page works without it.
+  // A newer build taking over a page that an older one started runs from
+  // the next reload on.
   if ('serviceWorker' in navigator && window.isSecureContext) {
+    const olderBuild = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (olderBuild) say('A newer build of the page is in place: it starts at the next reload.');
+    });
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
     });

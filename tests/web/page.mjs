@@ -90,6 +90,22 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
     }
   });
 
+  check("a pack another tab added opens in this tab's editor", async ({ browser, url }) => {
+    // File Num up to 2, Load, Yes.
+    const load = 'move 300 300\nclick 510 76\nclick 567 37\nmove 580 120\nclick 560 100\nmove 300 300\nshot loaded.png\n';
+    const native = runNative({ '2.PAC': demoPack }, load);
+    const context = await browser.newContext({ acceptDownloads: true });
+    try {
+      const a = await EditorPage.openIn(context, url);
+      const b = await EditorPage.openIn(context, url);
+      await b.addFiles({ '2.PAC': demoPack });
+      await expectListing(a, ['2.PAC'], 'tab A');
+      expectPictures(await a.play(parseScript(load)), native.shots);
+    } finally {
+      await context.close();
+    }
+  });
+
   check('two tabs write one name: the later write is kept, and the other editor is told when it reads the file',
     async ({ browser, url }) => {
       // Tab B's copy of 5.PAC: the demo pack after a save with a new title.
@@ -424,6 +440,7 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
           if (names.length === 1 && names[0].endsWith('-next')) break;
           if (Date.now() - start > 10000) throw new Error(`the caches after the update: ${names.join(', ')}`);
         }
+        await editor.waitForMessage('A newer build of the page is in place');
         await server.stop();
         await editor.reload();
         const css = await editor.page.evaluate(async () => (await fetch('page.css')).text());
