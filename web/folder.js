@@ -270,8 +270,14 @@ window.BrixoFolder = (function () {
         try {
           names = FS.readdir(path).filter(shared);
         } catch (e) { /* no folder: nothing to list */ }
-        return names.sort().map((name) => ({ name, bytes: bytesOf(name) }))
-          .filter((f) => f.bytes !== null).map((f) => ({ name: f.name, size: f.bytes.length }));
+        const files = [];
+        for (const name of names.sort()) {
+          try {
+            const info = FS.stat(path + '/' + name);
+            if (FS.isFile(info.mode)) files.push({ name, size: info.size });
+          } catch (e) { /* gone meanwhile */ }
+        }
+        return files;
       },
 
       bytes: bytesOf,

@@ -290,6 +290,10 @@
   // Adds files from the user's disk to the folder (replacing a file of the
   // same name in any case), refusing names the editor cannot open.
   async function addFiles(files) {
+    if (!folder) {
+      say('The folder is not open yet: add the files again in a moment.');
+      return;
+    }
     const added = [];
     const refused = new Map();  // reason -> names
     for (const file of files) {

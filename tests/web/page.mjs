@@ -389,8 +389,12 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
         for (const r of reached) if (!(r.label || r.text).trim()) throw new Error(`a ${r.tag} without a name`);
         // Enter on Open files opens the file picker; Enter on a file link downloads it.
         await editor.page.focus('#open-button');
-        const [chooser] = await Promise.all([editor.page.waitForEvent('filechooser', { timeout: 5000 }),
-          editor.page.keyboard.press('Enter')]);
+        // The driver takes the picker over once it listens: a round trip
+        // to the page makes sure it does before the key.
+        const choosing = editor.page.waitForEvent('filechooser', { timeout: 5000 });
+        await editor.page.evaluate(() => 0);
+        await editor.page.keyboard.press('Enter');
+        const chooser = await choosing;
         if (!chooser.isMultiple()) throw new Error('the picker takes one file');
         await editor.page.focus('#file-list a');
         const [download] = await Promise.all([editor.page.waitForEvent('download', { timeout: 5000 }),
