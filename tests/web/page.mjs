@@ -429,9 +429,26 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
         }
         const icon = await editor.page.evaluate(() => document.querySelector('link[rel="icon"]').getAttribute('href'));
         if (icon !== 'icon.svg') throw new Error(`favicon ${icon}`);
+        // Chromium's own verdict: the page could be installed, but for the
+        // test's profile, which is a private one.
+        const cdp = await context.newCDPSession(editor.page);
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        const { errors } = await cdp.send('Page.getAppManifest');
+        await cdp.detach();
+        const blocking = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+        if (blocking.length || errors.length) throw new Error(`not installable: ${JSON.stringify([blocking, errors])}`);
         await server.stop();
         await editor.reload();
         expectPictures(await editor.play(parseScript('move 300 300\nshot start.png\n')), native.shots);
+        // Quit, then "Start it again", still offline.
+        await editor.play(parseScript('key Esc\nmove 580 120\n'));
+        const yes = await editor.clientPoint(560, 100);
+        await editor.page.mouse.move(yes.x, yes.y);
+        await editor.page.mouse.down();
+        await editor.idle('ended');
+        await editor.page.mouse.up();
+        await editor.page.click('#restart');
+        await editor.idle();
         // A new build: another stamp in sw.js and a changed page.css.
         const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'");
         fs.writeFileSync(path.join(dir, 'sw.js'), sw);
