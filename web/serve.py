@@ -109,8 +109,11 @@ class Folder:
 
 def handler_for(folder, quiet):
     class Handler(http.server.BaseHTTPRequestHandler):
-        server_version = 'brixo-serve'
-        sys_version = ''
+        # Every answer has its length, so a connection carries many.
+        protocol_version = 'HTTP/1.1'
+
+        def version_string(self):
+            return 'brixo-serve'
 
         def do_GET(self):
             self.answer(send_body=True)
