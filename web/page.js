@@ -117,8 +117,13 @@
     };
   }
 
-  // Delivers every motion sample of a pointer event.
+  // Delivers every motion sample of a pointer event. Of several fingers on
+  // a touch screen only the first is the pointer.
   function onPointer(event) {
+    if (!event.isPrimary) {
+      event.preventDefault();
+      return;
+    }
     if (event.type === 'pointerdown') {
       canvas.setPointerCapture(event.pointerId);
       canvas.focus();

@@ -303,7 +303,7 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
       });
   }
 
-  check('on a phone a tap clicks and a drag paints, as the native editor does', async ({ browser, url }) => {
+  check('on a phone a tap clicks and a drag paints, as the native editor does; a second finger does nothing', async ({ browser, url }) => {
     const native = runNative({}, `${PAINT}shot end.png\n`);
     const editor = await EditorPage.open(browser, url,
       { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
@@ -319,6 +319,12 @@ export function pageChecks({ runNative, pageWithFiles, expectPictures, demoPack 
       await touch('touchEnd', []);
       await touch('touchStart', [at(41, 41)]);
       for (const x of [46, 51, 56, 61]) await touch('touchMove', [at(x, 41)]);
+      await touch('touchEnd', []);
+      // A second finger paints nothing: the first one is the pointer.
+      await touch('touchStart', [{ ...at(61, 41), id: 1 }]);
+      await touch('touchStart', [{ ...at(61, 41), id: 1 }, { ...at(81, 81), id: 2 }]);
+      await touch('touchMove', [{ ...at(61, 41), id: 1 }, { ...at(85, 85), id: 2 }]);
+      await touch('touchEnd', [{ ...at(61, 41), id: 1 }]);
       await touch('touchEnd', []);
       expectPictures(await editor.play(parseScript('shot end.png\n')), native.shots);
     } finally {
