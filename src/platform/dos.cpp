@@ -128,6 +128,32 @@ std::int64_t DosFile::Length() {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+// Systems without SEEK_DATA (the browser's file system) count every byte
+// as data.
+std::int64_t DosFile::DataFrom(std::int64_t offset) {
+#ifdef SEEK_DATA
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+  return errno == ENXIO ? Length() : offset;  // ENXIO: no data past the offset
+#else
+  return offset;
+#endif
+}
+
+std::int64_t DosFile::HoleFrom(std::int64_t offset) {
+#ifdef SEEK_HOLE
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+#else
+  static_cast<void>(offset);
+#endif
+  return Length();
+}
+
+bool DosFile::SetLength(std::int64_t length) {
+  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
 bool DosFile::Sync() {
   const bool ok = fd_ >= 0 && ::fsync(fd_) == 0;
   if (ok && hooks_ != nullptr) hooks_->AfterStep();

@@ -60,7 +60,16 @@ class DosFile {
   // true when every byte was written.
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
   std::int64_t Length();  // -1 on error
-  bool Sync();            // flush to the disk
+  // Where the next bytes that hold data begin at or after `offset`, and
+  // where the next hole (or the end) begins: a sparse file's holes are
+  // skipped without reading them. Without the system's help every byte
+  // counts as data.
+  std::int64_t DataFrom(std::int64_t offset);
+  std::int64_t HoleFrom(std::int64_t offset);
+  // Sets the file's length; a longer file reads as zeros past the old end
+  // and takes no disk space there.
+  bool SetLength(std::int64_t length);
+  bool Sync();  // flush to the disk
   bool Close();
 
  private:
