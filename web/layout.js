@@ -28,7 +28,7 @@ window.BrixoLayout = (function () {
     const ratio = window.devicePixelRatio || 1;
     const w = canvas.width;
     const h = canvas.height;
-    // The room left by the page's padding (and the scroll bar, if shown).
+    // The room left by the page's padding and the scroll bar's gutter.
     const pageWidth = document.documentElement.clientWidth || window.innerWidth;
     const pageHeight = window.innerHeight;
     const roomHeight = pageHeight - 2 * PAD;
