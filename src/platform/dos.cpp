@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +31,21 @@ constexpr mode_t kNewFileMode = 0666;
 
 // Console --------------------------------------------------------------------
 
-Console::Console(std::FILE* out) : out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
+namespace {
+
+// Whether the user lets programs colour their terminal: not with NO_COLOR
+// set to anything but "", nor on a terminal that TERM calls dumb.
+bool ColourAllowed() {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && no_color[0] != '\0') return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
+}  // namespace
+
+Console::Console(std::FILE* out)
+    : out_(out), colour_allowed_(::isatty(::fileno(out)) == 1 && ColourAllowed()) {}
 
 Console::~Console() {
   if (coloured_) Print("\x1b[0m");
@@ -39,7 +55,7 @@ Console::~Console() {
 void Console::Clear() {}
 
 void Console::SetColour(int colour) {
-  if (!terminal_) return;
+  if (!colour_allowed_) return;
   // DOS colour bits are blue 1, green 2, red 4; ANSI orders red 1, green 2, blue 4.
   constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int c = colour & 15;

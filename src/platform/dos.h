@@ -22,7 +22,8 @@ namespace brixo::platform {
 // The text console on a stream. A terminal is left as the user had it: the
 // lines continue where its cursor stands (clearing and cursor moves do
 // nothing), and a changed text colour is reset when the console goes away.
-// Other streams get the plain lines, without escape sequences.
+// Other streams get the plain lines, without escape sequences, and so does a
+// terminal when NO_COLOR is set (not empty) or TERM is dumb.
 class Console {
  public:
   explicit Console(std::FILE* out);
@@ -37,7 +38,7 @@ class Console {
 
  private:
   std::FILE* out_;
-  bool terminal_;
+  bool colour_allowed_;    // a terminal whose user lets it be coloured
   bool coloured_ = false;  // a colour was set on the terminal
   bool broken_ = false;    // a write failed: nothing more is written
 };
