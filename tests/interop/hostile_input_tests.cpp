@@ -131,6 +131,36 @@ std::vector<std::uint8_t> ClaimingPng(std::uint32_t w, std::uint32_t h) {
   return png;
 }
 
+// A sound 4 x 4 picture of index 1 whose image data go on inflating, as
+// zeros, to 64 MB past its rows: a few KB that libpng would inflate whole
+// after the last row, only to find the stream's end.
+std::vector<std::uint8_t> InflateBombPng() {
+  std::vector<std::uint8_t> png = PngStart(4, 4);
+  AddChunk(png, "PLTE", {0, 0, 0, 255, 0, 0});
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < 4; ++y) rows.insert(rows.end(), {0, 1, 1, 1, 1});  // filter byte, pixels
+  const std::vector<std::uint8_t> zeros(1 << 20, 0);
+  std::vector<std::uint8_t> packed(1 << 20);
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  z.next_in = rows.data();
+  z.avail_in = static_cast<uInt>(rows.size());
+  deflate(&z, Z_NO_FLUSH);
+  for (int mb = 0; mb < 64; ++mb) {
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    deflate(&z, Z_NO_FLUSH);
+  }
+  deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  AddChunk(png, "IDAT", packed);
+  AddChunk(png, "IEND", {});
+  return png;
+}
+
 void Grow(const std::string& path, std::uint64_t size) {
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
 }
@@ -218,6 +248,9 @@ std::vector<HostileCase> Cases() {
        "larger than a picture can be"},
       {"picture whose last chunk claims 2 GB", [] { WriteBytes("a.png", TextBombPng()); },
        "import a.png --fme A.FME", 1, "the file is cut short"},
+      {"picture whose image data inflate 64 MB past its rows",
+       [] { WriteBytes("a.png", InflateBombPng()); }, "import a.png --fme A.FME", 1,
+       "inflate to more than its rows need"},
       {"sheet whose header claims 16384 x 16384",
        [] { WriteBytes("a.png", ClaimingPng(16384, 16384)); },
        "import a.png --data s.json --pack 7.PAC --slot 1", 1, "pixels, more than the"},
