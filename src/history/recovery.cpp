@@ -199,7 +199,9 @@ std::string FolderFault(const std::string& dir) {
   if (!MakeFolder(dir)) {
     const int error = errno;
     const fileio::EntryKind kind = fileio::KindAt(dir, true);
-    if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kDirectory) {
+    // kUnknown: the name cannot even be looked at (a folder above is closed).
+    if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kDirectory &&
+        kind != fileio::EntryKind::kUnknown) {
       return "it is " + fileio::DescribeKind(kind) + ", not a folder";
     }
     return std::string("it cannot be made: ") + std::strerror(error);
@@ -223,17 +225,19 @@ Taken TakeLock(const std::string& dir, const std::string& folder, std::string* s
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
     if (fd < 0) {
+      const int error = errno;  // before the look below sets its own
       const fileio::EntryKind kind = fileio::KindAt(path, false);
       if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kRegular) {
         return {nullptr, path + " is " + fileio::DescribeKind(kind)};
       }
-      return {nullptr, std::string("no file can be made in it: ") + std::strerror(errno)};
+      return {nullptr, std::string("no file can be made in it: ") + std::strerror(error)};
     }
     auto lock = std::make_shared<RecoveryLock>(fd, path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-      return {nullptr, path + " is not a file of this user"};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      return {nullptr, path + " is " + fileio::DescribeKind(fileio::KindAt(path, false))};
     }
+    if (st.st_uid != ::geteuid()) return {nullptr, path + " is not a file of this user"};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;  // its editor is running
     // The lock counts only while the name still leads to the file locked: an
     // editor that ended may have removed it just before.
