@@ -123,12 +123,13 @@ void Startup(Editor& ed, const OpenedFile& opened) {
   if (opened.pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(opened.pack - 1);
   StepPacNumber(ed, FailureReport::kQuiet);
   DrawPanel(ed);
+  // From the start pack's message box (a pack that cannot be read) and the
+  // recovery question on, input that has run out or a stop signal ends the
+  // run; the recovery file is left for the next start.
+  kit.host().AllowEndOfInput();
   ReadPacFile(ed);
   DrawColourPanel(ed);
   kit.MouseEnter();
-  // From the recovery question on, input that has run out or a stop signal
-  // ends the run; the recovery file is left for the next start.
-  kit.host().AllowEndOfInput();
   OfferRecovery(ed);
   LoadOpenedFile(ed, opened);
 }
