@@ -254,6 +254,12 @@ Taken TakeLock(const std::string& dir, const std::string& folder, std::string* s
                        folder + " in it"};
 }
 
+// `dir` at the end of its links; "" when it cannot be found.
+std::string RealFolder(const std::string& dir) {
+  const std::unique_ptr<char, void (*)(void*)> real(::realpath(dir.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
 // The working folder's absolute path; "" when it cannot be named.
 std::string WorkingFolder() {
   const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
@@ -322,7 +328,7 @@ void RestoreRecoveredWork(Editor& ed, std::span<const std::uint8_t> image) {
 void OfferRecovery(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (!r.enabled) return;
-  const std::string dir = r.path;
+  std::string dir = r.path;
   r.folder = WorkingFolder();
   // Nowhere to keep it: the editor runs without, and says so once.
   auto off = [&](const std::string& why) {
@@ -337,6 +343,9 @@ void OfferRecovery(Editor& ed) {
   if (const std::string fault = FolderFault(dir); !fault.empty()) {
     return off("the state folder " + dir + " is refused: " + fault);
   }
+  // The folder the check found, at the end of its links, for the whole run:
+  // a link on the way that is changed later does not move the files.
+  if (const std::string real = RealFolder(dir); !real.empty()) dir = real;
   std::string stem;
   Taken taken = TakeLock(dir, r.folder, &stem);
   if (!taken.lock) return off("the state folder " + dir + " is refused: " + taken.fault);

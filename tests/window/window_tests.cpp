@@ -2,9 +2,11 @@
 // server, driven with XTest and read back from the server.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "window/editor_window.h"
@@ -133,6 +135,43 @@ TEST(Recovery, AnUnusableStateFolderIsToldOnceAndTheWindowOpens) {
     EXPECT_NE(errors.find(home + "/brixo"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("recovery"), errors.rfind("recovery")) << "told once: " << errors;
   }
+}
+
+// A state folder reached through a symbolic link: the run keeps its files
+// in the folder start-up checked, so a link changed later on the way to it
+// (by whoever may change it) does not send them elsewhere.
+TEST(Recovery, AStateFolderThroughALinkStaysWhereStartUpFoundIt) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  const TempDir state;
+  const std::string checked = state.path() + "/checked", other = state.path() + "/other";
+  const std::string home = state.path() + "/home";
+  ::mkdir(checked.c_str(), 0700);
+  ::mkdir(other.c_str(), 0700);
+  ::mkdir((other + "/brixo").c_str(), 0700);
+  ASSERT_EQ(::symlink(checked.c_str(), home.c_str()), 0);
+  EditorWindow editor(session, 1, {"XDG_STATE_HOME=" + home});
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  editor.Play("click 490 20\n");
+  ASSERT_EQ(::unlink(home.c_str()), 0);
+  ASSERT_EQ(::symlink(other.c_str(), home.c_str()), 0);
+  editor.Play("click 41 41\n");
+  editor.Settled();
+  const auto recovery_files = [](const std::string& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+      n += e.path().extension() == ".rec";
+    }
+    return n;
+  };
+  // The file is written on a thread of its own, soon after the change.
+  for (int i = 0; i < 100 && recovery_files(checked + "/brixo") == 0; ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(recovery_files(checked + "/brixo"), 1) << editor.Errors();
+  EXPECT_EQ(recovery_files(other + "/brixo"), 0);
+  EXPECT_EQ(editor.Errors().find("recovery"), std::string::npos) << editor.Errors();
 }
 
 // A window run whose stdout is closed (the display connection would take
