@@ -34,9 +34,15 @@ constexpr std::string_view kCanvasChunk = "caNv";
 constexpr std::size_t kCanvasBytes = 16;
 constexpr std::string_view kAnimationChunk = "acTL";
 constexpr std::size_t kAnimationBytes = 8;
-// The header's fields: width, height, bit depth, colour type, interlace.
-constexpr std::size_t kHeaderDataAt = kSignatureBytes + 8;
+// The header (IHDR, the first chunk) and its fields' places in its data.
+constexpr std::size_t kHeaderDataAt = kSignatureBytes + kChunkDataAt;
 constexpr std::size_t kHeaderBytes = 13;
+constexpr std::size_t kHeightAt = 4;
+constexpr std::size_t kBitDepthAt = 8;
+constexpr std::size_t kColourTypeAt = 9;
+constexpr std::size_t kInterlaceAt = 12;
+// The piece of inflated image data looked at, and dropped, at a time.
+constexpr std::size_t kInflateSinkBytes = 64 * 1024;
 constexpr int kAdam7Passes = 7;
 // Image data may inflate this far past what the header's rows need before
 // the file counts as damaged; a sound encoder writes not one byte more.
@@ -166,13 +172,13 @@ std::uint64_t InflatedImageBytes(std::span<const std::uint8_t> bytes, const Pict
   }
   const png_byte* h = bytes.data() + kHeaderDataAt;
   const std::uint64_t width = png_get_uint_32(h);
-  const std::uint64_t height = png_get_uint_32(h + 4);
+  const std::uint64_t height = png_get_uint_32(h + kHeightAt);
   if (width > static_cast<std::uint64_t>(job.max_width) ||
       height > static_cast<std::uint64_t>(job.max_height) || width * height > job.max_pixels) {
     return 0;
   }
   int channels = 0;
-  switch (h[9]) {
+  switch (h[kColourTypeAt]) {
     case PNG_COLOR_TYPE_GRAY:
     case PNG_COLOR_TYPE_PALETTE:
       channels = 1;
@@ -189,11 +195,11 @@ std::uint64_t InflatedImageBytes(std::span<const std::uint8_t> bytes, const Pict
     default:
       return 0;
   }
-  const std::uint64_t bits = static_cast<std::uint64_t>(channels) * h[8];
+  const std::uint64_t bits = static_cast<std::uint64_t>(channels) * h[kBitDepthAt];
   const auto rows_of = [&](std::uint64_t w, std::uint64_t rows) {
     return w == 0 || rows == 0 ? 0 : rows * (1 + (w * bits + 7) / 8);
   };
-  if (h[12] == PNG_INTERLACE_NONE) return rows_of(width, height);
+  if (h[kInterlaceAt] == PNG_INTERLACE_NONE) return rows_of(width, height);
   // Adam7: each pass takes every step-th pixel from a start, across and down.
   static constexpr int kStartX[kAdam7Passes] = {0, 4, 0, 2, 0, 1, 0};
   static constexpr int kStartY[kAdam7Passes] = {0, 0, 4, 0, 2, 0, 1};
@@ -217,7 +223,7 @@ std::uint64_t InflatedImageBytes(std::span<const std::uint8_t> bytes, const Pict
 bool ImageDataWithin(std::span<const std::uint8_t> bytes, std::uint64_t most) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return true;
-  std::array<std::uint8_t, 64 * 1024> sink;
+  std::array<std::uint8_t, kInflateSinkBytes> sink;
   std::uint64_t inflated = 0;
   int rc = Z_OK;
   for (std::size_t at = kSignatureBytes; rc == Z_OK && bytes.size() - at >= kChunkFrameBytes;) {
