@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libcgif-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
 for option in "$@"; do
   case "$option" in
     # clang and its runtimes for the libFuzzer targets; a virtual X server
