@@ -15,6 +15,7 @@
 #include "history/recovery.h"
 #include "interop/cli.h"
 #include "interop/open_place.h"
+#include "platform/dos_calls.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
@@ -225,10 +226,17 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brixo::platform::calls::UseBinaryStandardStreams();
+  std::vector<std::string> args = brixo::platform::calls::ProgramArguments(argc, argv);
   // export, import and palette are tools beside the editor, not editor runs.
-  if (argc >= 2 && brixo::IsInteropCommand(argv[1])) return brixo::RunInteropCommand(argc, argv);
+  if (args.size() >= 2 && brixo::IsInteropCommand(args[1])) {
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    return brixo::RunInteropCommand(argc, pointers.data());
+  }
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Run(std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const brixo::platform::ProgramExit& exit) {
     return exit.status;
   }

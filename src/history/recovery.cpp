@@ -1,8 +1,5 @@
 #include "history/recovery.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -12,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fileio/places.h"
 #include "fileio/replacement.h"
 #include "history/packed_work.h"
 #include "history/recovery_file.h"
@@ -130,25 +128,10 @@ std::string FileNameFor(const std::string& folder) {
   return name;
 }
 
-// Makes `dir` and its parents, private to the user where it makes them.
-bool MakeFolder(const std::string& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  const std::size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolder(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// The working folder's absolute path; "" when it cannot be named.
-std::string WorkingFolder() {
-  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
-  return cwd ? std::string(cwd.get()) : std::string();
-}
-
 void Remove(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (r.writer) r.writer->Cancel();
-  ::unlink(r.path.c_str());
+  fileio::RemoveFile(r.path);
   fileio::RemoveStaleTemporaries(r.path);
   r.unsaved = false;
   r.declined = false;
@@ -170,15 +153,7 @@ void ShowRestoredColour(Editor& ed) {
 
 }  // namespace
 
-std::string DefaultRecoveryFolder() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
-    return std::string(state) + "/brixo";
-  }
-  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-    return std::string(home) + "/.local/state/brixo";
-  }
-  return {};
-}
+std::string DefaultRecoveryFolder() { return fileio::ProgramStateFolder(); }
 
 void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background) {
   RecoveryState& r = ed.recovery;
@@ -192,8 +167,8 @@ void OfferRecovery(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (!r.enabled) return;
   const std::string dir = r.path;
-  r.folder = WorkingFolder();
-  if (r.folder.empty() || !MakeFolder(dir)) {
+  r.folder = fileio::WorkingFolder();
+  if (r.folder.empty() || !fileio::MakeFolder(dir)) {
     r.enabled = false;  // nowhere to keep it: the editor runs without
     return;
   }

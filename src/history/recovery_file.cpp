@@ -1,8 +1,6 @@
 #include "history/recovery_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #if BRIXO_RECOVERY_FILES
 #include <zlib.h>
 #endif
@@ -163,7 +161,7 @@ bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> by
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = fileio::OpenExisting(path, fileio::Reach::kAnywhere, O_RDONLY, nullptr);
   if (fd < 0) return std::nullopt;
   return fileio::ReadAllAndClose(fd);
 }

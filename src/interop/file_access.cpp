@@ -1,14 +1,13 @@
 #include "interop/file_access.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "fileio/file_rules.h"
 #include "fileio/name_match.h"
+#include "fileio/places.h"
 #include "fileio/replacement.h"
 
 namespace brixo::interop {
@@ -25,10 +24,7 @@ std::string ResolveName(std::string_view name) {
   return names.Match(name).value_or(std::string(name));
 }
 
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool PathExists(const std::string& path) { return fileio::EntryExists(path); }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
                                                        std::string* error) {

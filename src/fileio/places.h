@@ -1,0 +1,29 @@
+// Where the program keeps its own files, and the few folder and entry calls
+// they need beside the file rules: POSIX calls in places.cpp, the Windows
+// API's in places_windows.cpp.
+#pragma once
+
+#include <string>
+
+namespace brixo::fileio {
+
+// The folder for the program's own state (the recovery files): on POSIX
+// $XDG_STATE_HOME/brixo or ~/.local/state/brixo, on Windows
+// %LOCALAPPDATA%\Brixo; "" when the environment names no such place.
+std::string ProgramStateFolder();
+
+// Makes `dir` and its parents, private to the user where it makes them;
+// true when the folder is there.
+bool MakeFolder(const std::string& dir);
+
+// The current directory's absolute path; "" when it cannot be named.
+std::string WorkingFolder();
+
+// Whether any entry (a file, folder, link, whatever it leads to) has the
+// name `path`.
+bool EntryExists(const std::string& path);
+
+// Removes the file `path`; false when it was not removed.
+bool RemoveFile(const std::string& path);
+
+}  // namespace brixo::fileio
