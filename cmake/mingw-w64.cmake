@@ -34,6 +34,8 @@ endif()
 # folder holds brixo.exe and SDL2.dll only.
 set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release programs without their symbol tables (a third of their size).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Standard streams and files in binary mode: printed lines end in "\n"
 # exactly as on Linux, never "\r\n".

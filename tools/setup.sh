@@ -21,8 +21,15 @@ for option in "$@"; do
     # a virtual X server, a window manager and a headless Wayland compositor
     # for the window tests, and Xlib and XTest for their driver
     --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston dbus-x11) ;;
+    # the Windows edition: the mingw-w64 cross compiler and zlib for it, Wine
+    # to run it, NSIS for its installer, dpkg-dev for apt-get source (the
+    # libraries are built from Debian's sources by tools/windows_libs.sh), the
+    # icon's converter, and GoogleTest's sources for the Windows tests
+    --with-windows-tools)
+      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis dpkg-dev librsvg2-bin
+        python3 googletest xvfb xauth) ;;
     *)
-      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools]" >&2
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-windows-tools]" >&2
       exit 2
       ;;
   esac
