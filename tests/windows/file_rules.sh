@@ -60,7 +60,8 @@ check "held open: replaced once let go" [ "$(md5sum <held.gif)" != "$before" ]
 
 # Names in another case find the file; long and non-ASCII names are kept
 # exactly (the UTF-16 calls), in the converters and the editor's saves.
-check "another case: found" wine_run "$brixo" export 1.pac --gif lower.gif
+quiet() { "$@" >/dev/null 2>&1; }
+check "another case: found" quiet wine_run "$brixo" export 1.pac --gif lower.gif
 long="$(printf 'Ünïcødé ŝpritę %.0s' $(seq 6)).gif"
 wine_run "$brixo" export 1.PAC --gif "$long" >/dev/null 2>&1
 check "long non-ASCII name: written as named" [ -s "$long" ]
