@@ -33,6 +33,7 @@ echo "== web edition in headless chromium"
 "$root/tests/web/run.sh" "$root/build" || status=1
 echo "== Windows edition under Wine"
 "$root/tools/windows.sh" || status=1
+ctest --test-dir "$root/build-windows" -j "$jobs" --output-on-failure || status=1
 "$root/tests/windows/run.sh" "$root/build" "$root/build-windows" || status=1
 echo "== fuzzing the file readers"
 "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-15}" || status=1
