@@ -21,8 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine's 64-bit loader sits in its library folder, not on PATH.
 find_program(BRIXO_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(BRIXO_WINE64)
-  # Wine's own notes on what it has not implemented stay out of the output.
-  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEDEBUG=-all ${BRIXO_WINE64})
+  # The build's own Wine prefix (tools/windows.sh makes it before the test
+  # programs are listed); Wine's notes on what it has not implemented stay
+  # out of the output.
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+    ${BRIXO_WINE64})
 endif()
 
 # pkg-config reads the Windows libraries' .pc files only.

@@ -15,6 +15,12 @@ export BRIXO_WINDOWS_PREFIX
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBRIXO_WERROR=ON "$@" >/dev/null
+# The Wine prefix the test programs run in, made once before the build lists
+# their tests (many first starts at once would each try to make it).
+if [ ! -f "$build/wine/system.reg" ]; then
+  WINEPREFIX="$build/wine" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  WINEPREFIX="$build/wine" /usr/lib/wine/wineserver -w
+fi
 ninja -C "$build" -j "${BRIXO_JOBS:-$(nproc)}"
 
 # The program's folder: the program and the one library it loads.
