@@ -31,14 +31,14 @@ __attribute__((no_sanitize("address", "undefined"))) BlockCheck CheckBlock(
   BlockCheck check;
   std::uint8_t difference = 0;  // no early exit: the loops stay plain vector loops
   std::uint8_t any = 0;
-  const auto w = static_cast<std::size_t>(h.right - h.left + 1);
+  const auto w = static_cast<std::size_t>(h.frame.right - h.frame.left + 1);
   for (int y = 0; y < kFrameSide; ++y) {
     const std::uint8_t* row = frame.cells.data() + static_cast<std::size_t>(y) * kFrameSide;
-    if (y < h.top || y > h.bottom) {
+    if (y < h.frame.top || y > h.frame.bottom) {
       for (std::size_t x = 0; x < kFrameSide; ++x) difference |= row[x];
       continue;
     }
-    const std::uint8_t* inside = row + h.left;
+    const std::uint8_t* inside = row + h.frame.left;
     for (const std::uint8_t* cell = row; cell < inside; ++cell) difference |= *cell;
     for (std::size_t x = 0; x < w; ++x) {
       difference |= inside[x] ^ pixels[x];
@@ -80,8 +80,8 @@ int CheckSlots(std::span<const std::uint8_t> bytes, const PackDecoding& decoded)
     const PacRecord* record = last[static_cast<std::size_t>(slot)];
     if (record == nullptr) continue;  // EncodePack's count shows that it stayed empty
     const PacRecordHeader& h = record->header;
-    const auto w = static_cast<std::size_t>(h.right - h.left + 1);
-    const auto rows = static_cast<std::size_t>(h.bottom - h.top + 1);
+    const auto w = static_cast<std::size_t>(h.frame.right - h.frame.left + 1);
+    const auto rows = static_cast<std::size_t>(h.frame.bottom - h.frame.top + 1);
     Require(record->block.size() >= kBlockHeaderBytes + w * rows,
             "a sound record's block holds its pixels");
     const BlockCheck check = CheckBlock(frame, h, record->block.data() + kBlockHeaderBytes);

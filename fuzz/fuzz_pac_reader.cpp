@@ -146,15 +146,15 @@ void CheckInput(ReaderRig& rig, std::span<const std::uint8_t> file, const std::s
   const SlotFlags unchanged = rig.CheckStore(store);
   for (int slot = 1; slot <= kSlots; ++slot) {
     const SlotModel& m = model[static_cast<std::size_t>(slot)];
-    const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
+    const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
     Require(info.InUse == (m.in_use ? 1 : 0), "exactly the slots the file fills are in use");
     if (!m.in_use) {
       Require(unchanged[static_cast<std::size_t>(slot)],
               "a slot the file does not fill stays empty");
       continue;
     }
-    Require(info.ExtentTop == m.top && info.ExtentBottom == m.bottom && info.ExtentLeft == m.left &&
-                info.ExtentRight == m.right && info.BlockLastWord == m.last_word,
+    Require(info.frame.top == m.top && info.frame.bottom == m.bottom && info.frame.left == m.left &&
+                info.frame.right == m.right && info.frame.block_last_word == m.last_word,
             "a slot's record is the file's");
     const Grid words = store.GridWords(slot);
     Require(std::equal(m.cells.begin(), m.cells.end(), words.begin()),

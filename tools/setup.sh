@@ -28,8 +28,14 @@ for option in "$@"; do
     --with-windows-tools)
       packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis dpkg-dev librsvg2-bin
         python3 googletest xvfb xauth) ;;
+    # the Debian package's checks: lintian, man to render the manual page,
+    # and the desktop and MIME tools to query what it installs
+    --with-package-tools) packages+=(lintian man-db dpkg-dev fakeroot desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin) ;;
+    # the outside tools that made tests/interop/fixtures (make_fixtures.sh); the
+    # tests read the committed files, so only a remake of the fixtures needs them
+    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck) ;;
     *)
-      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-windows-tools]" >&2
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools] [--with-windows-tools]" >&2
       exit 2
       ;;
   esac

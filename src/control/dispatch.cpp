@@ -14,6 +14,7 @@
 #include "files/pack_commands.h"
 #include "files/pal_file.h"
 #include "history/history.h"
+#include "screen/buttons.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -23,87 +24,6 @@
 namespace brixo {
 
 namespace {
-
-// Highlight texts and their offsets from PreviewOrigin, by button; an empty
-// highlight for the buttons whose command draws none.
-struct HighlightRow {
-  PanelButton button;
-  ButtonHighlight highlight;
-};
-
-constexpr std::array<HighlightRow, kPanelButtons> kHighlights = {{
-    {PanelButton::Load, {"Load", 13, -47}},
-    {PanelButton::Save, {"Save", 61, -47}},
-    {PanelButton::New, {" New", -35, -47}},
-    {PanelButton::Title, {}},
-    {PanelButton::FileNum, {"File Num", -35, -17}},
-    {PanelButton::Eras, {"Eras", -35, -2}},
-    {PanelButton::FClr, {"FClr", -35, 13}},
-    {PanelButton::Grid, {}},  // Grid shows its state instead
-    {PanelButton::Prev, {}},
-    {PanelButton::AnPr, {}},
-    {PanelButton::Pal, {"PAL ", -35, 73}},
-    {PanelButton::Quit, {"Quit", -35, 88}},
-    {PanelButton::Frame, {"   Frame", -35, 103}},
-    {PanelButton::Insert, {"   Insert", -35, 118}},
-    {PanelButton::InsertFrame, {"  Insert Frame   ", -35, 133}},
-    {PanelButton::Animate, {"     Animate     ", -35, 148}},
-    {PanelButton::AnimStart, {}},
-    {PanelButton::AnimEnd, {}},
-    {PanelButton::Delay, {"   Delay", -35, 178}},
-    {PanelButton::Loop, {"   Loop", -35, 193}},
-    {PanelButton::ExtractFme, {" Extract to .FME ", -35, 208}},
-    {PanelButton::EntryLine, {}},
-    {PanelButton::LoadFme, {"Load FME to Frame", -35, 238}},
-    {PanelButton::LSM, {"LSM", 5, 253}},
-    {PanelButton::UDM, {"UDM", 37, 253}},
-    {PanelButton::CCW, {"CCW", 69, 253}},
-    {PanelButton::RSM, {"RSM", 5, 268}},
-    {PanelButton::RLM, {"RLM", 37, 268}},
-    {PanelButton::CW, {"CW", 69, 268}},
-    {PanelButton::D, {"D", 93, 268}},
-    {PanelButton::Unset, {}},
-}};
-static_assert(InButtonOrder(kHighlights));
-
-// A counter's range and where its number field lies.
-struct CounterRange {
-  int low = 0;
-  int high = 0;
-  bool at_x2 = false;  // number drawn at x2, y1 of the button; else at x1, y1
-};
-
-CounterRange CounterOf(PanelButton button) {
-  switch (button) {
-    case PanelButton::Insert:
-      return {1, 32, true};
-    case PanelButton::AnimStart:
-      return {1, 32, false};
-    case PanelButton::AnimEnd:
-      return {1, 32, false};
-    case PanelButton::Delay:
-      return {0, 20, true};
-    case PanelButton::Loop:
-      return {1, 50, true};
-    default:
-      return {};
-  }
-}
-
-std::int16_t& CounterValue(Editor& ed, PanelButton button) {
-  switch (button) {
-    case PanelButton::Insert:
-      return ed.store.InsertTarget;
-    case PanelButton::AnimStart:
-      return ed.anim.AnimStart;
-    case PanelButton::AnimEnd:
-      return ed.anim.AnimEnd;
-    case PanelButton::Delay:
-      return ed.anim.AnimDelay;
-    default:
-      return ed.anim.AnimLoops;
-  }
-}
 
 bool IsTransform(PanelButton button) {
   return button >= PanelButton::LSM && button <= PanelButton::D;
@@ -116,11 +36,6 @@ bool ChangesWork(PanelButton button) {
                                     PanelButton::LoadFme};
   return IsTransform(button) ||
          std::find(kChanging.begin(), kChanging.end(), button) != kChanging.end();
-}
-
-bool IsCounter(PanelButton button) {
-  return button == PanelButton::Insert ||
-         (button >= PanelButton::AnimStart && button <= PanelButton::Loop);
 }
 
 void RunTransform(Editor& ed, PanelButton button) {
@@ -207,18 +122,15 @@ void LeftAction(Editor& ed, PanelButton button) {
 
 }  // namespace
 
-ButtonHighlight HighlightOf(PanelButton button) { return kHighlights[SlotOf(button)].highlight; }
-
 void StepCounter(Editor& ed, PanelButton button, bool up) {
-  if (!IsCounter(button)) return;
-  const CounterRange range = CounterOf(button);
-  std::int16_t& value = CounterValue(ed, button);
+  const CounterField* counter = CounterOf(button);
+  if (counter == nullptr) return;
+  std::int16_t& value = counter->value(ed);
   int next = value + (up ? 1 : -1);
-  if (next > range.high) next = range.low;
-  if (next < range.low) next = range.high;
+  if (next > counter->high) next = counter->low;
+  if (next < counter->low) next = counter->high;
   value = static_cast<std::int16_t>(next);
-  const Rect& r = ButtonRect(ed, button);
-  DrawPanelText(ed, PlainNumberTrailing(value), range.at_x2 ? r.x2 : r.x1, r.y1);
+  DrawCounterField(ed, button, true);
   WaitButtonRelease(ed);
 }
 
@@ -227,20 +139,18 @@ void RunLeftClick(Editor& ed, PanelButton button) {
     QuitCommand(ed);  // Quit draws its own highlight, as Esc runs it too
     return;
   }
-  const ButtonHighlight h = HighlightOf(button);
-  if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, true);
+  DrawButtonLabel(ed, button, true);
   if (ChangesWork(button)) BeginChange(ed);
   LeftAction(ed, button);
   if (ChangesWork(button)) EndChange(ed);
-  if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, false);
+  DrawButtonLabel(ed, button, false);
 }
 
 void RunRightClick(Editor& ed, PanelButton button) {
-  const bool has_entry =
-      button == PanelButton::FileNum || button == PanelButton::Frame || IsCounter(button);
+  const bool has_entry = button == PanelButton::FileNum || button == PanelButton::Frame ||
+                         CounterOf(button) != nullptr;
   if (!has_entry) return;
-  const ButtonHighlight h = HighlightOf(button);
-  if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, true);
+  DrawButtonLabel(ed, button, true);
   if (button == PanelButton::FileNum) {
     FileNumCommand(ed, true);  // downwards: StepDown 1
   } else if (button == PanelButton::Frame) {
@@ -248,7 +158,7 @@ void RunRightClick(Editor& ed, PanelButton button) {
   } else {
     StepCounter(ed, button, false);
   }
-  if (!h.text.empty()) DrawLabel(ed, h.text, h.dx, h.dy, false);
+  DrawButtonLabel(ed, button, false);
 }
 
 }  // namespace brixo

@@ -8,17 +8,6 @@
 
 namespace brixo {
 
-// The label a button shows pressed while its command runs, at PreviewOrigin
-// plus (dx, dy); an empty text means the loop draws no highlight.
-struct ButtonHighlight {
-  std::string_view text;
-  int dx = 0;
-  int dy = 0;
-};
-
-// The highlight of a button (the same for both mouse buttons).
-ButtonHighlight HighlightOf(PanelButton button);
-
 // Runs the left-click entry of a button, its highlight around it.
 void RunLeftClick(Editor& ed, PanelButton button);
 // Runs the right-click entry of a button of the upper panel (Load..LoadFme),

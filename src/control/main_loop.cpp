@@ -9,6 +9,7 @@
 #include "edit/grid.h"
 #include "history/history.h"
 #include "platform/keys.h"
+#include "screen/buttons.h"
 #include "screen/dialogs.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -101,12 +102,9 @@ void MainLoop(Editor& ed) {
 }
 
 void QuitCommand(Editor& ed) {
-  const ButtonHighlight h = HighlightOf(PanelButton::Quit);
-  DrawLabel(ed, h.text, h.dx, h.dy, true);
-  ed.dialog.ConfirmQuestion = "  Quit  ";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) ed.program.QuitRequested = 1;
-  DrawLabel(ed, h.text, h.dx, h.dy, false);
+  DrawButtonLabel(ed, PanelButton::Quit, true);
+  if (ConfirmDialog(ed, "  Quit  ") == Answer::kYes) ed.program.QuitRequested = 1;
+  DrawButtonLabel(ed, PanelButton::Quit, false);
 }
 
 }  // namespace brixo

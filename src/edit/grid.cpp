@@ -116,9 +116,7 @@ void RedrawGridLines(Editor& ed) {
 }
 
 void EraseCommand(Editor& ed) {
-  ed.dialog.ConfirmQuestion = " Erase  ";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) ClearFrame(ed);
+  if (ConfirmDialog(ed, " Erase  ") == Answer::kYes) ClearFrame(ed);
 }
 
 void GridCommand(Editor& ed) {

@@ -5,7 +5,6 @@
 #include <io.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "fileio/file_rules.h"
 #include "fileio/windows_paths.h"
@@ -14,8 +13,8 @@ namespace brixo::fileio {
 
 namespace {
 
-bool Fail(Failure* why, Refusal refusal, int error = 0) {
-  if (why != nullptr) *why = Failure{refusal, error};
+bool Fail(Failure* why, Refusal refusal, int error = 0, EntryKind kind = EntryKind::kUnknown) {
+  if (why != nullptr) *why = Failure{refusal, error, kind};
   return false;
 }
 
@@ -58,20 +57,29 @@ bool DiskAttributes(HANDLE h, DWORD* attributes) {
 
 }  // namespace
 
-std::string Failure::Describe() const {
-  switch (refusal) {
-    case Refusal::kNone:
-      return "no failure";
-    case Refusal::kLinkOutside:
-      return "a symbolic link that leads to no file";
-    case Refusal::kNotRegular:
-      return "not a regular file";
-    case Refusal::kNotWritable:
-      return "the file is read-only (its permissions forbid writing)";
-    case Refusal::kSystem:
-      return std::strerror(error);
+EntryKind KindAt(const std::string& path, bool follow_links) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) return EntryKind::kUnknown;
+  Handle entry{OpenEntry(wide, follow_links)};
+  if (!entry.ok()) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryKind::kMissing
+                                                                          : EntryKind::kUnknown;
   }
-  return "unknown failure";
+  switch (::GetFileType(entry.h)) {
+    case FILE_TYPE_CHAR:
+      return EntryKind::kDevice;
+    case FILE_TYPE_PIPE:
+      return EntryKind::kFifo;
+    case FILE_TYPE_DISK:
+      break;
+    default:
+      return EntryKind::kUnknown;
+  }
+  DWORD attributes = 0;
+  if (!DiskAttributes(entry.h, &attributes)) return EntryKind::kUnknown;
+  if (!follow_links && IsLink(attributes)) return EntryKind::kLink;
+  return IsDirectory(attributes) ? EntryKind::kDirectory : EntryKind::kRegular;
 }
 
 bool FindDestination(std::string_view name, Reach reach, Destination* out, Failure* why) {
@@ -88,27 +96,32 @@ bool FindDestination(std::string_view name, Reach reach, Destination* out, Failu
     return true;
   }
   DWORD attributes = 0;
-  if (!DiskAttributes(entry.h, &attributes)) return Fail(why, Refusal::kNotRegular);
+  if (!DiskAttributes(entry.h, &attributes)) {
+    return Fail(why, Refusal::kNotRegular, 0, KindAt(given, false));
+  }
   if (!IsLink(attributes)) {
-    if (IsDirectory(attributes)) return Fail(why, Refusal::kNotRegular);
+    if (IsDirectory(attributes)) return Fail(why, Refusal::kNotRegular, 0, EntryKind::kDirectory);
     *out = Destination{given, true, false};
     return true;
   }
+  // Private files are never reached through a link.
+  if (reach == Reach::kPrivate) return Fail(why, Refusal::kLink, 0, EntryKind::kLink);
 
   // A link or junction: the file at the end of it must be there and be a
   // regular file (for the folder, one of the same directory).
   Handle end{OpenEntry(wide, true)};
   DWORD end_attributes = 0;
-  if (!end.ok() || !DiskAttributes(end.h, &end_attributes) || IsDirectory(end_attributes)) {
-    return Fail(why, Refusal::kLinkOutside);
+  if (!end.ok()) return Fail(why, Refusal::kLinkOutside, 0, EntryKind::kMissing);
+  if (!DiskAttributes(end.h, &end_attributes) || IsDirectory(end_attributes)) {
+    return Fail(why, Refusal::kLinkOutside, 0, KindAt(given, true));
   }
   const std::wstring end_path = FinalPathOf(end.h);
-  if (end_path.empty()) return Fail(why, Refusal::kLinkOutside);
+  if (end_path.empty()) return Fail(why, Refusal::kLinkOutside, 0, EntryKind::kMissing);
   if (reach == Reach::kFolder) {
     Handle folder{OpenEntry(FolderOf(wide), true)};
     const std::wstring folder_path = folder.ok() ? FinalPathOf(folder.h) : std::wstring();
     if (folder_path.empty() || !SamePath(FolderOf(end_path), folder_path)) {
-      return Fail(why, Refusal::kLinkOutside);
+      return Fail(why, Refusal::kLinkOutside, 0, EntryKind::kRegular);
     }
   }
   *out = Destination{Narrow(end_path), true, true};
@@ -129,8 +142,10 @@ int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why) {
   }
   const bool write = (flags & O_ACCMODE) == O_RDWR;
   // The folder's files are opened at the end of their links, never through
-  // one. Others may read, write and rename the file meanwhile, as on POSIX.
-  const DWORD open_flags = reach == Reach::kFolder ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+  // one, and private files never through a link at all. Others may read,
+  // write and rename the file meanwhile, as on POSIX. The open of a pipe or
+  // device by its name does not wait; what it gives is checked after.
+  const DWORD open_flags = reach == Reach::kAnywhere ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE h =
       ::CreateFileW(Widen(destination.path).c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0),
                     kShareAll, nullptr, OPEN_EXISTING, open_flags, nullptr);
@@ -141,7 +156,12 @@ int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why) {
   DWORD attributes = 0;
   if (!DiskAttributes(h, &attributes) || IsDirectory(attributes) || IsLink(attributes)) {
     ::CloseHandle(h);
-    Fail(why, IsLink(attributes) ? Refusal::kLinkOutside : Refusal::kNotRegular);
+    if (IsLink(attributes)) {
+      Fail(why, reach == Reach::kPrivate ? Refusal::kLink : Refusal::kLinkOutside, 0,
+           EntryKind::kLink);
+    } else {
+      Fail(why, Refusal::kNotRegular, 0, KindAt(destination.path, true));
+    }
     return -1;
   }
   const int fd = DescriptorOf(h, write ? _O_RDWR : _O_RDONLY);
@@ -165,6 +185,16 @@ std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd) {
   }
   ::_close(fd);
   return bytes;
+}
+
+// Folders under the user's profile carry its ACL, which only the user and the
+// administrators may change; what is checked here is that the place is a
+// folder of its own, not a link or junction to somewhere else.
+std::string PrivateFolderFault(const std::string& dir) {
+  const EntryKind entry = KindAt(dir, false);
+  if (entry == EntryKind::kLink) return "it is a link or junction to another folder";
+  if (entry != EntryKind::kDirectory) return "it is " + DescribeKind(entry) + ", not a folder";
+  return {};
 }
 
 }  // namespace brixo::fileio

@@ -18,6 +18,11 @@ namespace {
 
 std::string FmeFileName(const Editor& ed) { return ed.files.FmeName + ".FME"; }
 
+// The most data an old file's tail may hold for Extract to keep it: a
+// hundred times the largest frame file. A longer file is no frame file of
+// this editor's, and copying it would hold the editor up.
+constexpr std::int64_t kLongestKeptTail = 100 * static_cast<std::int64_t>(format::kLargestFmeBytes);
+
 // Two transforms in a row without waiting for the button's release.
 void TurnFrame(Editor& ed, Transform first, Transform second) {
   ed.store.SkipReleaseWait = 1;
@@ -56,13 +61,13 @@ void WriteFmeFile(Editor& ed) {
   LoadGridColours(ed);
   MeasureFrameExtent(ed);
 
-  const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
-  const std::int32_t n = std::clamp(info.BlockLastWord, 2, format::kLargestBlockLastWord);
+  const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
+  const std::int32_t n = std::clamp(info.frame.block_last_word, 2, format::kLargestBlockLastWord);
   std::vector<std::uint8_t>& block = ed.files.FileBlock;
   block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
   const Point o = ed.layout.PreviewOrigin;
-  ed.kit.BlockGet(o.x + info.ExtentLeft, o.y + info.ExtentTop, o.x + info.ExtentRight,
-                  o.y + info.ExtentBottom, block);
+  ed.kit.BlockGet(o.x + info.frame.left, o.y + info.frame.top, o.x + info.frame.right,
+                  o.y + info.frame.bottom, block);
 
   const std::string name = FmeFileName(ed);
   // An existing file is written over from its start, not shortened: its tail
@@ -70,7 +75,8 @@ void WriteFmeFile(Editor& ed) {
   // content is complete, so a full disk cannot leave it half overwritten.
   // The turned block's rows are the columns of the frame, bottom first.
   fileio::Failure why;
-  const bool ok = RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block), &why);
+  const bool ok = RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block),
+                                   kLongestKeptTail, &why);
 
   TurnFrame(ed, Transform::RLM, Transform::LSM);  // and back
   if (!ok) ShowRefusal(ed, why, kCantWrite, name);
@@ -110,17 +116,14 @@ void ExtractFmeCommand(Editor& ed) {
   ShowFrameImage(ed);
   LoadGridColours(ed);
   if (!EnterFmeName(ed)) return;
-  ed.dialog.ConfirmQuestion = FileExists(ed, FmeFileName(ed)) == -1 ? "OvrWrite" : "Save FME";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) WriteFmeFile(ed);
+  const bool exists = FileExists(ed, FmeFileName(ed)) == -1;
+  if (ConfirmDialog(ed, exists ? "OvrWrite" : "Save FME") == Answer::kYes) WriteFmeFile(ed);
 }
 
 void LoadFmeCommand(Editor& ed) {
   if (!EnterFmeName(ed)) return;
   if (FileExists(ed, FmeFileName(ed)) == -1) {
-    ed.dialog.ConfirmQuestion = "Load FME";
-    ConfirmDialog(ed);
-    if (ed.dialog.ConfirmAnswer == 1) ReadFmeFile(ed);
+    if (ConfirmDialog(ed, "Load FME") == Answer::kYes) ReadFmeFile(ed);
   } else {
     ed.dialog.MessageLine1 = "File is not ";
     ed.dialog.MessageLine2 = "in directory";

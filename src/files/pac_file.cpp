@@ -62,19 +62,15 @@ bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& positio
   DrawSlotReadout(ed);
   BringSlotToWrite(ed);
   SetFrameExtent(ed);
-  const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
-  const std::int32_t n = std::clamp(info.BlockLastWord, 0, format::kLargestBlockLastWord);
+  const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
+  const std::int32_t n = std::clamp(info.frame.block_last_word, 0, format::kLargestBlockLastWord);
   std::vector<std::uint8_t>& block = ed.files.FileBlock;
   block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
   const Point o = ed.layout.PreviewOrigin;
-  ed.kit.BlockGet(o.x + info.ExtentLeft, o.y + info.ExtentTop, o.x + info.ExtentRight,
-                  o.y + info.ExtentBottom, block);
-  const format::PacRecordHeader header{static_cast<std::int16_t>(slot),
-                                       info.ExtentTop,
-                                       info.ExtentBottom,
-                                       info.ExtentLeft,
-                                       info.ExtentRight,
-                                       n};
+  ed.kit.BlockGet(o.x + info.frame.left, o.y + info.frame.top, o.x + info.frame.right,
+                  o.y + info.frame.bottom, block);
+  format::PacRecordHeader header{static_cast<std::int16_t>(slot), info.frame};
+  header.frame.block_last_word = n;
   const auto header_bytes = format::EncodeRecordHeader(header);
   if (!file.WriteAt(position, header_bytes)) return false;
   if (!file.WriteAt(position + static_cast<std::int64_t>(header_bytes.size()), block)) return false;
@@ -98,9 +94,9 @@ void ApplyFilePalette(Editor& ed, std::span<const std::uint8_t, format::kPalette
 
 void MeasureFrameExtent(Editor& ed) {
   if (!SetFrameExtent(ed)) return;  // no used cell: the fields keep their values
-  const FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
-  const int top = info.ExtentTop, bottom = info.ExtentBottom;
-  const int left = info.ExtentLeft, right = info.ExtentRight;
+  const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
+  const int top = info.frame.top, bottom = info.frame.bottom;
+  const int left = info.frame.left, right = info.frame.right;
   // Two passes of the outline; each cell is XORed an even number of times.
   for (int pass = 0; pass < 2; ++pass) {
     for (int x = left; x <= right; ++x) {
@@ -121,12 +117,8 @@ bool SetFrameExtent(Editor& ed) {
   }
   const std::optional<format::Extent> extent = format::UsedExtent(used);
   if (!extent) return false;
-  FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
-  info.ExtentTop = static_cast<std::int16_t>(extent->top);
-  info.ExtentBottom = static_cast<std::int16_t>(extent->bottom);
-  info.ExtentLeft = static_cast<std::int16_t>(extent->left);
-  info.ExtentRight = static_cast<std::int16_t>(extent->right);
-  info.BlockLastWord = format::BlockLastWordFor(extent->width(), extent->height());
+  ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)].frame =
+      format::RecordOf(*extent);
   return true;
 }
 
@@ -143,11 +135,7 @@ bool WritePacFile(Editor& ed) {
     platform::DosFile& file = replacement.file;
     ok = file.is_open();
 
-    std::int16_t records = 0;
-    for (int slot = 1; slot <= kSlots; ++slot) {
-      if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++records;
-    }
-    const auto header = format::EncodePacHeader(ed.files.PacTitle, records);
+    const auto header = format::EncodePacHeader(ed.files.PacTitle, UsedSlotCount(ed.store));
     ok = ok && file.WriteAt(0, header);
 
     std::int64_t position = static_cast<std::int64_t>(header.size());
@@ -219,17 +207,14 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
     }
     const format::PacRecordHeader& header = record.header;
     ed.store.CurrentFrame = header.slot;
-    FrameRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(header.slot)];
+    SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(header.slot)];
     info.InUse = 1;
-    info.ExtentTop = header.top;
-    info.ExtentBottom = header.bottom;
-    info.ExtentLeft = header.left;
-    info.ExtentRight = header.right;
-    info.BlockLastWord = header.block_last_word;
+    info.frame = header.frame;
     ed.files.FileBlock.assign(record.block.begin(), record.block.end());
-    ed.kit.BlockPut(platform::kSet, o.x + header.left, o.y + header.top, ed.files.FileBlock);
-    for (int x = header.left; x <= header.right; ++x) {
-      for (int y = header.top; y <= header.bottom; ++y) {
+    ed.kit.BlockPut(platform::kSet, o.x + header.frame.left, o.y + header.frame.top,
+                    ed.files.FileBlock);
+    for (int x = header.frame.left; x <= header.frame.right; ++x) {
+      for (int y = header.frame.top; y <= header.frame.bottom; ++y) {
         ed.grid.WorkGrid[static_cast<std::size_t>(format::kFrameSide * y + x)] =
             static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
       }
@@ -244,11 +229,7 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
 
   // Counted from the slots read, so the count always matches the records a
   // later save writes, whatever count the file carried.
-  std::int16_t in_use = 0;
-  for (int slot = 1; slot <= kSlots; ++slot) {
-    if (ed.store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++in_use;
-  }
-  ed.store.FrameCount = in_use;
+  ed.store.FrameCount = UsedSlotCount(ed.store);
 
   ed.store.CurrentFrame = 1;
   ShowFrameImage(ed);

@@ -19,9 +19,7 @@ namespace {
 constexpr int kLastPacNumber = 200;
 
 bool Confirm(Editor& ed, std::string_view question) {
-  ed.dialog.ConfirmQuestion = std::string(question);
-  ConfirmDialog(ed);
-  return ed.dialog.ConfirmAnswer == 1;
+  return ConfirmDialog(ed, question) == Answer::kYes;
 }
 
 void Message(Editor& ed, std::string_view line1, std::string_view line2) {
@@ -96,8 +94,7 @@ void EditPacTitle(Editor& ed) {
   d.EntryForeground = kPanelCyan;
   d.EntryBackground = 0;
   d.EntryText = ed.files.FileTitle;
-  EnterText(ed);
-  if (d.ConfirmAnswer == 1) {
+  if (EnterText(ed)) {
     ed.files.FileTitle = FixedText(d.EntryText, format::kTitleBytes);
     ed.files.PacTitle = ed.files.FileTitle;
   }
@@ -121,7 +118,11 @@ void LoadCommand(Editor& ed) {
 }
 
 void SaveCommand(Editor& ed) {
-  if (!Confirm(ed, "SameNum?") && !NextFreePacNumber(ed)) {
+  // No here moves to a free number; a close of the window instead leaves
+  // the number, the titles and every file as they were.
+  const Answer same_number = ConfirmDialog(ed, "SameNum?");
+  if (same_number == Answer::kClosed) return;
+  if (same_number == Answer::kNo && !NextFreePacNumber(ed)) {
     Message(ed, "All 200 PAC ", "numbers used");
     return;
   }

@@ -49,9 +49,7 @@ void PalCommand(Editor& ed) {
   DrawEntryLine(ed, name + "     ");
   if (!AcceptPlainName(ed, ed.files.PalName)) return;
   if (FileExists(ed, name) == -1) {
-    ed.dialog.ConfirmQuestion = "Load PAL";
-    ConfirmDialog(ed);
-    if (ed.dialog.ConfirmAnswer == 1) ReadPalFile(ed);
+    if (ConfirmDialog(ed, "Load PAL") == Answer::kYes) ReadPalFile(ed);
   } else {
     ed.dialog.MessageLine1 = "File is not ";
     ed.dialog.MessageLine2 = "in directory";

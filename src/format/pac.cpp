@@ -26,38 +26,40 @@ PacHeader DecodePacHeader(std::span<const std::uint8_t, kPacHeaderBytes> bytes) 
 std::array<std::uint8_t, kRecordHeaderBytes> EncodeRecordHeader(const PacRecordHeader& header) {
   std::array<std::uint8_t, kRecordHeaderBytes> bytes{};
   PutInt16(bytes, kRecordSlotOffset, header.slot);
-  PutInt16(bytes, kRecordTopOffset, header.top);
-  PutInt16(bytes, kRecordBottomOffset, header.bottom);
-  PutInt16(bytes, kRecordLeftOffset, header.left);
-  PutInt16(bytes, kRecordRightOffset, header.right);
-  PutInt32(bytes, kRecordLastWordOffset, header.block_last_word);
+  PutInt16(bytes, kRecordTopOffset, header.frame.top);
+  PutInt16(bytes, kRecordBottomOffset, header.frame.bottom);
+  PutInt16(bytes, kRecordLeftOffset, header.frame.left);
+  PutInt16(bytes, kRecordRightOffset, header.frame.right);
+  PutInt32(bytes, kRecordLastWordOffset, header.frame.block_last_word);
   return bytes;
 }
 
 PacRecordHeader DecodeRecordHeader(std::span<const std::uint8_t, kRecordHeaderBytes> bytes) {
   PacRecordHeader header;
   header.slot = GetInt16(bytes, kRecordSlotOffset);
-  header.top = GetInt16(bytes, kRecordTopOffset);
-  header.bottom = GetInt16(bytes, kRecordBottomOffset);
-  header.left = GetInt16(bytes, kRecordLeftOffset);
-  header.right = GetInt16(bytes, kRecordRightOffset);
-  header.block_last_word = GetInt32(bytes, kRecordLastWordOffset);
+  header.frame.top = GetInt16(bytes, kRecordTopOffset);
+  header.frame.bottom = GetInt16(bytes, kRecordBottomOffset);
+  header.frame.left = GetInt16(bytes, kRecordLeftOffset);
+  header.frame.right = GetInt16(bytes, kRecordRightOffset);
+  header.frame.block_last_word = GetInt32(bytes, kRecordLastWordOffset);
   return header;
 }
 
 bool IsSoundRecord(const PacRecordHeader& header, std::span<const std::uint8_t> block) {
   auto in_frame = [](int v) { return v >= 0 && v <= kFrameLast; };
   if (header.slot < 1 || header.slot > kSlotCount) return false;
-  if (!in_frame(header.top) || !in_frame(header.bottom) || !in_frame(header.left) ||
-      !in_frame(header.right) || header.left > header.right || header.top > header.bottom) {
+  if (!in_frame(header.frame.top) || !in_frame(header.frame.bottom) ||
+      !in_frame(header.frame.left) || !in_frame(header.frame.right) ||
+      header.frame.left > header.frame.right || header.frame.top > header.frame.bottom) {
     return false;
   }
-  if (header.block_last_word < 0 || header.block_last_word > kLargestBlockLastWord) return false;
-  const std::size_t w = static_cast<std::size_t>(header.right - header.left + 1);
-  const std::size_t h = static_cast<std::size_t>(header.bottom - header.top + 1);
+  if (header.frame.block_last_word < 0 || header.frame.block_last_word > kLargestBlockLastWord)
+    return false;
+  const std::size_t w = static_cast<std::size_t>(header.frame.right - header.frame.left + 1);
+  const std::size_t h = static_cast<std::size_t>(header.frame.bottom - header.frame.top + 1);
   if (block.size() < kBlockHeaderBytes + w * h) return false;
-  return GetInt16(block, kBlockWidthOffset) == header.right - header.left &&
-         GetInt16(block, kBlockHeightOffset) == header.bottom - header.top;
+  return GetInt16(block, kBlockWidthOffset) == header.frame.right - header.frame.left &&
+         GetInt16(block, kBlockHeightOffset) == header.frame.bottom - header.frame.top;
 }
 
 PacWalk WalkPacRecords(std::span<const std::uint8_t> bytes, int count, std::size_t records_end) {
@@ -79,7 +81,7 @@ PacWalk WalkPacRecords(std::span<const std::uint8_t> bytes, int count, std::size
     record.index = index;
     record.header = DecodeRecordHeader(bytes.subspan(position).first<kRecordHeaderBytes>());
     const std::int64_t block_bytes =
-        2 * static_cast<std::int64_t>(record.header.block_last_word) + 2;
+        2 * static_cast<std::int64_t>(record.header.frame.block_last_word) + 2;
     if (block_bytes <= 0 ||
         position + kRecordHeaderBytes + static_cast<std::size_t>(block_bytes) > records_end) {
       walk.end = PacWalkEnd::kRecordCutShort;
@@ -118,7 +120,7 @@ std::optional<PackDecoding> DecodePack(std::span<const std::uint8_t> bytes) {
     Frame& frame = pack.slots[slot];
     if (painted[slot]) frame.cells.fill(0);
     painted[slot] = true;
-    PaintBlock(record.block, record.header.left, record.header.top, frame);
+    PaintBlock(record.block, record.header.frame.left, record.header.frame.top, frame);
   }
   decoding.end = walk.end;
   decoding.end_index = walk.end_index;
@@ -130,6 +132,13 @@ bool IsWellFormedPack(std::span<const std::uint8_t> bytes) {
   const std::optional<PackDecoding> decoding = DecodePack(bytes);
   return decoding && decoding->passed_over.empty() && decoding->end == PacWalkEnd::kAllRecords &&
          decoding->records_end == bytes.size() - kPaletteBytes;
+}
+
+FrameRecord RecordOf(const Extent& extent) {
+  return FrameRecord{
+      static_cast<std::int16_t>(extent.top), static_cast<std::int16_t>(extent.bottom),
+      static_cast<std::int16_t>(extent.left), static_cast<std::int16_t>(extent.right),
+      BlockLastWordFor(extent.width(), extent.height())};
 }
 
 std::vector<std::uint8_t> EncodePacRecord(const PacRecordHeader& header,
@@ -165,12 +174,7 @@ std::vector<std::uint8_t> EncodePack(const Pack& pack) {
     const std::optional<Extent>& extent = extents[static_cast<std::size_t>(slot - 1)];
     if (!extent) continue;
     const std::vector<std::uint8_t> block = EncodeBlock(frame, *extent);
-    const PacRecordHeader record{static_cast<std::int16_t>(slot),
-                                 static_cast<std::int16_t>(extent->top),
-                                 static_cast<std::int16_t>(extent->bottom),
-                                 static_cast<std::int16_t>(extent->left),
-                                 static_cast<std::int16_t>(extent->right),
-                                 BlockLastWordFor(extent->width(), extent->height())};
+    const PacRecordHeader record{static_cast<std::int16_t>(slot), RecordOf(*extent)};
     const auto record_header = EncodeRecordHeader(record);
     bytes.insert(bytes.end(), record_header.begin(), record_header.end());
     bytes.insert(bytes.end(), block.begin(), block.end());

@@ -53,14 +53,25 @@ struct PacHeader {
 };
 PacHeader DecodePacHeader(std::span<const std::uint8_t, kPacHeaderBytes> bytes);
 
-// The 14 bytes in front of a stored block.
-struct PacRecordHeader {
-  std::int16_t slot = 0;
+// What a pack keeps of a stored frame beside its block: the rows and columns
+// of its used cells' bounding box and the last word index of the block
+// (BlockLastWordFor of the box). The editor keeps one per slot.
+struct FrameRecord {
   std::int16_t top = 0;
   std::int16_t bottom = 0;
   std::int16_t left = 0;
   std::int16_t right = 0;
   std::int32_t block_last_word = 0;
+  bool operator==(const FrameRecord&) const = default;
+};
+
+// The record of a frame whose used cells' bounding box is `extent`.
+FrameRecord RecordOf(const Extent& extent);
+
+// The 14 bytes in front of a stored block: the slot, then the frame's record.
+struct PacRecordHeader {
+  std::int16_t slot = 0;
+  FrameRecord frame;
 };
 std::array<std::uint8_t, kRecordHeaderBytes> EncodeRecordHeader(const PacRecordHeader& header);
 PacRecordHeader DecodeRecordHeader(std::span<const std::uint8_t, kRecordHeaderBytes> bytes);

@@ -30,7 +30,7 @@ constexpr int kCharHeight = 14;
 // the title field (17 characters) and the entry line (8 characters), each
 // with the entry cursor's column after its last cell.
 constexpr std::array<std::pair<PanelButton, int>, 2> kFields = {
-    {{PanelButton::Title, 17}, {PanelButton::EntryLine, 8}}};
+    {{PanelButton::Title, static_cast<int>(format::kTitleBytes)}, {PanelButton::EntryLine, 8}}};
 
 std::array<std::int16_t, 3> Levels(const Editor& ed) {
   return {ed.colour.CurrentRed, ed.colour.CurrentGreen, ed.colour.CurrentBlue};

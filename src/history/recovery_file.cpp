@@ -1,6 +1,8 @@
 #include "history/recovery_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if BRIXO_RECOVERY_FILES
 #include <zlib.h>
 #endif
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fileio/bounded_read.h"
 #include "fileio/replacement.h"
 
 namespace brixo {
@@ -135,7 +138,13 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
   return image;
 }
 
+std::size_t LargestRecoveryFile(std::size_t image_bytes) {
+  return kRecoveryHeaderBytes + kLongestFolder + compressBound(static_cast<uLong>(image_bytes));
+}
+
 #else
+
+std::size_t LargestRecoveryFile(std::size_t) { return kRecoveryHeaderBytes; }
 
 // Built without zlib (the web edition), the program writes no recovery file
 // and takes none as sound.
@@ -155,15 +164,21 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
 
 #endif
 
-bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
-  fileio::Failure why;
-  return fileio::ReplaceWhole(path, fileio::Reach::kAnywhere, bytes, &why);
+bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
+                       fileio::Failure* why) {
+  return fileio::ReplaceWhole(path, fileio::Reach::kPrivate, bytes, why);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-  const int fd = fileio::OpenExisting(path, fileio::Reach::kAnywhere, O_RDONLY, nullptr);
-  if (fd < 0) return std::nullopt;
-  return fileio::ReadAllAndClose(fd);
+std::optional<std::vector<std::uint8_t>> ReadPrivateFile(const std::string& path, std::size_t limit,
+                                                         fileio::Failure* why) {
+  std::optional<fileio::BoundedRead> read =
+      fileio::ReadBounded(path, fileio::Reach::kPrivate, limit, 0, why);
+  if (!read) return std::nullopt;
+  if (!read->whole()) {
+    *why = fileio::Failure{fileio::Refusal::kTooLarge};
+    return std::nullopt;
+  }
+  return std::move(read->head);
 }
 
 }  // namespace brixo

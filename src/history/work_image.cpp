@@ -33,12 +33,12 @@ std::int32_t Long(std::span<const std::uint8_t> in, std::size_t at) {
 }
 
 void PutTitle(std::span<std::uint8_t> out, std::size_t at, const std::string& title) {
-  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), kTitleBytes, std::uint8_t{0});
-  std::memcpy(out.data() + at, title.data(), std::min(title.size(), kTitleBytes));
+  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), format::kTitleBytes, std::uint8_t{0});
+  std::memcpy(out.data() + at, title.data(), std::min(title.size(), format::kTitleBytes));
 }
 
 std::string Title(std::span<const std::uint8_t> in, std::size_t at) {
-  return std::string(reinterpret_cast<const char*>(in.data() + at), kTitleBytes);
+  return std::string(reinterpret_cast<const char*>(in.data() + at), format::kTitleBytes);
 }
 
 std::int32_t FrameOffset(int slot) { return (slot - 1) * brixo::kFrameStride; }
@@ -85,13 +85,13 @@ constexpr std::size_t At(std::size_t offset) { return offset - kInfo; }
 
 void CaptureTail(Editor& ed, std::span<std::uint8_t> out) {
   for (int s = 1; s <= kSlots; ++s) {
-    const FrameRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
+    const SlotRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
     const std::size_t at = At(kInfo) + static_cast<std::size_t>(s - 1) * kInfoBytes;
-    PutWord(out, at, r.ExtentRight);
-    PutWord(out, at + 2, r.ExtentLeft);
-    PutWord(out, at + 4, r.ExtentTop);
-    PutWord(out, at + 6, r.ExtentBottom);
-    PutLong(out, at + 8, r.BlockLastWord);
+    PutWord(out, at, r.frame.right);
+    PutWord(out, at + 2, r.frame.left);
+    PutWord(out, at + 4, r.frame.top);
+    PutWord(out, at + 6, r.frame.bottom);
+    PutLong(out, at + 8, r.frame.block_last_word);
     PutWord(out, at + 12, r.InUse);
   }
   for (std::size_t k = 0; k < kWorkGridWords; ++k) {
@@ -111,13 +111,13 @@ void CaptureTail(Editor& ed, std::span<std::uint8_t> out) {
 void RestoreTail(Editor& ed, std::span<const std::uint8_t> in, const WorkParts& parts) {
   if (parts.info) {
     for (int s = 1; s <= kSlots; ++s) {
-      FrameRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
+      SlotRecord& r = ed.store.FrameInfo[static_cast<std::size_t>(s)];
       const std::size_t at = At(kInfo) + static_cast<std::size_t>(s - 1) * kInfoBytes;
-      r.ExtentRight = Word(in, at);
-      r.ExtentLeft = Word(in, at + 2);
-      r.ExtentTop = Word(in, at + 4);
-      r.ExtentBottom = Word(in, at + 6);
-      r.BlockLastWord = Long(in, at + 8);
+      r.frame.right = Word(in, at);
+      r.frame.left = Word(in, at + 2);
+      r.frame.top = Word(in, at + 4);
+      r.frame.bottom = Word(in, at + 6);
+      r.frame.block_last_word = Long(in, at + 8);
       r.InUse = Word(in, at + 12);
     }
   }

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +24,21 @@ namespace brixo::platform {
 
 // Console --------------------------------------------------------------------
 
-Console::Console(std::FILE* out) : out_(out), terminal_(calls::IsTerminal(out)) {}
+namespace {
+
+// Whether the user lets programs colour their terminal: not with NO_COLOR
+// set to anything but "", nor on a terminal that TERM calls dumb.
+bool ColourAllowed() {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && no_color[0] != '\0') return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
+}  // namespace
+
+Console::Console(std::FILE* out)
+    : out_(out), colour_allowed_(calls::IsTerminal(out) && ColourAllowed()) {}
 
 Console::~Console() {
   if (coloured_) Print("\x1b[0m");
@@ -32,7 +48,7 @@ Console::~Console() {
 void Console::Clear() {}
 
 void Console::SetColour(int colour) {
-  if (!terminal_) return;
+  if (!colour_allowed_) return;
   // DOS colour bits are blue 1, green 2, red 4; ANSI orders red 1, green 2, blue 4.
   constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int c = colour & 15;
@@ -46,8 +62,11 @@ void Console::SetColour(int colour) {
 void Console::MoveCursor(int, int) {}
 
 void Console::Print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  if (broken_) return;
+  // A stream that failed once (a pipe whose reader has gone, a full disk)
+  // gets nothing more; the editor itself goes on.
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+  broken_ = std::fflush(out_) != 0 || !wrote;
 }
 
 void Console::PrintLine(std::string_view text) {
@@ -111,6 +130,32 @@ bool DosFile::WriteAll(std::int64_t offset, std::span<const std::uint8_t> bytes)
 }
 
 std::int64_t DosFile::Length() { return fd_ < 0 ? -1 : calls::Length(fd_); }
+
+// Systems without SEEK_DATA (the browser's file system) count every byte
+// as data.
+std::int64_t DosFile::DataFrom(std::int64_t offset) {
+#ifdef SEEK_DATA
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+  return errno == ENXIO ? Length() : offset;  // ENXIO: no data past the offset
+#else
+  return offset;
+#endif
+}
+
+std::int64_t DosFile::HoleFrom(std::int64_t offset) {
+#ifdef SEEK_HOLE
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+#else
+  static_cast<void>(offset);
+#endif
+  return Length();
+}
+
+bool DosFile::SetLength(std::int64_t length) {
+  return fd_ >= 0 && length >= 0 && calls::SetLength(fd_, length);
+}
 
 bool DosFile::Sync() {
   const bool ok = fd_ >= 0 && calls::Sync(fd_);

@@ -38,6 +38,10 @@ std::int64_t Length(int fd) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+bool SetLength(int fd, std::int64_t length) {
+  return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
 bool Sync(int fd) { return ::fsync(fd) == 0; }
 
 // A close interrupted by a signal has still released the descriptor on Linux.

@@ -21,6 +21,8 @@ long ReadAt(int fd, std::uint8_t* bytes, std::size_t size, std::int64_t offset);
 long WriteAt(int fd, const std::uint8_t* bytes, std::size_t size, std::int64_t offset);
 // The length of the open file, or -1.
 std::int64_t Length(int fd);
+// Makes the open file `length` bytes long (cut, or grown with zeros).
+bool SetLength(int fd, std::int64_t length);
 // Puts the file's data on the disk.
 bool Sync(int fd);
 // Closes the descriptor (released on every path).

@@ -64,6 +64,8 @@ std::int64_t Length(int fd) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
+bool SetLength(int fd, std::int64_t length) { return ::_chsize_s(fd, length) == 0; }
+
 bool Sync(int fd) { return ::FlushFileBuffers(HandleOf(fd)) != 0; }
 
 bool Close(int fd) { return ::_close(fd) == 0; }

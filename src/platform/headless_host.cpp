@@ -163,6 +163,10 @@ std::optional<std::string> ParseLine(std::string_view line, int number,
       event.key = std::string(1, c);
       out.push_back(event);
     }
+  } else if (name == "close") {
+    if (words.size() != 1) return std::string("close takes no arguments");
+    event.kind = Kind::Close;
+    out.push_back(event);
   } else if (name == "shot") {
     event.kind = Kind::Shot;
     event.path = std::string(TrimRight(TrimLeft(rest)));
@@ -247,10 +251,17 @@ std::string HeadlessHost::PollKey(const Display& display) {
 
 void HeadlessHost::WaitRefreshes(const Display&, int, int) {}
 
+bool HeadlessHost::TakeCloseRequest() { return std::exchange(close_requested_, false); }
+
 void HeadlessHost::RunShots(const Display& display) {
-  while (next_ < events_.size() && events_[next_].kind == Kind::Shot) {
+  while (next_ < events_.size() &&
+         (events_[next_].kind == Kind::Shot || events_[next_].kind == Kind::Close)) {
     const ScriptEvent& shot = events_[next_++];
     idle_polls_ = 0;
+    if (shot.kind == Kind::Close) {
+      close_requested_ = true;
+      continue;
+    }
     std::string error;
     if (!WriteScreenshot(shot.path, display, &error)) {
       std::fprintf(stderr, "line %d: shot %s not written: %s\n", shot.line, shot.path.c_str(),

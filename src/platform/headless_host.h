@@ -13,7 +13,7 @@
 namespace brixo::platform {
 
 struct ScriptEvent {
-  enum class Kind { Move, Press, Release, Hold, Key, Shot };
+  enum class Kind { Move, Press, Release, Hold, Key, Shot, Close };
   Kind kind = Kind::Move;
   int line = 0;      // line number in the script, from 1
   int x = 0, y = 0;  // Move, Press
@@ -30,7 +30,13 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
 
 // Hands the script's events to the polls in order: a mouse poll takes the
 // next event only when it is a mouse event (or one step of a hold), a key
-// poll only when it is a key; shots at the head run first at either poll.
+// poll only when it is a key; shots and closes at the head run first at
+// either poll. A close asks to close the window, as a window manager's close
+// button does, until the main loop takes the request.
+// It keeps apart from the live hosts' input rule: a script has no time, so
+// input that came while the editor read something else cannot be told from
+// input still to come, and the strict order is what lets a line nobody reads
+// end the run as a stall instead of passing unnoticed.
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(std::vector<ScriptEvent> events);
@@ -40,12 +46,15 @@ class HeadlessHost : public Host {
   void WaitRefreshes(const Display& display, int n, int hertz) override;
   void SetPointerVisible(bool visible) override { pointer_visible_ = visible; }
   void AllowEndOfInput() override { end_allowed_ = true; }
+  bool CloseRequested() const override { return close_requested_; }
+  bool TakeCloseRequest() override;
 
   // Polls in a row that took nothing before the run counts as stalled.
   static constexpr long kStallLimit = 1'000'000;
 
  private:
-  // Writes every shot at the head of the script (a warning when it cannot).
+  // Writes every shot at the head of the script (a warning when it cannot)
+  // and takes every close there.
   void RunShots(const Display& display);
   // Throws InputClosed once when the script is used up and ending is allowed.
   void CheckEnd();
@@ -59,6 +68,7 @@ class HeadlessHost : public Host {
   long idle_polls_ = 0;
   int hold_taken_ = 0;   // polls already taken by the hold at the head
   bool closed_ = false;  // InputClosed has been thrown
+  bool close_requested_ = false;
 };
 
 }  // namespace brixo::platform

@@ -90,24 +90,23 @@ void ReadMouse(Editor& ed) {
   ed.input.MouseButtons = static_cast<std::int16_t>(buttons);
 }
 
-void ConfirmDialog(Editor& ed) { ConfirmDialogWithHeading(ed, "ARE YOU SURE"); }
-
-void ConfirmDialogWithHeading(Editor& ed, std::string_view heading) {
+Answer ConfirmDialog(Editor& ed, std::string_view question, std::string_view heading) {
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
   SaveUnderBox(ed, box);
   kit.DrawText(kSet, kText, kField, heading, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, "Y          N", box.x1, box.line2_y);
-  kit.DrawText(kSet, kText, kQuestionBackground, ed.dialog.ConfirmQuestion, o.x + 18, o.y + 16);
+  kit.DrawText(kSet, kText, kQuestionBackground, question, o.x + 18, o.y + 16);
   WaitButtonRelease(ed);
+  Answer answer = Answer::kClosed;
   for (;;) {
     ReadMouse(ed);
     kit.MouseShow();
-    // Closing the window answers No, so that the Quit question can follow.
+    // Closing the window ends the question unanswered, so that the Quit
+    // question can follow.
     if (kit.CloseRequested()) {
       kit.MouseHide();
-      ed.dialog.ConfirmAnswer = 0;
       break;
     }
     if (ed.input.MouseButtons != kLeftAlone) continue;
@@ -115,15 +114,16 @@ void ConfirmDialogWithHeading(Editor& ed, std::string_view heading) {
     const int x = ed.input.MouseX, y = ed.input.MouseY;
     if (!Between(o.y + 16, y, o.y + 30)) continue;
     if (Between(o.x + 2, x, o.x + 50)) {
-      ed.dialog.ConfirmAnswer = 1;
+      answer = Answer::kYes;
       break;
     }
     if (Between(o.x + 51, x, o.x + 99)) {
-      ed.dialog.ConfirmAnswer = 0;
+      answer = Answer::kNo;
       break;
     }
   }
   RestoreUnderBox(ed, box);
+  return answer;
 }
 
 void MessageDialog(Editor& ed) {
@@ -151,7 +151,7 @@ void MessageDialog(Editor& ed) {
   RestoreUnderBox(ed, box);
 }
 
-void EnterText(Editor& ed) {
+bool EnterText(Editor& ed) {
   DialogState& d = ed.dialog;
   const int length = d.EntryLength;
   int p = 1;
@@ -172,11 +172,9 @@ void EnterText(Editor& ed) {
       }
     } else if (code == kEnter) {
       d.EntryText.erase(d.EntryText.find_last_not_of(' ') + 1);
-      d.ConfirmAnswer = 1;
-      return;
+      return true;
     } else if (code == kEsc) {
-      d.ConfirmAnswer = 0;
-      return;
+      return false;
     } else if (code >= kFirstPrintable && code <= kLastTaken) {
       // Overtype only; once the last cell is written the field is full and
       // shows no cursor until an arrow or Backspace moves back.

@@ -15,20 +15,23 @@ int KeyCodeOf(std::string_view key);
 // MouseStatus into the pointer record.
 void ReadMouse(Editor& ed);
 
-// ConfirmQuestion in, ConfirmAnswer out (1 yes). Draws the box over the top
-// of the preview, waits for the buttons to be released, then for a left click
-// on Y or N, and restores the screen under the box. Returns with the pointer
-// hidden.
-void ConfirmDialog(Editor& ed);
-// ConfirmDialog with another 12-character first line than "ARE YOU SURE".
-void ConfirmDialogWithHeading(Editor& ed, std::string_view heading);
+// How a yes/no question ended: Y, N, or the window was closed while it was
+// open. A caller for which No starts an action treats kClosed as a cancel.
+enum class Answer { kYes, kNo, kClosed };
+
+// Asks `question` (8 characters, between Y and N) under `heading` (12
+// characters): draws the box over the top of the preview, waits for the
+// buttons to be released, then for a left click on Y or N, and restores the
+// screen under the box. Returns with the pointer hidden.
+Answer ConfirmDialog(Editor& ed, std::string_view question,
+                     std::string_view heading = "ARE YOU SURE");
 // MessageLine1 and MessageLine2 in; returns when the box is clicked with the
 // left button, with the screen under the box restored and the pointer hidden.
 void MessageDialog(Editor& ed);
-// Entry settings and EntryText in; EntryText and ConfirmAnswer out (1 Enter,
-// 0 Esc). Overtyping single-line entry from the keyboard alone; it never
+// Entry settings and EntryText in; EntryText out, and true when the entry
+// ended with Enter, false with Esc. Overtyping single-line entry from the keyboard alone; it never
 // polls the mouse nor shows or hides the pointer. The field stays drawn.
-void EnterText(Editor& ed);
+bool EnterText(Editor& ed);
 // Returns when no mouse button is down.
 void WaitButtonRelease(Editor& ed);
 

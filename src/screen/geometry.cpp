@@ -3,51 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/buttons.h"
+
 namespace brixo {
 namespace {
-
-// One button slot as corner offsets from PreviewOrigin.
-struct ButtonOffsets {
-  PanelButton button;
-  int dx1, dy1, dx2, dy2;
-};
-
-// Every slot but Unset, which is never set. Several rectangles overlap their
-// neighbours or run past the screen's right edge: the hit test's order and
-// its outer bounds were built around exactly these values, so they stay.
-constexpr std::array<ButtonOffsets, kPanelButtons - 1> kButtonOffsets = {{
-    {PanelButton::Load, 13, -47, 45, -33},
-    {PanelButton::Save, 61, -47, 93, -33},
-    {PanelButton::New, -35, -47, -3, -33},
-    {PanelButton::Title, -35, -32, 100, -19},
-    {PanelButton::FileNum, -35, -17, 53, 0},
-    {PanelButton::Eras, -35, -2, -3, 11},
-    {PanelButton::FClr, -35, 13, -3, 26},
-    {PanelButton::Grid, -35, 28, -3, 41},
-    {PanelButton::Prev, -35, 43, -3, 56},
-    {PanelButton::AnPr, -35, 58, -3, 72},
-    {PanelButton::Pal, -35, 73, -3, 87},
-    {PanelButton::Quit, -35, 88, -3, 102},
-    {PanelButton::Frame, -35, 103, 53, 116},
-    {PanelButton::Insert, -35, 118, 53, 131},
-    {PanelButton::InsertFrame, -35, 133, 109, 146},
-    {PanelButton::Animate, -35, 148, 109, 163},
-    {PanelButton::AnimStart, -19, 163, 13, 176},
-    {PanelButton::AnimEnd, 53, 163, 109, 176},
-    {PanelButton::Delay, -35, 178, 53, 191},
-    {PanelButton::Loop, -35, 193, 53, 206},
-    {PanelButton::ExtractFme, -35, 208, 100, 221},
-    {PanelButton::EntryLine, -35, 223, 100, 235},
-    {PanelButton::LoadFme, -35, 238, 100, 251},
-    {PanelButton::LSM, 5, 253, 29, 266},
-    {PanelButton::UDM, 37, 253, 61, 266},
-    {PanelButton::CCW, 69, 253, 93, 266},
-    {PanelButton::RSM, 5, 268, 29, 281},
-    {PanelButton::RLM, 37, 268, 61, 281},
-    {PanelButton::CW, 69, 268, 85, 281},
-    {PanelButton::D, 93, 268, 117, 281},
-}};
-static_assert(InButtonOrder(kButtonOffsets));
 
 // Swatch panel: 4 columns by 64 rows.
 constexpr int kSwatchColumns = 4;
@@ -99,9 +58,11 @@ void BuildScreenTables(Editor& ed) {
     s += 2 * kSwatchColumns;
   }
 
+  // Every slot but Unset, which is never set.
   const Point o = lay.PreviewOrigin;
-  for (const ButtonOffsets& b : kButtonOffsets) {
-    lay.ButtonRects[SlotOf(b.button)] =
+  for (std::size_t slot = 0; slot < SlotOf(PanelButton::Unset); ++slot) {
+    const ButtonRow& b = RowOf(static_cast<PanelButton>(slot));
+    lay.ButtonRects[slot] =
         Rect{S16(o.x + b.dx1), S16(o.y + b.dy1), S16(o.x + b.dx2), S16(o.y + b.dy2)};
   }
 }

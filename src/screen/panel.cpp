@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "screen/buttons.h"
 #include "screen/geometry.h"
 
 namespace brixo {
@@ -82,16 +83,9 @@ void DrawPanelNumbers(Editor& ed) {
   DrawPanelText(ed, PlainNumber(ed.files.FileNumber), file.x2, file.y1);
   const Rect& frame = ButtonRect(ed, PanelButton::Frame);
   DrawPanelText(ed, PlainNumberTrailing(ed.store.CurrentFrame), frame.x2, frame.y1);
-  const Rect& insert = ButtonRect(ed, PanelButton::Insert);
-  DrawPanelText(ed, PlainNumber(ed.store.InsertTarget), insert.x2, insert.y1);
-  const Rect& start = ButtonRect(ed, PanelButton::AnimStart);
-  DrawPanelText(ed, PlainNumber(ed.anim.AnimStart), start.x1, start.y1);
-  const Rect& end = ButtonRect(ed, PanelButton::AnimEnd);
-  DrawPanelText(ed, PlainNumber(ed.anim.AnimEnd), end.x1, end.y1);
-  const Rect& delay = ButtonRect(ed, PanelButton::Delay);
-  DrawPanelText(ed, PlainNumber(ed.anim.AnimDelay), delay.x2, delay.y1);
-  const Rect& loops = ButtonRect(ed, PanelButton::Loop);
-  DrawPanelText(ed, PlainNumber(ed.anim.AnimLoops), loops.x2, loops.y1);
+  for (std::size_t slot = 0; slot < kPanelButtons; ++slot) {
+    DrawCounterField(ed, static_cast<PanelButton>(slot), false);
+  }
 }
 
 // The box from a column row's top to the next row's bottom + 5.
@@ -155,11 +149,6 @@ void DrawColourPanel(Editor& ed) {
 
 void DrawPanelText(Editor& ed, std::string_view text, int x, int y, bool pressed) {
   ed.kit.DrawText(kSet, pressed ? kField : kText, pressed ? kText : kField, text, x, y);
-}
-
-void DrawLabel(Editor& ed, std::string_view text, int dx, int dy, bool pressed) {
-  const Point o = ed.layout.PreviewOrigin;
-  DrawPanelText(ed, text, o.x + dx, o.y + dy, pressed);
 }
 
 void DrawSlotReadout(Editor& ed) {

@@ -27,8 +27,6 @@ void DrawColourPanel(Editor& ed);
 
 // Panel text in the normal look (255 on 254) or pressed (254 on 255).
 void DrawPanelText(Editor& ed, std::string_view text, int x, int y, bool pressed = false);
-// A label at PreviewOrigin + (dx, dy).
-void DrawLabel(Editor& ed, std::string_view text, int dx, int dy, bool pressed);
 
 // The slot readout (" n " at the Frame button's x2, y1).
 void DrawSlotReadout(Editor& ed);

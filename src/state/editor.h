@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/pac.h"
 #include "platform/kit.h"
 #include "state/history_state.h"
 #include "state/panel_buttons.h"
@@ -32,19 +33,29 @@ struct ColumnRect {
   bool operator==(const ColumnRect&) const = default;
 };
 
-// One 14-byte record per frame slot.
-struct FrameRecord {
-  std::int16_t ExtentRight = 0;
-  std::int16_t ExtentLeft = 0;
-  std::int16_t ExtentTop = 0;
-  std::int16_t ExtentBottom = 0;
-  std::int32_t BlockLastWord = 0;
+// One record per frame slot: its stored frame as a pack keeps it, and
+// whether the slot holds a used cell (InUse 1) or not (0).
+struct SlotRecord {
+  format::FrameRecord frame;
   std::int16_t InUse = 0;
 };
 
-inline constexpr int kGridCells = 9801;      // 99 x 99
-inline constexpr int kWorkGridWords = 9803;  // elements 0..9802
-inline constexpr int kSlots = 32;
+inline constexpr int kGridCells = static_cast<int>(format::kFrameCells);
+// WorkGrid and CellRects hold two elements past the last cell (0..9802); the
+// frame store keeps the first of them with each slot's cells.
+inline constexpr int kWorkGridWords = kGridCells + 2;
+inline constexpr int kSlots = format::kSlotCount;
+static_assert(kGridCells == 9801 && kWorkGridWords == 9803 && kSlots == 32);
+
+// The block buffers between the screen and the frame store or a file: words
+// 0..5004, one word more than the largest stored block.
+inline constexpr std::size_t kBlockBufferBytes = 2 * (format::kLargestBlockLastWord + 2);
+static_assert(kBlockBufferBytes == 10010);
+
+// The screen under a dialog box: words 0..1410, room for the block image of
+// the 97 x 29 box.
+inline constexpr std::size_t kDialogSaveBytes = 2 * 1411;
+static_assert(format::kBlockHeaderBytes + 97 * 29 <= kDialogSaveBytes);
 
 // The two interface colours and their fixed levels.
 inline constexpr int kPanelGrey = 254;
@@ -95,8 +106,8 @@ struct StoreState {
   std::int16_t FrameCount = 0;
   int FrameHandle = 0;
   int GridHandle = 0;
-  std::array<FrameRecord, kSlots + 1> FrameInfo{};  // slots 1..32; 0 unused
-  std::array<std::uint8_t, 10010> BlockBuffer{};    // one preview image, block layout
+  std::array<SlotRecord, kSlots + 1> FrameInfo{};             // slots 1..32; 0 unused
+  std::array<std::uint8_t, kBlockBufferBytes> BlockBuffer{};  // one preview image, block layout
 };
 
 // Animation counters.
@@ -112,11 +123,11 @@ struct FileState {
   std::int16_t FileNumber = 0;
   std::int16_t StepDown = 0;
   std::int16_t FoundPacNumber = 0;
-  std::string PacTitle = std::string(17, '\0');   // fixed 17
-  std::string FileTitle = std::string(17, '\0');  // fixed 17
+  std::string PacTitle = std::string(format::kTitleBytes, '\0');   // fixed length
+  std::string FileTitle = std::string(format::kTitleBytes, '\0');  // fixed length
   std::string PalName = "RIDAVIZ";
   std::string FmeName;
-  std::vector<std::uint8_t> FileBlock = std::vector<std::uint8_t>(10010);
+  std::vector<std::uint8_t> FileBlock = std::vector<std::uint8_t>(kBlockBufferBytes);
   std::uint64_t PacWrites = 0;  // packs written whole; the recovery layer's clean points
 };
 
@@ -131,8 +142,6 @@ struct InputState {
 
 // Dialog inputs and results.
 struct DialogState {
-  std::string ConfirmQuestion;
-  std::int16_t ConfirmAnswer = 0;
   std::string MessageLine1;
   std::string MessageLine2;
   std::string EntryText;
@@ -141,7 +150,7 @@ struct DialogState {
   std::int16_t EntryLength = 0;
   std::int16_t EntryForeground = 0;
   std::int16_t EntryBackground = 0;
-  std::array<std::uint8_t, 2822> DialogSaveBuffer{};  // words 0..1410
+  std::array<std::uint8_t, kDialogSaveBytes> DialogSaveBuffer{};
 };
 
 // Program control.

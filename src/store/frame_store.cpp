@@ -115,7 +115,7 @@ void SaveFrame(Editor& ed) {
   if (store.PacLoadIndex != 0) return;
 
   const auto& grid = ed.grid.WorkGrid;
-  FrameRecord& record = store.FrameInfo[static_cast<std::size_t>(store.CurrentFrame)];
+  SlotRecord& record = store.FrameInfo[static_cast<std::size_t>(store.CurrentFrame)];
   record.InUse = 0;
   for (int i = 0; i < kGridCells; ++i) {
     if (grid[i] > 0) {
@@ -123,17 +123,21 @@ void SaveFrame(Editor& ed) {
       break;
     }
   }
-  std::int16_t count = 0;
-  for (int slot = 1; slot <= kSlots; ++slot) {
-    if (store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++count;
-  }
-  store.FrameCount = count;
+  store.FrameCount = UsedSlotCount(store);
 
   if (store.KeepGridAfterSave == 0) {
     ClearFrame(ed);
   } else {
     store.KeepGridAfterSave = 0;
   }
+}
+
+std::int16_t UsedSlotCount(const StoreState& store) {
+  std::int16_t count = 0;
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    if (store.FrameInfo[static_cast<std::size_t>(slot)].InUse == 1) ++count;
+  }
+  return count;
 }
 
 void ShowFrameImage(Editor& ed) {
@@ -186,9 +190,7 @@ void FrameCommand(Editor& ed, bool previous) {
 }
 
 void InsertFrameCommand(Editor& ed) {
-  ed.dialog.ConfirmQuestion = "InsFrame";
-  ConfirmDialog(ed);
-  if (ed.dialog.ConfirmAnswer == 1) {
+  if (ConfirmDialog(ed, "InsFrame") == Answer::kYes) {
     StoreState& store = ed.store;
     store.KeepGridAfterSave = 1;
     SaveFrame(ed);

@@ -25,6 +25,8 @@ void InitFrameStore(Editor& ed);
 // InUse and FrameCount (not while PacLoadIndex is set), then clears the frame
 // unless KeepGridAfterSave was 1 (which it resets).
 void SaveFrame(Editor& ed);
+// The number of slots whose InUse is 1.
+std::int16_t UsedSlotCount(const StoreState& store);
 // Draws slot CurrentFrame's stored picture at PreviewOrigin; hides the pointer.
 void ShowFrameImage(Editor& ed);
 // Loads slot CurrentFrame's words into WorkGrid and paints its used cells;

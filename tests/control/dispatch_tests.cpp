@@ -9,6 +9,7 @@
 
 #include "control/dispatch.h"
 #include "control/started_editor.h"
+#include "screen/buttons.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
 #include "support/png_reader.h"
@@ -196,25 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"d", "press 635 350 left", "release\n", 631, 345, 1}),
     [](const testing::TestParamInfo<HighlightCase>& p) { return std::string(p.param.name); });
 
-// Each highlighted label stands at the top left corner of its button's
-// rectangle; the buttons whose commands draw none have an empty text.
-TEST(Highlight, StandsAtItsButtonsCorner) {
-  test::Rig rig;
-  Editor& ed = *rig.ed;
-  BuildScreenTables(ed);
-  const Point o = ed.layout.PreviewOrigin;
+// The buttons whose commands draw no highlighted label have an empty text.
+TEST(Highlight, OnlyTheButtonsWithoutALabelHaveNone) {
   const std::array kWithout = {PanelButton::Title,     PanelButton::Grid,      PanelButton::Prev,
                                PanelButton::AnPr,      PanelButton::AnimStart, PanelButton::AnimEnd,
                                PanelButton::EntryLine, PanelButton::Unset};
   for (std::size_t i = 0; i < kPanelButtons; ++i) {
     const auto button = static_cast<PanelButton>(i);
-    const ButtonHighlight h = HighlightOf(button);
     const bool without = std::find(kWithout.begin(), kWithout.end(), button) != kWithout.end();
-    EXPECT_EQ(h.text.empty(), without) << "slot " << i;
-    if (h.text.empty()) continue;
-    const Rect& r = ButtonRect(ed, button);
-    EXPECT_EQ(o.x + h.dx, r.x1) << "slot " << i << " " << h.text;
-    EXPECT_EQ(o.y + h.dy, r.y1) << "slot " << i << " " << h.text;
+    EXPECT_EQ(RowOf(button).highlight.empty(), without) << "slot " << i;
   }
 }
 

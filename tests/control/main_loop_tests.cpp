@@ -5,12 +5,15 @@
 #include <string>
 
 #include "control/started_editor.h"
+#include "screen/screen_match.h"
 #include "support/png_reader.h"
 
 namespace brixo {
 namespace {
 
+using test::ShotAsks;
 using test::StartedEditor;
+using test::TempDir;
 
 // The ButtonIndex of a button.
 constexpr int IndexOf(PanelButton button) { return static_cast<int>(SlotOf(button)); }
@@ -250,12 +253,14 @@ class Quit : public testing::TestWithParam<QuitCase> {};
 TEST_P(Quit, AsksBeforeItEnds) {
   const QuitCase& c = GetParam();
   const std::string answer = c.yes ? "click 560 100\n" : "click 600 100\n";
-  StartedEditor s(std::string(c.events) + "move 580 120\n" + answer);
+  const TempDir shots;
+  const std::string shot = shots.path() + "/quit.png";
+  StartedEditor s(std::string(c.events) + "move 580 120\nshot " + shot + "\n" + answer);
   const auto screen = s.Screen();
   const bool quit = s.RunToEnd();
   EXPECT_EQ(quit, c.yes);
   EXPECT_EQ(s.ed().program.QuitRequested, c.yes ? 1 : 0);
-  EXPECT_EQ(s.ed().dialog.ConfirmQuestion, "  Quit  ");
+  EXPECT_TRUE(ShotAsks(shot, "  Quit  "));
   EXPECT_EQ(s.Screen(), screen) << "the dialog and the Quit label are restored";
 }
 

@@ -9,6 +9,7 @@
 #include "edit/grid.h"
 #include "platform/display.h"
 #include "screen/geometry.h"
+#include "screen/screen_match.h"
 #include "support/rig.h"
 
 namespace brixo {
@@ -216,11 +217,20 @@ TEST_F(GridTest, GridLinesFollowTheFlagAndTheLabelShowsIt) {
   EXPECT_EQ(test::Screen(kit()), start);
 }
 
-class EraseCommandTest : public GridTest {
+// A folder for the shot of the question, made before the rig reads its script.
+struct QuestionShot {
+  test::TempDir dir;
+  std::string path = dir.path() + "/question.png";
+};
+
+class EraseCommandTest : private QuestionShot, public GridTest {
  protected:
   // The dialog first waits for the buttons to be up (the move), then for
   // a click on Yes, then on No.
-  EraseCommandTest() : GridTest("move 560 100\nclick 560 100\nmove 610 100\nclick 610 100\n") {}
+  EraseCommandTest()
+      : GridTest("move 560 100\nshot " + QuestionShot::path +
+                 "\nclick 560 100\nmove 610 100\nclick 610 100\n") {}
+  const std::string& Shot() const { return QuestionShot::path; }
 };
 
 TEST_F(EraseCommandTest, AsksAndClearsOnlyOnYes) {
@@ -229,8 +239,7 @@ TEST_F(EraseCommandTest, AsksAndClearsOnlyOnYes) {
 
   // First answer: yes.
   EraseCommand(ed());
-  EXPECT_EQ(ed().dialog.ConfirmQuestion, " Erase  ");
-  EXPECT_EQ(ed().dialog.ConfirmAnswer, 1);
+  EXPECT_TRUE(test::ShotAsks(Shot(), " Erase  "));
   EXPECT_EQ(UsedCells(), 0);
   EXPECT_EQ(CellColour(kit(), 3, 4), 0);
   EXPECT_EQ(PreviewColour(kit(), 60, 70), 0);
@@ -240,7 +249,6 @@ TEST_F(EraseCommandTest, AsksAndClearsOnlyOnYes) {
   const auto screen = test::Screen(kit());
   const auto grid = ed().grid.WorkGrid;
   EraseCommand(ed());
-  EXPECT_EQ(ed().dialog.ConfirmAnswer, 0);
   EXPECT_EQ(ed().grid.WorkGrid, grid);
   EXPECT_EQ(test::Screen(kit()), screen);
 }

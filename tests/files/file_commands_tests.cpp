@@ -8,6 +8,7 @@
 #include "files/fme_file.h"
 #include "files/pac_file.h"
 #include "files/pal_file.h"
+#include "screen/screen_match.h"
 
 namespace brixo {
 namespace {
@@ -36,7 +37,9 @@ Bytes WithPanelColours(Bytes palette) {
 }
 
 TEST(PalCommand, WhitePanelEntriesStayGreyAndCyanAndGoIntoTheNextPack) {
-  FilesRig r(Typed("PALETTE1") + std::string(test::kYes));
+  const test::TempDir shots;
+  const std::string shot = shots.path() + "/pal.png";
+  FilesRig r(Typed("PALETTE1") + test::ShootingTheQuestion(test::kYes, shot));
   Bytes palette = test::TestPalette();
   std::fill(palette.begin() + 762, palette.end(), 63);
   Bytes file = palette;
@@ -45,7 +48,7 @@ TEST(PalCommand, WhitePanelEntriesStayGreyAndCyanAndGoIntoTheNextPack) {
   r.ed().colour.CurrentColour = 2;
   r.ed().colour.CurrentRed = 40;
   PalCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "Load PAL");
+  EXPECT_TRUE(test::ShotAsks(shot, "Load PAL"));
   EXPECT_EQ(r.ed().files.PalName, "PALETTE1");
   EXPECT_EQ(Palette(r.ed()), WithPanelColours(palette));
   EXPECT_EQ(Dac(r), WithPanelColours(palette));
@@ -105,15 +108,18 @@ TEST(StartupPalette, WithoutRidavizPalTheDisplayPaletteStaysWithThePanelColours)
 }
 
 TEST(ExtractCommand, AsksSaveThenOverwriteAndKeepsTheFrame) {
-  FilesRig r(Typed("PICTURE1") + std::string(test::kYes) + Typed("PICTURE1") +
-             std::string(test::kYes));
+  const test::TempDir shots;
+  const std::string save = shots.path() + "/save.png";
+  const std::string overwrite = shots.path() + "/overwrite.png";
+  FilesRig r(Typed("PICTURE1") + test::ShootingTheQuestion(test::kYes, save) + Typed("PICTURE1") +
+             test::ShootingTheQuestion(test::kYes, overwrite));
   r.PutFrame(1, {{10, 20, 5}});
   r.Show(1);
   ExtractFmeCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "Save FME");
+  EXPECT_TRUE(test::ShotAsks(save, "Save FME"));
   EXPECT_EQ(r.dir.Read("PICTURE1.FME").size(), 64u);
   ExtractFmeCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "OvrWrite");
+  EXPECT_TRUE(test::ShotAsks(overwrite, "OvrWrite"));
   EXPECT_EQ(r.ed().files.FmeName, "PICTURE1");
   EXPECT_EQ(r.SlotGrid(1), GridOf({{10, 20, 5}}));
 }
@@ -128,7 +134,9 @@ TEST(ExtractCommand, StoresTheFrameBeingEditedFirst) {
 }
 
 TEST(LoadFmeCommand, LoadsAnExistingFileAndReportsAMissingOne) {
-  FilesRig r(Typed("ONE") + std::string(test::kYes) + Typed("MISSING") +
+  const test::TempDir shots;
+  const std::string shot = shots.path() + "/load.png";
+  FilesRig r(Typed("ONE") + test::ShootingTheQuestion(test::kYes, shot) + Typed("MISSING") +
              std::string(test::kDismiss));
   const Bytes file = {0xFA, 0xFF, 0xFF, 0xFF, 0xEE, 0xFF, 0xFF, 0xFF, 0,   0,   0,   0,
                       32,   0,    0,    0,    ' ',  ' ',  ' ',  ' ',  ' ', ' ', ' ', ' ',
@@ -138,7 +146,7 @@ TEST(LoadFmeCommand, LoadsAnExistingFileAndReportsAMissingOne) {
   r.dir.Write("one.fme", test::AsText(file));
   r.Show(6);
   LoadFmeCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "Load FME");
+  EXPECT_TRUE(test::ShotAsks(shot, "Load FME"));
   EXPECT_EQ(r.SlotGrid(6), GridOf({{0, 0, 5}}));
   LoadFmeCommand(r.ed());
   EXPECT_EQ(r.ed().dialog.MessageLine1, "File is not ");
@@ -169,7 +177,7 @@ TEST(TypedNames, NamesThatAreNotPlainFileNamesAreRefused) {
       }
       EXPECT_EQ(r.ed().dialog.MessageLine1, "Not a plain ");
       EXPECT_EQ(r.ed().dialog.MessageLine2, "file name   ");
-      EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "");
+      // No question follows: it would wait for a click the script does not hold.
       EXPECT_EQ(r.SlotGrid(1), GridOf({{10, 20, 5}}));
       EXPECT_EQ(Palette(r.ed()), palette);
       EXPECT_TRUE(std::filesystem::is_empty(r.dir.path()));
@@ -185,7 +193,6 @@ TEST(TypedNames, CancelledEntryWritesAndReadsNothing) {
   ExtractFmeCommand(r.ed());
   LoadFmeCommand(r.ed());
   EXPECT_EQ(r.ed().files.FmeName, "CDlename");
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "");
   EXPECT_TRUE(std::filesystem::is_empty(r.dir.path()));
   EXPECT_EQ(r.SlotGrid(1), GridOf({{10, 20, 5}}));
 }

@@ -123,12 +123,12 @@ TEST(PacWriter, ExtentFlashLeavesTheScreenAsItWas) {
     const auto after = r.kit().display().pixels();
     EXPECT_EQ(Bytes(after.begin(), after.end()), screen);
   }
-  const FrameRecord& info = r.ed().store.FrameInfo[1];
-  EXPECT_EQ(info.ExtentLeft, 5);
-  EXPECT_EQ(info.ExtentRight, 60);
-  EXPECT_EQ(info.ExtentTop, 7);
-  EXPECT_EQ(info.ExtentBottom, 90);
-  EXPECT_EQ(info.BlockLastWord, BlockLastWordFor(56, 84));
+  const SlotRecord& info = r.ed().store.FrameInfo[1];
+  EXPECT_EQ(info.frame.left, 5);
+  EXPECT_EQ(info.frame.right, 60);
+  EXPECT_EQ(info.frame.top, 7);
+  EXPECT_EQ(info.frame.bottom, 90);
+  EXPECT_EQ(info.frame.block_last_word, BlockLastWordFor(56, 84));
 }
 
 // After writing, the screen is the current slot as showing it gives: nothing

@@ -55,11 +55,11 @@ TEST(PacLayout, HeaderAndRecordOfTheOneCellExample) {
   EXPECT_EQ(Bytes(record_bytes.begin(), record_bytes.end()), record);
   const PacRecordHeader back = DecodeRecordHeader(record_bytes);
   EXPECT_EQ(back.slot, 3);
-  EXPECT_EQ(back.top, 20);
-  EXPECT_EQ(back.bottom, 20);
-  EXPECT_EQ(back.left, 10);
-  EXPECT_EQ(back.right, 10);
-  EXPECT_EQ(back.block_last_word, 5);
+  EXPECT_EQ(back.frame.top, 20);
+  EXPECT_EQ(back.frame.bottom, 20);
+  EXPECT_EQ(back.frame.left, 10);
+  EXPECT_EQ(back.frame.right, 10);
+  EXPECT_EQ(back.frame.block_last_word, 5);
 }
 
 TEST(PacLayout, TitleIsCutOrPaddedToSeventeenBytes) {

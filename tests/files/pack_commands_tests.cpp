@@ -8,6 +8,7 @@
 #include "files/pac_file.h"
 #include "files/pack_commands.h"
 #include "format/pac.h"
+#include "screen/screen_match.h"
 #include "store/frame_store.h"
 
 namespace brixo {
@@ -85,14 +86,17 @@ TEST(NextFreePacNumber, MovesUpToAFreeNumberAndBlanksTheTitle) {
 }
 
 TEST(SaveCommand, AnswerNoMovesToAFreeNumberAndSavesTheFrameBeingEdited) {
-  FilesRig r(std::string(test::kNo) + "type SAVED TITLE\nkey Enter\n" + std::string(test::kYes));
+  const test::TempDir shots;
+  const std::string shot = shots.path() + "/save.png";
+  FilesRig r(std::string(test::kNo) + "type SAVED TITLE\nkey Enter\n" +
+             test::ShootingTheQuestion(test::kYes, shot));
   WritePacks(r, {3, 4});
   r.ed().files.FileNumber = 3;
   r.Show(2);
   r.ed().grid.WorkGrid[5] = 9;  // painted, not yet stored
   SaveCommand(r.ed());
   EXPECT_EQ(r.ed().files.FileNumber, 5);
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "  Save  ");
+  EXPECT_TRUE(test::ShotAsks(shot, "  Save  "));
   EXPECT_EQ(r.ed().files.PacTitle, "SAVED TITLE      ");
   EXPECT_EQ(r.ed().files.FileTitle, "SAVED TITLE      ");
   const Bytes file = AsBytes(r.dir.Read("5.PAC"));
@@ -106,7 +110,10 @@ TEST(SaveCommand, AnswerNoMovesToAFreeNumberAndSavesTheFrameBeingEdited) {
 }
 
 TEST(SaveCommand, EscOnTheTitleKeepsBothTitlesAndTheFileCarriesThePackTitle) {
-  FilesRig r(std::string(test::kYes) + "type XYZ\nkey Esc\n" + std::string(test::kYes));
+  const test::TempDir shots;
+  const std::string shot = shots.path() + "/save.png";
+  FilesRig r(std::string(test::kYes) + "type XYZ\nkey Esc\n" +
+             test::ShootingTheQuestion(test::kYes, shot));
   r.dir.Write("1.PAC", test::AsText(test::EmptyPack("ON DISK")));
   r.ed().files.FileNumber = 1;
   r.ed().files.FileTitle = FixedText("ON DISK", 17);
@@ -115,7 +122,7 @@ TEST(SaveCommand, EscOnTheTitleKeepsBothTitlesAndTheFileCarriesThePackTitle) {
   r.PutFrame(9, {{3, 3, 3}});
   r.Show(1);
   SaveCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "OvrWrite");
+  EXPECT_TRUE(test::ShotAsks(shot, "OvrWrite"));
   EXPECT_EQ(r.ed().files.FileTitle, "ON DISK          ");
   EXPECT_EQ(r.ed().files.PacTitle, "IN MEMORY        ");
   const std::string file = r.dir.Read("1.PAC");
@@ -200,7 +207,10 @@ TEST(LoadCommand, DeclinedLoadChangesNothing) {
 }
 
 TEST(NewCommand, EmptiesEverySlotAndTouchesNoFile) {
-  FilesRig r(std::string(test::kDismiss) + "release\n" + std::string(test::kYes));
+  const test::TempDir shots;
+  const std::string shot = shots.path() + "/new.png";
+  FilesRig r(std::string(test::kDismiss) + "release\n" +
+             test::ShootingTheQuestion(test::kYes, shot));
   WritePacks(r, {1});
   r.ed().files.FileNumber = 1;
   r.ed().files.PacTitle = FixedText("TITLE", 17);
@@ -210,7 +220,7 @@ TEST(NewCommand, EmptiesEverySlotAndTouchesNoFile) {
   NewCommand(r.ed());
   EXPECT_EQ(r.ed().dialog.MessageLine1, "Erasing  PAC");
   EXPECT_EQ(r.ed().dialog.MessageLine2, "From  Memory");
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "New  PAC");
+  EXPECT_TRUE(test::ShotAsks(shot, "New  PAC"));
   EXPECT_EQ(r.ed().store.CurrentFrame, 1);
   EXPECT_EQ(r.ed().store.FrameCount, 0);
   for (int slot : {1, 8, 32}) EXPECT_EQ(r.SlotGrid(slot), Grid(kGridCells)) << slot;

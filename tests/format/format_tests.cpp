@@ -128,10 +128,10 @@ Bytes PackOf(int count, const std::vector<PacRecordHeader>& records) {
   const auto header = EncodePacHeader("DAMAGED", static_cast<std::int16_t>(count));
   Bytes bytes(header.begin(), header.end());
   for (const PacRecordHeader& r : records) {
-    Bytes block(2 * static_cast<std::size_t>(std::max(r.block_last_word, 0)) + 2, 0);
+    Bytes block(2 * static_cast<std::size_t>(std::max(r.frame.block_last_word, 0)) + 2, 0);
     if (block.size() >= 4) {
-      PutInt16(block, 0, r.right - r.left);
-      PutInt16(block, 2, r.bottom - r.top);
+      PutInt16(block, 0, r.frame.right - r.frame.left);
+      PutInt16(block, 2, r.frame.bottom - r.frame.top);
     }
     const Bytes record = EncodePacRecord(r, block);
     bytes.insert(bytes.end(), record.begin(), record.end());

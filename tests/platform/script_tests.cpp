@@ -69,6 +69,7 @@ TEST(ScriptParse, EveryEventKind) {
       {"type  x ", {Key(" "), Key("x"), Key(" ")}},
       {"type ", {}},
       {"shot out/a b.png", {Shot("out/a b.png")}},
+      {"close", {{Kind::Close}}},
       {"  move 1 2  ", {Move(1, 2)}},
       {"move 1 2\r", {Move(1, 2)}},
   };
@@ -126,6 +127,7 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"type tab\there", "line 1: "},
       {"shot", "line 1: "},
       {"shot   ", "line 1: "},
+      {"close now", "line 1: "},
       {"Move 1 2", "line 1: "},
       {"# ok\nmove 1 2\n\nfly", "line 4: "},
       {"move 1 2\r\nkey x\r\nbad\r\n", "line 3: "},
@@ -210,6 +212,19 @@ TEST_F(HostTest, ShotAtTheHeadRunsBeforeThePollTakesAnything) {
     EXPECT_EQ(image.height, 480);
     EXPECT_EQ(image.at(0, 0), colour) << name;
   }
+}
+
+TEST_F(HostTest, CloseAtTheHeadStaysRequestedUntilTaken) {
+  Load("move 1 1\nclose\nkey x\nmove 2 2");
+  Mouse();
+  EXPECT_FALSE(host_->CloseRequested());  // not at the head yet
+  EXPECT_EQ(Key(), "x");                  // a key poll takes the close first
+  EXPECT_TRUE(host_->CloseRequested());
+  EXPECT_EQ(Mouse().x, 2);
+  EXPECT_TRUE(host_->CloseRequested()) << "a poll does not take the request";
+  EXPECT_TRUE(host_->TakeCloseRequest());
+  EXPECT_FALSE(host_->CloseRequested());
+  EXPECT_FALSE(host_->TakeCloseRequest());
 }
 
 TEST_F(HostTest, ShotInTextModeWarnsAndWritesNothing) {

@@ -29,35 +29,32 @@ void PaintUnderBox(platform::Kit& kit) {
 
 struct ConfirmCase {
   const char* script;  // after a first move that the release wait takes
-  int answer;
+  Answer answer;
   int answered_at_x;  // MouseX of the click that answered
 };
 
 TEST(ConfirmDialogTest, OnlyALeftClickInsideAZoneAnswers) {
   const ConfirmCase kCases[] = {
-      {"click 541 100", 1, 541},
-      {"click 587 94", 1, 587},
-      {"click 636 100", 0, 636},
-      {"click 590 106", 0, 590},
-      {"click 540 100\nclick 636 100", 0, 636},
-      {"click 588 100\nclick 636 100", 0, 636},
-      {"click 589 100\nclick 541 100", 1, 541},
-      {"click 637 100\nclick 541 100", 1, 541},
-      {"click 541 93\nclick 636 100", 0, 636},
-      {"click 541 107\nclick 636 100", 0, 636},
-      {"click 600 85\nclick 541 100", 1, 541},
-      {"rclick 541 100\nclick 636 100", 0, 636},
-      {"press 541 100 both\nrelease\nclick 636 100", 0, 636},
-      {"press 541 100 middle\nrelease\nclick 636 100", 0, 636},
+      {"click 541 100", Answer::kYes, 541},
+      {"click 587 94", Answer::kYes, 587},
+      {"click 636 100", Answer::kNo, 636},
+      {"click 590 106", Answer::kNo, 590},
+      {"click 540 100\nclick 636 100", Answer::kNo, 636},
+      {"click 588 100\nclick 636 100", Answer::kNo, 636},
+      {"click 589 100\nclick 541 100", Answer::kYes, 541},
+      {"click 637 100\nclick 541 100", Answer::kYes, 541},
+      {"click 541 93\nclick 636 100", Answer::kNo, 636},
+      {"click 541 107\nclick 636 100", Answer::kNo, 636},
+      {"click 600 85\nclick 541 100", Answer::kYes, 541},
+      {"rclick 541 100\nclick 636 100", Answer::kNo, 636},
+      {"press 541 100 both\nrelease\nclick 636 100", Answer::kNo, 636},
+      {"press 541 100 middle\nrelease\nclick 636 100", Answer::kNo, 636},
   };
   for (const auto& c : kCases) {
     test::Rig rig(std::string("move 0 0\n") + c.script + "\n");
     PaintUnderBox(*rig.kit);
     BuildScreenTables(*rig.ed);
-    rig.ed->dialog.ConfirmQuestion = "  Quit  ";
-    rig.ed->dialog.ConfirmAnswer = 7;
-    ConfirmDialog(*rig.ed);
-    EXPECT_EQ(rig.ed->dialog.ConfirmAnswer, c.answer) << c.script;
+    EXPECT_EQ(ConfirmDialog(*rig.ed, "  Quit  "), c.answer) << c.script;
     EXPECT_EQ(rig.ed->input.MouseX, c.answered_at_x) << c.script;
     EXPECT_FALSE(rig.kit->mouse_visible()) << c.script;
   }
@@ -66,9 +63,7 @@ TEST(ConfirmDialogTest, OnlyALeftClickInsideAZoneAnswers) {
 TEST(ConfirmDialogTest, AButtonHeldWhenTheBoxOpensDoesNotAnswer) {
   test::Rig rig("press 541 100 left\nhold 5\nrelease\nclick 636 100\n");
   PaintUnderBox(*rig.kit);
-  rig.ed->dialog.ConfirmQuestion = "OvrWrite";
-  ConfirmDialog(*rig.ed);
-  EXPECT_EQ(rig.ed->dialog.ConfirmAnswer, 0);
+  EXPECT_EQ(ConfirmDialog(*rig.ed, "OvrWrite"), Answer::kNo);
   EXPECT_EQ(rig.ed->input.MouseX, 636);
 }
 
@@ -78,8 +73,7 @@ TEST(ConfirmDialogTest, DrawsTheBoxAndRestoresTheScreenUnderIt) {
   test::Rig rig("move 0 0\nshot " + shot + "\nclick 541 100\n");
   PaintUnderBox(*rig.kit);
   platform::Display before = rig.kit->display();
-  rig.ed->dialog.ConfirmQuestion = "SameNum?";
-  ConfirmDialog(*rig.ed);
+  ConfirmDialog(*rig.ed, "SameNum?");
   EXPECT_TRUE(SameArea(test::View(rig.kit->display()), test::View(before), 530, 70, 639, 119));
 
   test::IndexedImage open;

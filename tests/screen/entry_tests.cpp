@@ -14,8 +14,8 @@ struct EntryCase {
   int length;
   std::string script;
   std::string result;  // EntryText on return
-  int answer;
-  int cursor;  // the cell the cursor bar is left on, 0 for none
+  bool accepted;       // ended with Enter
+  int cursor;          // the cell the cursor bar is left on, 0 for none
 };
 
 const std::string kRight7 =
@@ -36,24 +36,25 @@ TEST(EnterTextTest, KeySequencesEditTheFieldByOvertyping) {
   const std::string right8 = kRight7 + "key Right\n";
   const std::string cases_x = "key Backspace\n" + right8 + "type X\n";
   const EntryCase kCases[] = {
-      {"Filename", 8, "type AB\nkey Enter", "ABlename", 1, 3},
-      {"Filename", 8, cases_x + "key Enter", "FilenamX", 1, 0},
-      {"Filename", 8, cases_x + "key Left\nkey Enter", "FilenamX", 1, 8},
-      {"Filename", 8, right8 + "key Right\nkey Enter", "Filename", 1, 8},
-      {"ab", 8, "key Enter", "ab", 1, 1},
-      {" a ", 8, "key Enter", " a", 1, 1},
-      {"", 8, "key Enter", "", 1, 1},
-      {"ab", 8, "type X\nkey Esc", "Xb      ", 0, 2},
-      {"Filename", 8, "type ~\nkey F1\nkey Up\nkey Down\nkey Enter", "Filename", 1, 1},
-      {"Filename", 8, "type }\nkey Enter", "}ilename", 1, 2},
-      {"Filename", 8, "key Left\ntype Q\nkey Enter", "Qilename", 1, 2},
-      {"Filename", 8, "key Right\nkey Right\nkey Backspace\ntype Q\nkey Enter", "FQlename", 1, 3},
-      {"Filename", 8, "type ABCDEFGH\ntype Z\nkey Enter", "ABCDEFGH", 1, 0},
-      {"Filename", 8, "type ABCDEFGH\nkey Backspace\nkey Enter", "ABCDEFG", 1, 8},
-      {"Filename", 8, "type ABCDEFGH\nkey Backspace\nkey Backspace\nkey Enter", "ABCDEF", 1, 7},
-      {"Filename", 8, "type ABCDEFGH\nkey Left\nkey Left\nkey Enter", "ABCDEFGH", 1, 7},
-      {"Filename", 8, "type A B\nkey Enter", "A Bename", 1, 4},
-      {"My pack", 17, "key Backspace\ntype Z\nkey Esc", "Zy pack          ", 0, 2},
+      {"Filename", 8, "type AB\nkey Enter", "ABlename", true, 3},
+      {"Filename", 8, cases_x + "key Enter", "FilenamX", true, 0},
+      {"Filename", 8, cases_x + "key Left\nkey Enter", "FilenamX", true, 8},
+      {"Filename", 8, right8 + "key Right\nkey Enter", "Filename", true, 8},
+      {"ab", 8, "key Enter", "ab", true, 1},
+      {" a ", 8, "key Enter", " a", true, 1},
+      {"", 8, "key Enter", "", true, 1},
+      {"ab", 8, "type X\nkey Esc", "Xb      ", false, 2},
+      {"Filename", 8, "type ~\nkey F1\nkey Up\nkey Down\nkey Enter", "Filename", true, 1},
+      {"Filename", 8, "type }\nkey Enter", "}ilename", true, 2},
+      {"Filename", 8, "key Left\ntype Q\nkey Enter", "Qilename", true, 2},
+      {"Filename", 8, "key Right\nkey Right\nkey Backspace\ntype Q\nkey Enter", "FQlename", true,
+       3},
+      {"Filename", 8, "type ABCDEFGH\ntype Z\nkey Enter", "ABCDEFGH", true, 0},
+      {"Filename", 8, "type ABCDEFGH\nkey Backspace\nkey Enter", "ABCDEFG", true, 8},
+      {"Filename", 8, "type ABCDEFGH\nkey Backspace\nkey Backspace\nkey Enter", "ABCDEF", true, 7},
+      {"Filename", 8, "type ABCDEFGH\nkey Left\nkey Left\nkey Enter", "ABCDEFGH", true, 7},
+      {"Filename", 8, "type A B\nkey Enter", "A Bename", true, 4},
+      {"My pack", 17, "key Backspace\ntype Z\nkey Esc", "Zy pack          ", false, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("start \"" + c.start + "\", " + c.script);
@@ -66,10 +67,8 @@ TEST(EnterTextTest, KeySequencesEditTheFieldByOvertyping) {
     d.EntryLength = static_cast<std::int16_t>(c.length);
     d.EntryForeground = 255;
     d.EntryBackground = 0;
-    d.ConfirmAnswer = 7;
-    EnterText(*rig.ed);
+    EXPECT_EQ(EnterText(*rig.ed), c.accepted);
     EXPECT_EQ(d.EntryText, c.result);
-    EXPECT_EQ(d.ConfirmAnswer, c.answer);
     const platform::Display expected = ExpectedField(c, 503, 300, 255, 0);
     // One column past the field for the bar's ninth pixel, one row above and below.
     EXPECT_TRUE(test::SameArea(test::View(rig.kit->display()), test::View(expected), 502, 299,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen/buttons.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
 #include "screen/screen_match.h"
@@ -210,9 +211,9 @@ TEST_F(PanelTest, ReadoutsOverwriteTheLongerNumberBeforeThem) {
 
 TEST_F(PanelTest, LabelsPressedAreInvertedAndRestoredAtTheSamePoint) {
   DrawPanel(ed);
-  DrawLabel(ed, "Quit", -35, 88, true);
+  DrawButtonLabel(ed, PanelButton::Quit, true);
   EXPECT_TRUE(ShowsText(Screen(), "Quit", 503, 165, kGrey, kCyan));
-  DrawLabel(ed, "Quit", -35, 88, false);
+  DrawButtonLabel(ed, PanelButton::Quit, false);
   EXPECT_TRUE(ShowsText(Screen(), "Quit", 503, 165, kCyan, kGrey));
   DrawPanelText(ed, "File Num", 503, 60, true);
   EXPECT_TRUE(ShowsText(Screen(), "File Num", 503, 60, kGrey, kCyan));

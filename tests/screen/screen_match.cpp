@@ -61,4 +61,24 @@ bool Inside(ScreenView s, int x1, int y1, int x2, int y2) {
   return result;
 }
 
+std::string ShootingTheQuestion(std::string_view answer, const std::string& shot) {
+  constexpr std::string_view kRelease = "release\n";
+  const std::string line = "shot " + shot + "\n";
+  if (answer.starts_with(kRelease)) {
+    return std::string(kRelease) + line + std::string(answer.substr(kRelease.size()));
+  }
+  return line + std::string(answer);
+}
+
+::testing::AssertionResult ShotAsks(const std::string& shot, std::string_view question) {
+  // The question's place in the box over the preview at (538, 77).
+  constexpr int kQuestionX = 538 + 18;
+  constexpr int kQuestionY = 77 + 16;
+  constexpr int kText = 255;
+  constexpr int kBackground = 0;
+  IndexedImage image;
+  if (!ReadIndexedPng(shot, &image)) return ::testing::AssertionFailure() << "no shot " << shot;
+  return ShowsText(View(image), question, kQuestionX, kQuestionY, kText, kBackground);
+}
+
 }  // namespace brixo::test

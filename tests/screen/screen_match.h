@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/display.h"
@@ -34,5 +35,13 @@ ScreenView View(const IndexedImage& image);
 // draws on a blank 640 x 480 screen.
 ::testing::AssertionResult ShowsText(ScreenView screen, std::string_view text, int x, int y, int fg,
                                      int bg);
+
+// Script lines that answer a yes/no question as `answer` does (a release,
+// then the press) with a shot of the open box written to `shot` before the
+// press.
+std::string ShootingTheQuestion(std::string_view answer, const std::string& shot);
+
+// The yes/no box in the shot at `shot` asks `question`.
+::testing::AssertionResult ShotAsks(const std::string& shot, std::string_view question);
 
 }  // namespace brixo::test

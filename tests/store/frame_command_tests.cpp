@@ -10,6 +10,7 @@
 #include "edit/grid.h"
 #include "screen/dialogs.h"
 #include "screen/panel.h"
+#include "screen/screen_match.h"
 #include "store/frame_store.h"
 #include "store/store_rig.h"
 
@@ -143,14 +144,16 @@ struct InsertRig : CommandRig {
 };
 
 TEST(InsertFrame, CopiesTheFrameOverTheTargetSlot) {
-  InsertRig r(kYes);
+  const test::TempDir shots;
+  const std::string shot = shots.path() + "/insert.png";
+  InsertRig r(std::string("move 560 100\nshot ") + shot + "\nclick 560 100\n");
   r.ed().store.InsertTarget = 9;
   const auto frame = r.Frame();
   const auto screen = r.GridAndPreview();
 
   InsertFrameCommand(r.ed());
 
-  EXPECT_EQ(r.ed().dialog.ConfirmQuestion, "InsFrame");
+  EXPECT_TRUE(test::ShotAsks(shot, "InsFrame"));
   EXPECT_EQ(r.ed().store.CurrentFrame, 9);
   EXPECT_EQ(r.ed().store.InsertTarget, 9);
   EXPECT_EQ(r.StoredGrid(3), frame);
@@ -185,7 +188,6 @@ TEST(InsertFrame, AnsweredNoChangesNothing) {
   const auto three = r.StoredGrid(3);
   const auto nine = r.StoredGrid(9);
   InsertFrameCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.ConfirmAnswer, 0);
   EXPECT_EQ(r.ed().store.CurrentFrame, 3);
   EXPECT_EQ(r.StoredGrid(3), three);
   EXPECT_EQ(r.StoredGrid(9), nine);

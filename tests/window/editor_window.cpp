@@ -160,6 +160,9 @@ void EditorWindow::Send(const ScriptEvent& event) {
     case ScriptEvent::Kind::Hold:
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       break;
+    case ScriptEvent::Kind::Close:
+      client_.RequestClose(window_);
+      break;
     case ScriptEvent::Kind::Shot:
       break;
   }

@@ -1,8 +1,10 @@
 // The editor as people meet it: build/brixo in a window on a private X
 // server, driven with XTest and read back from the server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "window/editor_window.h"
@@ -103,6 +105,36 @@ TEST(Recovery, TheWindowAsksAndYesRestoresTheWork) {
   EXPECT_EQ(Difference(editor.Settled(), restored), "");
 }
 
+// A state folder that cannot be made (XDG_STATE_HOME names a file, or a
+// folder others may write): the window opens and works without recovery,
+// and stderr says so once, naming the folder.
+TEST(Recovery, AnUnusableStateFolderIsToldOnceAndTheWindowOpens) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  for (const bool file : {true, false}) {
+    SCOPED_TRACE(file ? "a file" : "a folder others may write");
+    const TempDir state;
+    const std::string home = state.path() + "/home";
+    if (file) {
+      std::FILE* f = std::fopen(home.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fclose(f);
+    } else {
+      ::mkdir(home.c_str(), 0700);
+      ::mkdir((home + "/brixo").c_str(), 0777);
+      ::chmod((home + "/brixo").c_str(), 0777);
+    }
+    EditorWindow editor(session, 1, {"XDG_STATE_HOME=" + home});
+    ASSERT_TRUE(editor.ok()) << editor.Errors();
+    editor.Play("click 490 20\nclick 41 41\n");
+    EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture("click 490 20\nclick 41 41\n", 1)), "");
+    const std::string errors = editor.Errors();
+    EXPECT_NE(errors.find("recovery of unsaved work is off"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(home + "/brixo"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("recovery"), errors.rfind("recovery")) << "told once: " << errors;
+  }
+}
+
 TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
   XSession session;
   REQUIRE_SESSION(session);
@@ -173,6 +205,9 @@ const CloseCase kCloseCases[] = {
     {"pal_entry", "click 515 157\n", "press 515 157 left\nkey x\nkey Esc\nrelease\nkey Esc\n"},
     {"erase_question", "click 41 41\nclick 515 81\n",
      "click 41 41\nclick 515 81\nclick 600 100\nkey Esc\n"},
+    // Save's first question, whose No would move File Num: the number and
+    // the title field stay.
+    {"same_number_question", "click 41 41\nclick 615 37\n", "click 41 41\nkey Esc\n"},
 };
 
 // One close request, wherever it comes, shows the Quit question; Yes ends
