@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "fileio/places.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
 #include "interop/named_files.h"
@@ -136,10 +137,11 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
 std::optional<std::vector<brixo::platform::ScriptEvent>> LoadScript(const std::string& path,
                                                                     int* status) {
   std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
+  const std::filesystem::path file = brixo::fileio::PathOf(path);
+  std::ifstream in(file, std::ios::binary);
   std::stringstream text;
-  if (in && !std::filesystem::is_directory(path, ec)) text << in.rdbuf();
-  if (!in || std::filesystem::is_directory(path, ec)) {
+  if (in && !std::filesystem::is_directory(file, ec)) text << in.rdbuf();
+  if (!in || std::filesystem::is_directory(file, ec)) {
     std::fprintf(stderr, "brixo: cannot read the script '%s'\n", path.c_str());
     *status = kUsageError;
     return std::nullopt;
@@ -159,11 +161,11 @@ brixo::OpenedFile OpenedFileOf(const std::string& place, int pack) {
   brixo::OpenedFile opened;
   opened.pack = pack;
   std::error_code ec;
-  const std::filesystem::path path(place);
+  const std::filesystem::path path = brixo::fileio::PathOf(place);
   if (pack != 0 || std::filesystem::is_directory(path, ec)) return opened;
-  const std::string extension = brixo::interop::ExtensionOf(path.filename().string());
-  if (extension == "FME") opened.frame = path.stem().string();
-  if (extension == "PAL") opened.palette = path.stem().string();
+  const std::string extension = brixo::interop::ExtensionOf(brixo::fileio::TextOf(path.filename()));
+  if (extension == "FME") opened.frame = brixo::fileio::TextOf(path.stem());
+  if (extension == "PAL") opened.palette = brixo::fileio::TextOf(path.stem());
   return opened;
 }
 
@@ -205,7 +207,8 @@ int Run(const std::vector<std::string>& args) {
   // --recover's folder, too, is named from where the command was given.
   std::string recover_dir;
   if (options.recover) {
-    recover_dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
+    recover_dir = brixo::fileio::TextOf(
+        std::filesystem::absolute(brixo::fileio::PathOf(*options.recover)).lexically_normal());
   }
   brixo::OpenedFile opened;
   if (options.place) {

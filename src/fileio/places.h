@@ -3,7 +3,9 @@
 // API's in places_windows.cpp.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace brixo::fileio {
 
@@ -25,5 +27,18 @@ bool EntryExists(const std::string& path);
 
 // Removes the file `path`; false when it was not removed.
 bool RemoveFile(const std::string& path);
+
+// The path that the UTF-8 text `name` names, and a path's text in UTF-8
+// with '/' between its parts, which Windows takes as well and the program's
+// messages and name rules use on every system. (A path made from a plain
+// string on Windows reads it in the ANSI code page, and its string() writes
+// that code page, which mangle other names.)
+inline std::filesystem::path PathOf(std::string_view name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+inline std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
 
 }  // namespace brixo::fileio

@@ -66,5 +66,9 @@ long="$(printf 'Ünïcødé ŝpritę %.0s' $(seq 6)).gif"
 wine_run "$brixo" export 1.PAC --gif "$long" >/dev/null 2>&1
 check "long non-ASCII name: written as named" [ -s "$long" ]
 
+mkdir -p "ŝub fólder"
+wine_run "$brixo" export 1.PAC --png "ŝub fólder" >/dev/null 2>&1
+check "non-ASCII folder: written into" [ -s "ŝub fólder/1.png" ]
+
 echo "Windows file rules under Wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -39,6 +39,8 @@ cases=(
   "export a sheet|$pack||export 1.PAC --sheet s.png --json s.json --sheet-type packed"
   "export a name in another case|$pack||export 1.pac --gif case.gif"
   "export a long non-ASCII name|$pack||export 1.PAC --gif Ünïcødé-naïve-façade-ŝpritę-name-that-goes-on-and-on-for-a-while.gif"
+  "export PNGs into a non-ASCII folder|$pack||export 1.PAC --png ŝub-fólder"
+  "import a non-ASCII folder of PNGs|$pack|$linux export 1.PAC --png ŝub-fólder >/dev/null|import ŝub-fólder --pack 7.PAC"
   "export without force over a file|$pack||export 1.PAC --gif 1.PAC"
   "export a missing pack|||export NONE.PAC --gif a.gif"
   "import a PNG|$fixtures/rgba.png $fixtures/fixture.pal||import rgba.png --pack 4.PAC --slot 2 --palette fixture.pal"
@@ -71,8 +73,6 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r name files setup arguments <<<"$entry"
   run_case "$work/linux" "$linux"
   run_case "$work/windows" wine_run "$windows"
-  # Paths are printed with the system's own separator.
-  for stream in stdout stderr; do sed -i 's#\\#/#g' "$work/windows/$stream"; done
   if diff -r "$work/linux" "$work/windows" >"$work/diff" 2>&1; then
     passed=$((passed + 1))
   else
