@@ -80,8 +80,9 @@
   }
 
   // Hands one event to the editor: a pointer sample { x, y, buttons } or a
-  // key { key }.
+  // key { key }. Once the editor has ended nobody takes them.
   function deliver(event) {
+    if (document.body.dataset.editor === 'ended') return;
     events.push(event);
     wakeEditor();
   }
@@ -419,6 +420,8 @@
       freeBytes: () => freeBytes,
       ended: () => {
         setState('ended');
+        events = [];
+        eventsTaken = 0;
         document.getElementById('ended').hidden = false;
       },
     },
