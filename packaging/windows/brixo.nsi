@@ -29,19 +29,32 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-; The file type !TYPE (Brixo.Pack, ...) for extension .EXT.
+; The file type !TYPE (Brixo.Pack, ...) for extension .EXT; the type the
+; extension had before is kept beside it, for the uninstaller to put back.
 !macro Associate EXT TYPE DESCRIPTION
+  ReadRegStr $0 HKCR ".${EXT}" ""
+  ${If} $0 != ""
+  ${AndIf} $0 != "${TYPE}"
+    WriteRegStr HKCR ".${EXT}" "Brixo.Before" "$0"
+  ${EndIf}
   WriteRegStr HKCR ".${EXT}" "" "${TYPE}"
   WriteRegStr HKCR "${TYPE}" "" "${DESCRIPTION}"
   WriteRegStr HKCR "${TYPE}\DefaultIcon" "" "$INSTDIR\brixo.exe,0"
   WriteRegStr HKCR "${TYPE}\shell\open\command" "" '"$INSTDIR\brixo.exe" "%1"'
 !macroend
 
-; Removes the file type, and the extension's link to it while it is still ours.
+; Removes the file type, and the extension's link to it while it is still
+; ours: the type it had before comes back, or the extension goes with it.
 !macro Dissociate EXT TYPE
   ReadRegStr $0 HKCR ".${EXT}" ""
+  ReadRegStr $1 HKCR ".${EXT}" "Brixo.Before"
+  DeleteRegValue HKCR ".${EXT}" "Brixo.Before"
   ${If} $0 == "${TYPE}"
-    DeleteRegKey HKCR ".${EXT}"
+    ${If} $1 != ""
+      WriteRegStr HKCR ".${EXT}" "" "$1"
+    ${Else}
+      DeleteRegKey HKCR ".${EXT}"
+    ${EndIf}
   ${EndIf}
   DeleteRegKey HKCR "${TYPE}"
 !macroend

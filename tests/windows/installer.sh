@@ -31,6 +31,9 @@ mkdir -p "$drive/users/work"
 cp "$here/../../demo/1.PAC" "$drive/users/work/1.PAC"
 user_file="$(md5sum <"$drive/users/work/1.PAC")"
 
+# A palette type another program set up before.
+wine_run reg add 'HKCR\.pal' /ve /d Other.Palette /f >/dev/null 2>&1
+
 wine_run "$installer" /S
 "$wineserver_bin" -w
 check "installed: the program" [ -f "$folder/brixo.exe" ]
@@ -54,11 +57,14 @@ wine_run 'C:\Program Files\Brixo\uninstall.exe' /S
 "$wineserver_bin" -w
 check "uninstalled: no install folder" [ ! -e "$folder" ]
 check "uninstalled: no Start menu entry" [ ! -e "$menu" ]
-for type in "pac Brixo.Pack" "fme Brixo.Frame" "pal Brixo.Palette"; do
+for type in "pac Brixo.Pack" "fme Brixo.Frame"; do
   set -- $type
   check "uninstalled: no .$1" registry_lacks "HKCR\\.$1"
   check "uninstalled: no $2" registry_lacks "HKCR\\$2"
 done
+check "uninstalled: no Brixo.Palette" registry_lacks 'HKCR\Brixo.Palette'
+check "uninstalled: .pal is the other program's again" registry_has 'HKCR\.pal' Other.Palette
+check "uninstalled: nothing of Brixo's in .pal" sh -c "! \"$wine64_bin\" reg query 'HKCR\\.pal' | grep -q Brixo"
 check "uninstalled: PATH as before" sh -c "! \"$wine64_bin\" reg query '$env_key' /v Path | grep -qi brixo"
 check "uninstalled: no uninstall entry" \
   registry_lacks 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brixo'
