@@ -69,6 +69,14 @@ std::uint64_t FreeBytesHere() {
   return blocks * block_size;
 }
 
+void SetVariable(const char* name, const char* value) {
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
 void UseBinaryStandardStreams() {}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

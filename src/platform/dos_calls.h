@@ -44,6 +44,9 @@ std::uint64_t FreeBytesHere();
 
 namespace brixo::platform::calls {
 
+// Sets the environment variable `name` to `value`, or removes it (null).
+void SetVariable(const char* name, const char* value);
+
 // Puts the standard streams in binary mode where the system has a text mode,
 // so that printed lines end in "\n" alone, as on POSIX.
 void UseBinaryStandardStreams();

@@ -111,6 +111,11 @@ std::uint64_t FreeBytesHere() {
   return static_cast<std::uint64_t>(free_to_user.QuadPart);
 }
 
+// An empty value removes the variable on Windows.
+void SetVariable(const char* name, const char* value) {
+  ::_putenv_s(name, value != nullptr ? value : "");
+}
+
 void UseBinaryStandardStreams() {
   for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 }
