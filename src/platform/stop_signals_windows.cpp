@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/stop_signals.h"
 
@@ -27,14 +28,37 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
+// A program with windows hears of logoff and shutdown through its windows'
+// messages, not the console's: SDL hands each message to this hook before
+// it handles it, on the thread that pumps the events, which then sees the
+// request at once.
+void __cdecl OnMessage(void*, void*, unsigned int message, std::uint64_t ending, std::int64_t) {
+  if (message == WM_QUERYENDSESSION || (message == WM_ENDSESSION && ending != 0)) {
+    g_stop_requested = true;
+  }
+}
+
+using MessageHook = void(__cdecl*)(void*, void*, unsigned int, std::uint64_t, std::int64_t);
+using SetMessageHook = void(__cdecl*)(MessageHook, void*);
+
+// SDL's SDL_SetWindowsMessageHook, from the SDL2.dll the window has loaded.
+SetMessageHook SdlMessageHookSetter() {
+  const HMODULE sdl = ::GetModuleHandleW(L"SDL2.dll");
+  if (sdl == nullptr) return nullptr;
+  return reinterpret_cast<SetMessageHook>(
+      reinterpret_cast<void*>(::GetProcAddress(sdl, "SDL_SetWindowsMessageHook")));
+}
+
 }  // namespace
 
 StopSignals::StopSignals() {
   g_ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(OnControl, TRUE);
+  if (const SetMessageHook set = SdlMessageHookSetter()) set(OnMessage, nullptr);
 }
 
 StopSignals::~StopSignals() {
+  if (const SetMessageHook set = SdlMessageHookSetter()) set(nullptr, nullptr);
   ::SetConsoleCtrlHandler(OnControl, FALSE);
   if (const HANDLE ended = g_ended.exchange(nullptr)) {
     ::SetEvent(ended);
