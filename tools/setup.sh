@@ -26,7 +26,7 @@ for option in "$@"; do
     --with-package-tools) packages+=(lintian man-db dpkg-dev fakeroot desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin) ;;
     # the outside tools that made tests/interop/fixtures (make_fixtures.sh); the
     # tests read the committed files, so only a remake of the fixtures needs them
-    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck) ;;
+    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck jq) ;;
     *)
       echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools]" >&2
       exit 2
