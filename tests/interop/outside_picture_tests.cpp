@@ -90,6 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(pack.palette[3], interop::ToSixBit(216)) << "its own palette";
                     },
                     "delays"},
+        PictureCase{"PillowGifWithLocalTablesOfEachFramesOwnColours",
+                    "pillow_subsets.gif",
+                    {},
+                    [](const interop::Pack& pack) {
+                      for (int f = 0; f < 3; ++f) {
+                        interop::Frame frame;
+                        for (int y = 0; y < 10; ++y) {
+                          for (int x = 0; x < 12; ++x) {
+                            frame.set(x, y,
+                                      static_cast<std::uint8_t>(
+                                          f == 0 ? (x + y) % 7 : 6 - (x * y + f) % (7 - 2 * f)));
+                          }
+                        }
+                        EXPECT_EQ(pack.slots[static_cast<std::size_t>(f)], frame) << "frame " << f;
+                      }
+                      EXPECT_EQ(pack.palette[3], interop::ToSixBit(216)) << "its own palette";
+                    },
+                    "delays"},
         PictureCase{"ScreenSmallerThanItsFramesClipsThem", "gifsicle_small_screen.gif", kWarm,
                     [](const interop::Pack& pack) { ExpectAnimation(pack, 6, 5); }, ""},
         PictureCase{"ZeroScreenTakesTheFramesSize", "gifsicle_zero_screen.gif", kWarm,
