@@ -27,8 +27,11 @@ for option in "$@"; do
     # the outside tools that made tests/interop/fixtures (make_fixtures.sh); the
     # tests read the committed files, so only a remake of the fixtures needs them
     --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck jq) ;;
+    # a throwaway Debian 12 chroot in which to install the package by hand, as
+    # on a fresh machine (not part of the test command)
+    --with-chroot-tools) packages+=(debootstrap) ;;
     *)
-      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools]" >&2
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools] [--with-chroot-tools]" >&2
       exit 2
       ;;
   esac
