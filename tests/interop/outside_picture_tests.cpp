@@ -121,7 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
             "pillow_title.png",
             {},
             [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "Caf\x82 \xDB hero      "); },
-            ""}),
+            ""},
+        PictureCase{"TitleCharacterTheCodePageLacksIsNoted",
+                    "pillow_title_unmapped.png",
+                    {},
+                    [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "? snow           "); },
+                    "its title \"? snow\" has 1 character that code page 437 lacks: "
+                    "a new pack takes each as '?'"},
+        PictureCase{"TitleLongerThanAPackKeepsIsNoted",
+                    "pillow_title_long.png",
+                    {},
+                    [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "A title of more t"); },
+                    "its title is 41 characters long: a new pack takes the first 17 (\"A title "
+                    "of more t\")"}),
     [](const ::testing::TestParamInfo<PictureCase>& param) { return param.param.name; });
 
 // A pack title's code page 437 bytes go out as valid text and come back as
