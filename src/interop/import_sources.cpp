@@ -182,10 +182,17 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
                           std::to_string(picture_read.height) +
                           " pixels were placed at the frame's top left corner");
   }
-  if (picture_read.animation_frames > 1) {
-    input.notes.push_back("an animated PNG of " + std::to_string(picture_read.animation_frames) +
+  const int frames = picture_read.animation_frames;
+  if (frames > 1 && picture_read.still_is_first_frame) {
+    input.notes.push_back("an animated PNG of " + std::to_string(frames) +
                           " frames: only its still image was imported, the other frames were "
                           "left out (a GIF of the animation imports every frame)");
+  } else if (frames > 0 && !picture_read.still_is_first_frame) {
+    input.notes.push_back(
+        "an animated PNG whose still image is not part of its animation: only the still image "
+        "was imported, the animation's " +
+        std::to_string(frames) + (frames == 1 ? " frame was" : " frames were") +
+        " left out (a GIF of the animation imports every frame)");
   }
   input.frames.push_back(std::move(placed));
   return input;

@@ -117,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
             [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
             "an animated PNG of 3 frames: only its still image was imported"},
         PictureCase{
+            "AnimatedPngsOwnStillImageIsImportedAndTheFramesNoted", "pillow_default_image.png",
+            kWarm,
+            [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
+            "an animated PNG whose still image is not part of its animation: only the still "
+            "image was imported, the animation's 1 frame was left out"},
+        PictureCase{
             "ITxtTitleBecomesTheCodePageTitle",
             "pillow_title.png",
             {},
