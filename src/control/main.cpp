@@ -11,18 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "control/run_faults.h"
 #include "control/startup.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
-#include "interop/open_place.h"
+#include "control/open_place.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
 #include "platform/sdl_host.h"
 #include "state/editor.h"
-#ifdef BRIXO_FAULT_HOOKS
-#include "reliability/fault_hooks.h"  // the test build's file faults
-#endif
 
 namespace {
 
@@ -154,15 +152,10 @@ int Run(const std::vector<std::string>& args) {
   }
 
   std::string error;
-#ifdef BRIXO_FAULT_HOOKS
-  // The test build takes its fault items out of the list first.
-  const auto faults = brixo::test::TakeFaultPlan(options.machine, &error);
-  brixo::test::FaultHooks hooks(faults.value_or(brixo::test::FaultPlan{}));
+  // Fault items (the test build's only) come out of the list first.
+  auto faults = brixo::TakeFileFaults(options.machine, &error);
   auto profile =
       faults ? brixo::platform::ParseMachineProfile(options.machine, &error) : std::nullopt;
-#else
-  auto profile = brixo::platform::ParseMachineProfile(options.machine, &error);
-#endif
   if (!profile) {
     std::fprintf(stderr, "brixo: --machine: %s\n", error.c_str());
     return kUsageError;
@@ -183,7 +176,7 @@ int Run(const std::vector<std::string>& args) {
   }
   int open_pack = 0;
   if (options.place) {
-    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
+    const std::optional<int> pack = brixo::EnterOpenPlace(*options.place, &error);
     if (!pack) {
       std::fprintf(stderr, "brixo: %s\n", error.c_str());
       return kUsageError;
@@ -208,9 +201,7 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   brixo::platform::Kit kit(*host, std::move(*profile));
-#ifdef BRIXO_FAULT_HOOKS
-  kit.dos().InstallFaults(hooks);
-#endif
+  if (*faults) kit.dos().InstallFaults(**faults);
   auto editor = std::make_unique<brixo::Editor>(kit);
   // Headless runs keep no recovery file unless told where; a window asks
   // before it restores one and writes it without holding up input.

@@ -1,10 +1,15 @@
-#include "interop/open_place.h"
+#include "control/open_place.h"
 
 #include <filesystem>
 
 #include "interop/named_files.h"
 
-namespace brixo::interop {
+namespace brixo {
+
+// The pack and file names the converters read, too.
+using interop::ExtensionOf;
+using interop::kPackNameRule;
+using interop::PackNumberOfName;
 
 std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) {
   namespace fs = std::filesystem;
@@ -35,4 +40,4 @@ std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) 
   return pack;
 }
 
-}  // namespace brixo::interop
+}  // namespace brixo
