@@ -45,8 +45,8 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
   return entries;
 }
 
-IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette) {
-  IndexedImage image;
+png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette) {
+  png::IndexedImage image;
   image.width = area.width() * scale;
   image.height = area.height() * scale;
   image.palette = ImagePalette(palette);
@@ -60,7 +60,7 @@ IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const
   return image;
 }
 
-void PasteImage(const IndexedImage& from, int x, int y, IndexedImage& to) {
+void PasteImage(const png::IndexedImage& from, int x, int y, png::IndexedImage& to) {
   for (int row = 0; row < from.height; ++row) {
     const auto source = from.pixels.begin() + static_cast<std::ptrdiff_t>(row) * from.width;
     const auto target = to.pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * to.width + x;

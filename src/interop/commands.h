@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "interop/pack_model.h"
-#include "interop/png_io.h"
+#include "png/indexed_png.h"
 
 namespace brixo::interop {
 
@@ -36,12 +36,12 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette);
 
 // The rectangle `area` of the frame, each pixel enlarged to scale x scale,
 // with the 256 colours of `palette`.
-IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette);
+png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette);
 
 // The whole 99 x 99 frame.
 inline constexpr Extent kWholeFrame{0, 0, kFrameSide - 1, kFrameSide - 1};
 
 // Copies `from` into `to` with its top left pixel at (x, y).
-void PasteImage(const IndexedImage& from, int x, int y, IndexedImage& to);
+void PasteImage(const png::IndexedImage& from, int x, int y, png::IndexedImage& to);
 
 }  // namespace brixo::interop

@@ -6,7 +6,7 @@
 #include "format/bytes.h"
 #include "interop/commands.h"
 #include "interop/gif_io.h"
-#include "interop/png_io.h"
+#include "png/indexed_png.h"
 
 #ifndef BRIXO_VERSION
 #define BRIXO_VERSION "0"
@@ -52,10 +52,10 @@ std::string RelativeImagePath(const std::string& sheet, const std::string& data)
   return relative.empty() ? image.string() : relative.generic_string();
 }
 
-bool AddPng(const IndexedImage& image, const ExportChoices& choices, std::string path,
+bool AddPng(const png::IndexedImage& image, const ExportChoices& choices, std::string path,
             std::vector<Output>& outputs, std::string* error) {
   std::optional<std::vector<std::uint8_t>> bytes =
-      EncodeIndexedPng(image, choices.transparent, error);
+      png::EncodeIndexedPng(image, choices.transparent, error);
   if (!bytes) return false;
   outputs.push_back({std::move(path), std::move(*bytes)});
   return true;
@@ -77,7 +77,7 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
               const std::vector<int>& slots, std::vector<Output>& outputs, std::string* error) {
   const SheetLayout layout = LayOutSheet(static_cast<int>(slots.size()), choices.sheet_type);
   const int cell = kFrameSide * choices.scale;
-  IndexedImage sheet;
+  png::IndexedImage sheet;
   sheet.width = layout.columns * cell;
   sheet.height = layout.rows * cell;
   sheet.palette = ImagePalette(source.pack.palette);
@@ -89,7 +89,7 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
     const int y = layout.cells[i].second * cell;
     const Frame& frame = SlotFrame(source.pack, slots[i]);
     const Extent area = ShownArea(frame, choices.crop);
-    const IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
+    const png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
     PasteImage(image, x, y, sheet);
     SheetFrame entry{source.stem + " " + std::to_string(slots[i]),
                      x,
@@ -147,7 +147,7 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
       const Extent area = ShownArea(frame, choices.crop);
       const std::string name = source.single_frame ? source.stem : std::to_string(slot);
       const std::string path = (fs::path(*choices.png_directory) / (name + ".png")).string();
-      IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
+      png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
       image.title = TitleText(source);
       if (choices.crop) image.offset = {area.left * choices.scale, area.top * choices.scale};
       if (!AddPng(image, choices, path, outputs, error)) return std::nullopt;
@@ -187,7 +187,7 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
   const Frame& frame = SlotFrame(source.pack, used.front());
   const Extent area = *UsedExtent(frame);
   const int side = std::max(area.width(), area.height());
-  IndexedImage image;
+  png::IndexedImage image;
   if (side <= size) {
     image = FrameImage(frame, area, size / side, source.pack.palette);
   } else {
@@ -201,7 +201,7 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
       }
     }
   }
-  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, 0, error);
+  std::optional<std::vector<std::uint8_t>> bytes = png::EncodeIndexedPng(image, 0, error);
   if (!bytes) return std::nullopt;
   return Output{path, std::move(*bytes)};
 }
@@ -209,7 +209,7 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
 std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,
                                        std::optional<int> transparent, std::string* error) {
   constexpr int kSide = 16;
-  IndexedImage image;
+  png::IndexedImage image;
   image.width = kSide * scale;
   image.height = kSide * scale;
   image.palette = ImagePalette(palette);
@@ -218,7 +218,7 @@ std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string
       image.pixels.push_back(static_cast<std::uint8_t>(kSide * (y / scale) + x / scale));
     }
   }
-  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, transparent, error);
+  std::optional<std::vector<std::uint8_t>> bytes = png::EncodeIndexedPng(image, transparent, error);
   if (!bytes) return std::nullopt;
   return Output{path, std::move(*bytes)};
 }

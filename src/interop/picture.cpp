@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "png/png_errors.h"
+
 namespace brixo::interop {
 
 namespace {
@@ -32,15 +34,8 @@ struct PictureJob {
   std::vector<std::uint8_t> buffer;  // the decoded rows
   std::vector<png_bytep> rows;
   bool too_large = false;
-  std::string failure;
+  png::PngFailure failure;
 };
-
-void OnError(png_structp png, png_const_charp message) {
-  static_cast<PictureJob*>(png_get_error_ptr(png))->failure = message;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
 
 void OnRead(png_structp png, png_bytep data, png_size_t size) {
   auto* job = static_cast<PictureJob*>(png_get_io_ptr(png));
@@ -110,7 +105,8 @@ bool ChunksWithinFile(std::span<const std::uint8_t> bytes) {
 }
 
 bool RunRead(PictureJob& job) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, png::OnError, png::OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -184,7 +180,7 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
   job.max_width = max_width;
   job.max_height = max_height;
   if (!RunRead(job)) {
-    *error = "damaged PNG: " + (job.failure.empty() ? std::string("out of memory") : job.failure);
+    *error = "damaged PNG: " + (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
     return std::nullopt;
   }
   if (job.too_large) {

@@ -21,7 +21,7 @@ class ExportTest : public ::testing::Test {
   void SetUp() override { WriteBytes("3.PAC", interop::EncodePack(pack_)); }
 
   // The image must be a 99 x 99 (times scale) picture of the slot.
-  void ExpectSlotImage(const interop::IndexedImage& image, int slot, int scale = 1) {
+  void ExpectSlotImage(const png::IndexedImage& image, int slot, int scale = 1) {
     const Frame& frame = pack_.slots[static_cast<std::size_t>(slot - 1)];
     ASSERT_EQ(image.width, 99 * scale);
     ASSERT_EQ(image.height, 99 * scale);
@@ -68,7 +68,7 @@ TEST_F(ExportTest, CropScaleAndTransparency) {
       {"export", "3.PAC", "--png", "out", "--crop", "--scale", "3", "--transparent", "17"});
   ASSERT_EQ(run.status, 0) << run.err;
   // Slot 5 holds index 17 at (3, 4) and (60, 90): a 58 x 87 extent.
-  const interop::IndexedImage image = ReadPng("out/5.png");
+  const png::IndexedImage image = ReadPng("out/5.png");
   ASSERT_EQ(image.width, 58 * 3);
   ASSERT_EQ(image.height, 87 * 3);
   EXPECT_EQ(image.pixels[0], 17);
@@ -186,7 +186,7 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
         RunCommand({"export", "3.PAC", "--sheet", "sheet.png", "--data", "data/sheet.json",
                     "--sheet-type", c.type, "--delay", "6", "--scale", "2", "--force"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const interop::IndexedImage sheet = ReadPng("sheet.png");
+    const png::IndexedImage sheet = ReadPng("sheet.png");
     const int cell = 198;
     ASSERT_EQ(sheet.width, c.columns * cell) << c.type;
     ASSERT_EQ(sheet.height, c.rows * cell) << c.type;
@@ -240,7 +240,7 @@ TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
   WriteBytes("ridaviz.pal", std::vector<std::uint8_t>(startup.begin(), startup.end()));
   const CommandResult run = RunCommand({"export", "hero.fme", "--png", "out", "--crop"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const interop::IndexedImage image = ReadPng("out/HERO.png");
+  const png::IndexedImage image = ReadPng("out/HERO.png");
   EXPECT_EQ(image.width, 58);  // the frame file holds the extent only
   EXPECT_EQ(image.height, 87);
   EXPECT_EQ(image.pixels[0], 17);
@@ -249,7 +249,7 @@ TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
   ASSERT_EQ(
       RunCommand({"export", "HERO.FME", "--png", "out", "--force", "--palette", "3.PAC"}).status,
       0);
-  const interop::IndexedImage whole = ReadPng("out/HERO.png");
+  const png::IndexedImage whole = ReadPng("out/HERO.png");
   EXPECT_EQ(whole.width, 99);
   EXPECT_EQ(whole.palette[17][1], interop::ToEightBit(pack_.palette[3 * 17 + 1]));
 }
@@ -257,7 +257,7 @@ TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
 TEST_F(ExportTest, PaletteBecomesAnImageOfItsIndices) {
   WriteBytes("GAME.PAL", std::vector<std::uint8_t>(pack_.palette.begin(), pack_.palette.end()));
   ASSERT_EQ(RunCommand({"export", "GAME.PAL", "--png", ".", "--scale", "2"}).status, 0);
-  const interop::IndexedImage image = ReadPng("GAME.png");
+  const png::IndexedImage image = ReadPng("GAME.png");
   ASSERT_EQ(image.width, 32);
   EXPECT_EQ(image.pixels[0], 0);
   EXPECT_EQ(image.pixels[2 * 32 + 2], 17);  // (1, 1) of the 16 x 16 grid

@@ -21,7 +21,7 @@ using interop::Pack;
 template <typename Pixel>
 void WriteIndexedPng(const std::string& path, int width, int height, Pixel pixel,
                      const interop::Palette& palette) {
-  interop::IndexedImage image;
+  png::IndexedImage image;
   image.width = width;
   image.height = height;
   for (int y = 0; y < height; ++y) {
@@ -33,7 +33,7 @@ void WriteIndexedPng(const std::string& path, int width, int height, Pixel pixel
                              interop::ToEightBit(palette[3 * i + 2])});
   }
   std::string error;
-  const auto bytes = interop::EncodeIndexedPng(image, std::nullopt, &error);
+  const auto bytes = png::EncodeIndexedPng(image, std::nullopt, &error);
   ASSERT_TRUE(bytes) << error;
   WriteBytes(path, *bytes);
 }
@@ -169,13 +169,13 @@ long PeakResidentKib() {
 // short file before any memory is taken for it, whatever its type: libpng
 // would take and clear the 1.9 GB a suggested palette (sPLT) claims first.
 TEST(PngImport, AChunkClaimingMoreThanTheFileIsRefusedBeforeItIsRead) {
-  interop::IndexedImage image;
+  png::IndexedImage image;
   image.width = 2;
   image.height = 2;
   image.pixels = {0, 1, 1, 0};
   image.palette = {{0, 0, 0}, {255, 255, 255}};
   std::string error;
-  const auto sound = interop::EncodeIndexedPng(image, std::nullopt, &error);
+  const auto sound = png::EncodeIndexedPng(image, std::nullopt, &error);
   ASSERT_TRUE(sound) << error;
   constexpr std::size_t kAfterHeader = 8 + 12 + 13;            // signature, then the IHDR chunk
   constexpr std::uint8_t kClaim[] = {0x73, 0x73, 0x73, 0x73};  // 1,936,946,035 bytes

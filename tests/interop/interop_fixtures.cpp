@@ -119,13 +119,13 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   return names;
 }
 
-interop::IndexedImage ReadPng(const std::string& path) {
+png::IndexedImage ReadPng(const std::string& path) {
   std::string error;
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
   const std::optional<interop::Picture> picture =
       interop::DecodePngPicture(bytes, 1 << 16, 1 << 16, &error);
   EXPECT_TRUE(picture.has_value()) << path << ": " << error;
-  interop::IndexedImage image;
+  png::IndexedImage image;
   if (!picture) return image;
   EXPECT_TRUE(picture->indexed) << path << " is not an indexed PNG";
   image.width = picture->width;

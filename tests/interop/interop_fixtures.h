@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interop/pack_model.h"
-#include "interop/png_io.h"
+#include "png/indexed_png.h"
 
 namespace brixo::test {
 
@@ -40,7 +40,7 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::string> ListDirectory(const std::string& path);
 
 // The decoded PNG, or a test failure.
-interop::IndexedImage ReadPng(const std::string& path);
+png::IndexedImage ReadPng(const std::string& path);
 
 // A PNG chunk's type and data, in file order.
 struct PngChunk {

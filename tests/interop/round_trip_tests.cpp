@@ -29,7 +29,7 @@ class RoundTrip : public ::testing::Test {
 TEST_F(RoundTrip, CroppedPngsKeepTheirPlaceAndTheTitle) {
   WriteBytes("3.PAC", interop::EncodePack(pack_));
   ASSERT_EQ(RunCommand({"export", "3", "--png", "out", "--crop"}).status, 0);
-  const interop::IndexedImage image = ReadPng("out/1.png");
+  const png::IndexedImage image = ReadPng("out/1.png");
   EXPECT_LT(image.width, 99) << "cropped";
   for (int slot : kSampleSlots) {
     const std::string name = "out/" + std::to_string(slot) + ".png";
@@ -174,11 +174,11 @@ TEST_F(RoundTrip, ThumbnailIsTheFirstUsedFrameScaledByWholeFactors) {
     const CommandResult run =
         RunCommand({"export", c.pack, "--thumbnail", "t.png", "--size", size});
     ASSERT_EQ(run.status, 0) << run.err;
-    const interop::IndexedImage image = ReadPng("t.png");
+    const png::IndexedImage image = ReadPng("t.png");
     EXPECT_EQ(image.width, c.side) << c.pack << " " << size;
     EXPECT_EQ(image.height, c.side) << c.pack << " " << size;
   }
-  const interop::IndexedImage small = ReadPng("t.png");
+  const png::IndexedImage small = ReadPng("t.png");
   EXPECT_EQ(small.pixels[1], pack_.slots[1].at(3, 0)) << "every third pixel";
 }
 

@@ -1,5 +1,6 @@
-// Indexed PNG images as bytes, through libpng (pictures are read back by
-// DecodePngPicture, picture.h).
+// Indexed PNG images as bytes, through libpng: the screenshots' and the
+// converters' one writer (the converters read pictures back with
+// DecodePngPicture, interop/picture.h).
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace brixo::interop {
+namespace brixo::png {
 
 // An image of palette indices, row by row from the top, with its colour
 // table of 8-bit levels in entry order.
@@ -33,4 +34,4 @@ std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& im
                                                           std::optional<int> transparent,
                                                           std::string* error);
 
-}  // namespace brixo::interop
+}  // namespace brixo::png
