@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "control/open_place.h"
 #include "control/run_faults.h"
 #include "control/startup.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
-#include "control/open_place.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"

@@ -45,7 +45,8 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
   return entries;
 }
 
-png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette) {
+png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale,
+                             const Palette& palette) {
   png::IndexedImage image;
   image.width = area.width() * scale;
   image.height = area.height() * scale;

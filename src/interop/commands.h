@@ -36,7 +36,8 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette);
 
 // The rectangle `area` of the frame, each pixel enlarged to scale x scale,
 // with the 256 colours of `palette`.
-png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette);
+png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale,
+                             const Palette& palette);
 
 // The whole 99 x 99 frame.
 inline constexpr Extent kWholeFrame{0, 0, kFrameSide - 1, kFrameSide - 1};
