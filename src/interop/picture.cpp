@@ -180,7 +180,8 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
   job.max_width = max_width;
   job.max_height = max_height;
   if (!RunRead(job)) {
-    *error = "damaged PNG: " + (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
+    *error = "damaged PNG: " +
+             (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
     return std::nullopt;
   }
   if (job.too_large) {
