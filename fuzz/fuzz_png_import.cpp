@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using brixo::fuzz::Require;
   std::string error;
   const std::vector<std::uint8_t> file = WithRightCrcs(data, size);
-  const std::optional<Picture> picture = DecodePngPicture(file, kFrameSide, kFrameSide, &error);
+  const std::optional<Picture> picture =
+      DecodePngPicture(file, kFrameSide, kFrameSide, format::kFrameCells, &error);
   if (!picture) {
     Require(!error.empty(), "a refused image says why");
     return 0;
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(highest >= image.palette.size(), "an image whose indices are its colours encodes");
     return 0;
   }
-  const std::optional<Picture> again = DecodePngPicture(*encoded, kFrameSide, kFrameSide, &error);
+  const std::optional<Picture> again =
+      DecodePngPicture(*encoded, kFrameSide, kFrameSide, format::kFrameCells, &error);
   Require(again && again->indexed && again->width == image.width && again->height == image.height &&
               again->indices == image.pixels && again->palette == image.palette,
           "decode, encode and decode give the same indices and colours");

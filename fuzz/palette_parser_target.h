@@ -16,8 +16,8 @@
 
 namespace brixo::fuzz {
 
-using PaletteParser = std::optional<interop::Palette> (*)(std::span<const std::uint8_t>,
-                                                          std::string*);
+using PaletteParser = std::optional<interop::ListedPalette> (*)(std::span<const std::uint8_t>,
+                                                                std::string*);
 
 // The palettes whose written file has been read back already. The writer and
 // the parser are pure functions of the palette, so a palette that read back
@@ -41,18 +41,22 @@ inline void CheckPaletteParser(PaletteParser parse, interop::PaletteFormat forma
                                const std::uint8_t* data, std::size_t size) {
   static RoundTripped round_tripped;
   std::string error;
-  const std::optional<interop::Palette> palette =
+  const std::optional<interop::ListedPalette> listed =
       parse(std::span<const std::uint8_t>(data, size), &error);
-  if (!palette) {
+  if (!listed) {
     Require(!error.empty(), "a refused palette says why");
     return;
   }
+  Require(listed->colours >= 1 && listed->colours <= interop::kPaletteEntries,
+          "a palette taken lists 1 to 256 colours");
+  const interop::Palette* palette = &listed->palette;
   Require(std::all_of(palette->begin(), palette->end(), [](std::uint8_t v) { return v <= 63; }),
           "a palette taken holds 6-bit levels");
   if (!round_tripped.Insert(*palette)) return;
   const std::vector<std::uint8_t> written = interop::WritePalette(*palette, format, "fuzz");
-  const std::optional<interop::Palette> again = parse(written, &error);
-  Require(again && *again == *palette, "a palette written in its format reads back the same");
+  const std::optional<interop::ListedPalette> again = parse(written, &error);
+  Require(again && again->palette == *palette,
+          "a palette written in its format reads back the same");
 }
 
 }  // namespace brixo::fuzz

@@ -6,8 +6,6 @@
 (function () {
   const FOLDER = '/brixo';
   const FILE_NAME = /^[^/\\\0]{1,64}\.(pac|fme|pal)$/i;
-  const SAMPLE_LIMIT = 4096;  // motion samples kept between two polls
-  const KEY_LIMIT = 64;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -17,10 +15,11 @@
   const storageNote = document.getElementById('storage-note');
   const freeSpace = document.getElementById('free-space');
 
-  // Input: the pointer as it is now, and what came since the last poll.
-  let pointer = { x: 0, y: 0, buttons: 0 };
-  let samples = [];
-  let keys = [];
+  // Input: the events delivered and not yet taken by the editor, whose
+  // input rule decides what each of its polls sees.
+  let pointer = { x: 0, y: 0, buttons: 0 };  // as last delivered
+  let events = [];
+  let eventsTaken = 0;       // events[0 .. eventsTaken - 1] are taken
   let wake = null;           // ends the editor's current wait for input
   let inputSince = null;     // time stamp of the first input not yet shown
   let handledSince = null;   // when the page's handler took that input
@@ -80,6 +79,35 @@
     }
   }
 
+  // Hands one event to the editor: a pointer sample { x, y, buttons } or a
+  // key { key }.
+  function deliver(event) {
+    events.push(event);
+    wakeEditor();
+  }
+
+  function takeEvent() {
+    if (eventsTaken === events.length) return null;
+    const event = events[eventsTaken++];
+    if (eventsTaken === events.length) {
+      events = [];
+      eventsTaken = 0;
+    }
+    return event;
+  }
+
+  // Resolves after one turn of the page's event loop (a message task, which
+  // the browser does not delay as it does nested timers).
+  const turns = new MessageChannel();
+  const turnsWaiting = [];
+  turns.port1.onmessage = () => turnsWaiting.shift()();
+  function yieldToPage() {
+    return new Promise((resolve) => {
+      turnsWaiting.push(resolve);
+      turns.port2.postMessage(0);
+    });
+  }
+
   // Notes when the first input not yet on the screen came, for the
   // input-to-picture figures (User Timing entries).
   function noteInput(event) {
@@ -97,7 +125,7 @@
     };
   }
 
-  // Keeps the pointer as it is and every motion sample since the last poll.
+  // Delivers every motion sample of a pointer event.
   function onPointer(event) {
     if (event.type === 'pointerdown') {
       canvas.setPointerCapture(event.pointerId);
@@ -106,21 +134,19 @@
     event.preventDefault();
     const rect = canvas.getBoundingClientRect();
     const buttons = event.type === 'pointercancel' ? 0 : event.buttons & 7;
-    const events = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
-    for (const e of events.length ? events : [event]) {
-      pointer = screenPoint(e, rect, buttons);
-      if (samples.length < SAMPLE_LIMIT) samples.push(pointer);
-    }
+    const coalesced = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
     noteInput(event);
-    wakeEditor();
+    for (const e of coalesced.length ? coalesced : [event]) {
+      pointer = screenPoint(e, rect, buttons);
+      deliver(pointer);
+    }
   }
   // A page that loses the focus with a button down sees no release: the
   // buttons count as released.
   window.addEventListener('blur', () => {
     if (!pointer.buttons) return;
     pointer = { ...pointer, buttons: 0 };
-    samples.push(pointer);
-    wakeEditor();
+    deliver(pointer);
   });
   for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
     canvas.addEventListener(type, onPointer);
@@ -159,9 +185,8 @@
     const code = keyCode(event);
     if (code < 0) return;
     event.preventDefault();
-    if (keys.length < KEY_LIMIT) keys.push(code);
     noteInput(event);
-    wakeEditor();
+    deliver({ key: code });
   });
 
   // Text screen -------------------------------------------------------------
@@ -365,22 +390,18 @@
       Module.callMain([]);
     },
     brixoPage: {
-      takeSample: () => samples.shift() || null,
-      takeKey: () => (keys.length ? keys.shift() : -1),
-      // After a wait in which the editor did not poll: only the pointer as
-      // it is now counts, not the clicks and keys made meanwhile.
-      dropStale: () => {
-        samples = [pointer];
-        keys = [];
-      },
+      takeEvent,
       present,
       setPointerVisible: (visible) => { document.body.dataset.pointer = visible ? 'shown' : 'hidden'; },
       setBusy: (busy) => setState(busy ? 'running' : 'waiting'),
+      // Resolves at the next event delivered, or after timeoutMs (none when
+      // negative); events delivered but not taken end it after one turn of
+      // the event loop, so the page always gets its thread back.
       waitForInput: (timeoutMs) => new Promise((resolve) => {
         // The editor has shown what the input before this wait changed.
         inputSince = null;
-        if (samples.length || keys.length) {
-          resolve();
+        if (eventsTaken < events.length) {
+          yieldToPage().then(resolve);
           return;
         }
         let timer = null;
@@ -392,6 +413,7 @@
         if (timeoutMs >= 0) timer = setTimeout(wakeEditor, timeoutMs);
         setState('waiting');
       }),
+      yieldToPage,
       folderChanged: () => folderDirty,
       flushFolder,
       freeBytes: () => freeBytes,

@@ -1,6 +1,13 @@
 // Program entry: the command line, the choice of host (window or scripted
 // headless run), and the editor's run.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -213,9 +220,30 @@ int Run(const std::vector<std::string>& args) {
   return brixo::RunEditor(*editor, open_pack);
 }
 
+// The standard streams as the program expects them, whatever its parent
+// left: a descriptor 0, 1 or 2 that is closed is opened on /dev/null, so
+// that no file the program opens later (a display connection, a pack) takes
+// its number and receives console text. A pipe without a reader does not
+// end the program: SIGPIPE is ignored, the write fails, and the console
+// stops writing while the editor goes on.
+void SetUpStandardStreams() {
+#ifndef _WIN32
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetUpStandardStreams();
   // export, import and palette are tools beside the editor, not editor runs.
   if (argc >= 2 && brixo::IsInteropCommand(argv[1])) return brixo::RunInteropCommand(argc, argv);
   try {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fileio/file_rules.h"
 #include "interop/named_files.h"
 
 namespace brixo {
@@ -26,7 +27,8 @@ std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) 
       return std::nullopt;
     }
     if (!fs::is_regular_file(path, ec)) {
-      *error = place + ": no such file";
+      *error = place + ": " + fileio::DescribeName(place) +
+               (fs::exists(path, ec) ? ", not a regular file" : "");
       return std::nullopt;
     }
     folder = path.parent_path();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,25 +28,88 @@ std::string RealPath(const std::string& path) {
   return real ? std::string(real.get()) : std::string();
 }
 
-bool Fail(Failure* why, Refusal refusal, int error = 0) {
-  if (why != nullptr) *why = Failure{refusal, error};
+bool Fail(Failure* why, Refusal refusal, int error = 0, EntryKind kind = EntryKind::kUnknown) {
+  if (why != nullptr) *why = Failure{refusal, error, kind};
   return false;
 }
 
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kRegular;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  if (S_ISFIFO(mode)) return EntryKind::kFifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return EntryKind::kDevice;
+  if (S_ISSOCK(mode)) return EntryKind::kSocket;
+  if (S_ISLNK(mode)) return EntryKind::kLink;
+  return EntryKind::kUnknown;
+}
+
+// Bits that let someone other than the owner change a folder's entries.
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
 }  // namespace
+
+EntryKind KindAt(const std::string& path, bool follow_links) {
+  struct stat st {};
+  const int rc = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (rc != 0)
+    return errno == ENOENT || errno == ENOTDIR ? EntryKind::kMissing : EntryKind::kUnknown;
+  return KindOf(st.st_mode);
+}
+
+std::string DescribeKind(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kMissing:
+      return "no file";
+    case EntryKind::kRegular:
+      return "a regular file";
+    case EntryKind::kDirectory:
+      return "a directory";
+    case EntryKind::kFifo:
+      return "a FIFO (named pipe)";
+    case EntryKind::kDevice:
+      return "a device";
+    case EntryKind::kSocket:
+      return "a socket";
+    case EntryKind::kLink:
+      return "a symbolic link";
+    case EntryKind::kUnknown:
+      break;
+  }
+  return "not a regular file";
+}
+
+std::string DescribeName(const std::string& path) {
+  const EntryKind entry = KindAt(path, false);
+  if (entry == EntryKind::kMissing) return "no such file";
+  if (entry != EntryKind::kLink) return DescribeKind(entry);
+  const EntryKind end = KindAt(path, true);
+  if (end == EntryKind::kMissing) return "a symbolic link that leads to no file";
+  return "a symbolic link to " + DescribeKind(end);
+}
 
 std::string Failure::Describe() const {
   switch (refusal) {
     case Refusal::kNone:
       return "no failure";
     case Refusal::kLinkOutside:
-      return "a symbolic link that leads to no file";
+      if (kind == EntryKind::kMissing || kind == EntryKind::kUnknown) {
+        return "a symbolic link that leads to no file";
+      }
+      if (kind == EntryKind::kRegular) return "a symbolic link that leads out of the folder";
+      return "a symbolic link to " + DescribeKind(kind) + ", not to a regular file";
     case Refusal::kNotRegular:
-      return "not a regular file";
+      return kind == EntryKind::kUnknown ? DescribeKind(kind)
+                                         : DescribeKind(kind) + ", not a regular file";
     case Refusal::kNotWritable:
       return "the file is read-only (its permissions forbid writing)";
     case Refusal::kSystem:
       return std::strerror(error);
+    case Refusal::kLink:
+      return "a symbolic link, which is never followed here";
+    case Refusal::kForeign:
+      return "a file of another user";
+    case Refusal::kTooLarge:
+      return "larger than the format can hold";
   }
   return "unknown failure";
 }
@@ -59,21 +123,31 @@ bool FindDestination(std::string_view name, Reach reach, Destination* out, Failu
     return true;
   }
   if (S_ISREG(entry.st_mode)) {
+    if (reach == Reach::kPrivate && entry.st_uid != ::geteuid()) {
+      return Fail(why, Refusal::kForeign, 0, EntryKind::kRegular);
+    }
     *out = Destination{given, true, false};
     return true;
   }
-  if (!S_ISLNK(entry.st_mode)) return Fail(why, Refusal::kNotRegular);
+  if (!S_ISLNK(entry.st_mode)) return Fail(why, Refusal::kNotRegular, 0, KindOf(entry.st_mode));
+  if (reach == Reach::kPrivate) return Fail(why, Refusal::kLink, 0, EntryKind::kLink);
 
   // A link: the file at the end of it must be there and be a regular file
   // (for the folder, one of the same directory).
   const std::string end = RealPath(given);
   struct stat target {};
-  if (end.empty() || ::stat(end.c_str(), &target) != 0) return Fail(why, Refusal::kLinkOutside);
+  if (end.empty() || ::stat(end.c_str(), &target) != 0) {
+    return Fail(why, Refusal::kLinkOutside, 0, EntryKind::kMissing);
+  }
+  if (!S_ISREG(target.st_mode)) {
+    return Fail(why, Refusal::kLinkOutside, 0, KindOf(target.st_mode));
+  }
   if (reach == Reach::kFolder) {
     const std::string folder = RealPath(DirectoryOf(given));
-    if (folder.empty() || DirectoryOf(end) != folder) return Fail(why, Refusal::kLinkOutside);
+    if (folder.empty() || DirectoryOf(end) != folder) {
+      return Fail(why, Refusal::kLinkOutside, 0, EntryKind::kRegular);
+    }
   }
-  if (!S_ISREG(target.st_mode)) return Fail(why, Refusal::kLinkOutside);
   *out = Destination{end, true, true};
   return true;
 }
@@ -92,19 +166,33 @@ int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why) {
     Fail(why, Refusal::kSystem, ENOENT);
     return -1;
   }
-  // The folder's files are opened at the end of their links, never through one.
-  const int extra = reach == Reach::kFolder ? O_NOFOLLOW : 0;
-  const int fd = ::open(destination.path.c_str(), flags | extra | O_CLOEXEC);
+  // The folder's files are opened at the end of their links, never through
+  // one, and private files never through a link at all.
+  const int extra = reach == Reach::kAnywhere ? 0 : O_NOFOLLOW;
+  const int fd = ::open(destination.path.c_str(), flags | extra | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    Fail(why, errno == ELOOP ? Refusal::kLinkOutside : Refusal::kSystem, errno);
+    if (errno == ELOOP) {
+      Fail(why, reach == Reach::kPrivate ? Refusal::kLink : Refusal::kLinkOutside, errno,
+           EntryKind::kLink);
+    } else {
+      Fail(why, Refusal::kSystem, errno);
+    }
     return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const EntryKind kind = KindOf(st.st_mode);
     ::close(fd);
-    Fail(why, Refusal::kNotRegular);
+    Fail(why, Refusal::kNotRegular, 0, kind);
     return -1;
   }
+  if (reach == Reach::kPrivate && st.st_uid != ::geteuid()) {
+    ::close(fd);
+    Fail(why, Refusal::kForeign, 0, EntryKind::kRegular);
+    return -1;
+  }
+  // A regular file: reads and writes wait for the disk as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -125,6 +213,71 @@ std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd) {
   }
   ::close(fd);
   return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadAtMostAndClose(int fd, std::size_t limit,
+                                                            Failure* why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    Fail(why, Refusal::kSystem, errno);
+    ::close(fd);
+    return std::nullopt;
+  }
+  // The length a file claims is only a first look: a file may grow while it
+  // is read, so the read itself stops one byte past the limit.
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) {
+    Fail(why, Refusal::kTooLarge);
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (bytes.size() > limit) break;
+      bytes.resize(std::min(limit + 1, 2 * bytes.size()));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      Fail(why, Refusal::kSystem, errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (done > limit) {
+    Fail(why, Refusal::kTooLarge);
+    return std::nullopt;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+std::string PrivateFolderFault(const std::string& dir) {
+  const std::string real = RealPath(dir);
+  if (real.empty()) return std::string("it cannot be found: ") + std::strerror(errno);
+  struct stat st {};
+  if (::stat(real.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "it is " + DescribeKind(KindOf(st.st_mode)) + ", not a folder";
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me) return "it belongs to another user";
+  if ((st.st_mode & kOthersWrite) != 0) return "others may write in it (its mode lets them)";
+  // Every folder above: the user's or the superuser's, and closed to others
+  // unless sticky.
+  for (std::string up = DirectoryOf(real); !up.empty() && up != real;) {
+    struct stat above {};
+    if (::stat(up.c_str(), &above) != 0) return up + ": " + std::strerror(errno);
+    if (above.st_uid != me && above.st_uid != 0) return up + " belongs to another user";
+    if ((above.st_mode & kOthersWrite) != 0 && (above.st_mode & S_ISVTX) == 0) {
+      return "others may replace it: they may write in " + up;
+    }
+    if (up == "/") break;
+    up = DirectoryOf(up);
+  }
+  return {};
 }
 
 }  // namespace brixo::fileio

@@ -57,13 +57,27 @@ bool Fail(Failure* why, Refusal refusal, int error = 0) {
 
 }  // namespace
 
+namespace {
+
+// The most bytes a name in a folder may have (NAME_MAX of the common file
+// systems), and the part of a target's name its temporary keeps: all of it
+// unless the temporary's dot, mark and digits would take it past that.
+constexpr std::size_t kLongestName = 255;
+std::string_view TemporaryStem(std::string_view base) {
+  return base.substr(0, kLongestName - 1 - kTemporaryMark.size() - kSuffixDigits);
+}
+
+}  // namespace
+
 std::string TemporaryName(const std::string& target, std::string_view suffix) {
   const std::string dir = DirectoryOf(target);
   const std::string prefix = target.find('/') == std::string::npos ? "" : dir + "/";
-  return prefix + "." + BaseOf(target) + std::string(kTemporaryMark) + std::string(suffix);
+  return prefix + "." + std::string(TemporaryStem(BaseOf(target))) + std::string(kTemporaryMark) +
+         std::string(suffix);
 }
 
-bool IsTemporaryFor(std::string_view entry, std::string_view base) {
+bool IsTemporaryFor(std::string_view entry, std::string_view whole_base) {
+  const std::string_view base = TemporaryStem(whole_base);
   const std::size_t head = 1 + base.size() + kTemporaryMark.size();
   if (entry.size() != head + kSuffixDigits || entry[0] != '.') return false;
   if (entry.substr(1, base.size()) != base) return false;
@@ -124,7 +138,7 @@ std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach
   for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
     temporary = TemporaryName(destination.path, RandomSuffix());
     fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                destination.exists ? kPrivateMode : kNewFileMode);
+                destination.exists || reach == Reach::kPrivate ? kPrivateMode : kNewFileMode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -136,7 +150,14 @@ std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach
   ::flock(fd, LOCK_EX | LOCK_NB);
   const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   Replacement replacement(destination.path, temporary, destination.exists, fd, lock_fd);
-  if (destination.exists) {
+  if (reach == Reach::kPrivate) {
+    // The program's own files stay the user's alone, whatever an older
+    // version left.
+    if (::fchmod(fd, kPrivateMode) != 0) {
+      Fail(why, Refusal::kSystem, errno);
+      return std::nullopt;
+    }
+  } else if (destination.exists) {
     // The group first: a change of group may clear the set-id bits.
     [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(fd, old.st_mode & kPermissionBits) != 0) {

@@ -23,7 +23,8 @@ class Replacement {
   // temporary file is created with O_CREAT | O_EXCL under an unguessable
   // hidden name in the target's directory, with the old file's permission
   // bits and (where the user may set it) its group; a new file gets 0666
-  // less the umask. Nothing, with *why set, when it cannot start.
+  // less the umask, and a private file (Reach::kPrivate) always 0600.
+  // Nothing, with *why set, when it cannot start.
   static std::optional<Replacement> Begin(std::string_view name, Reach reach, Failure* why);
 
   Replacement(Replacement&& other) noexcept;
@@ -61,7 +62,8 @@ class Replacement {
 };
 
 // The hidden name of a temporary file for `target` ("dir/.NAME.brixo-"
-// followed by 16 hex digits); `suffix` is those digits.
+// followed by 16 hex digits); `suffix` is those digits. A NAME so long that
+// the temporary's name would pass 255 bytes is cut to fit.
 std::string TemporaryName(const std::string& target, std::string_view suffix);
 // Whether `entry` (a name in the target's directory) is a temporary of this
 // form for the file named `base`.

@@ -1,13 +1,18 @@
 #include "history/recovery.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,12 +26,44 @@
 
 namespace brixo {
 
+// The lock of the recovery file this run keeps: an empty file beside it,
+// held with flock for as long as the editor runs. The system releases it
+// when the process ends, however it ends, so a lock that can be taken
+// belongs to no live editor. A run that ends with no recovery file left
+// removes the lock file too, while it still holds the lock. It also
+// remembers whether a failed write has been reported, so that the user
+// hears of it once.
+struct RecoveryLock {
+  RecoveryLock(int fd_, std::string path_) : fd(fd_), path(std::move(path_)) {}
+  ~RecoveryLock() {
+    struct stat st {};
+    if (!file.empty() && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  RecoveryLock(const RecoveryLock&) = delete;
+  RecoveryLock& operator=(const RecoveryLock&) = delete;
+  const int fd;
+  const std::string path;  // the lock file
+  std::string file;        // the recovery file it guards, once it is known
+  std::atomic<bool> write_failure_told{false};
+};
+
 namespace {
 
+// One line on stderr about the recovery layer.
+void Note(const std::string& text) { std::fprintf(stderr, "brixo: %s\n", text.c_str()); }
+
 // Replaces the recovery file with `file`; an image that could not be packed
-// leaves the file as it was.
-void Write(const std::string& path, const std::vector<std::uint8_t>& file) {
-  if (!file.empty()) ReplaceFileSafely(path, file);
+// leaves the file as it was. The first failure of the run is reported.
+void Write(const std::string& path, const std::vector<std::uint8_t>& file, RecoveryLock* lock) {
+  if (file.empty()) return;
+  fileio::Failure why;
+  if (ReplaceFileSafely(path, file, &why)) return;
+  if (lock != nullptr && lock->write_failure_told.exchange(true)) return;
+  Note("the recovery file " + path + " cannot be written (" + why.Describe() +
+       "); unsaved work is not kept until it can be");
 }
 
 }  // namespace
@@ -51,8 +88,11 @@ std::vector<std::uint8_t> EncodePackedWork(const std::string& folder,
 // Writes the latest packed work image handed to it, on a thread of its own: a
 // newer image replaces one not yet written, so writes never queue up.
 struct RecoveryWriter {
-  explicit RecoveryWriter(std::string path_, std::string folder_)
-      : path(std::move(path_)), folder(std::move(folder_)), thread([this] { Run(); }) {}
+  RecoveryWriter(std::string path_, std::string folder_, std::shared_ptr<RecoveryLock> lock_)
+      : path(std::move(path_)),
+        folder(std::move(folder_)),
+        file_lock(std::move(lock_)),
+        thread([this] { Run(); }) {}
   ~RecoveryWriter() {
     {
       std::lock_guard lock(mutex);
@@ -96,7 +136,7 @@ struct RecoveryWriter {
       has_pending = false;
       busy = true;
       lock.unlock();
-      Write(path, EncodePackedWork(folder, image));
+      Write(path, EncodePackedWork(folder, image), file_lock.get());
       lock.lock();
       busy = false;
       idle.notify_all();
@@ -105,6 +145,7 @@ struct RecoveryWriter {
 
   const std::string path;
   const std::string folder;
+  const std::shared_ptr<RecoveryLock> file_lock;
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable idle;
@@ -117,16 +158,29 @@ struct RecoveryWriter {
 
 namespace {
 
-// The recovery file's name for a working folder: a 64-bit FNV-1a hash of its
-// absolute path in hexadecimal (the path itself is inside the file).
-std::string FileNameFor(const std::string& folder) {
+// Recovery files one working folder may have at once: one per editor
+// running on it.
+constexpr int kFilesPerFolder = 8;
+// Times a lock is taken again when its file was removed under it.
+constexpr int kLockRetries = 16;
+
+// The recovery file's name for a working folder, less its extension: a
+// 64-bit FNV-1a hash of its absolute path in hexadecimal (the path itself is
+// inside the file), and for the second and later editors on the same folder
+// "-2" and up.
+std::string FileStemFor(const std::string& folder, int editor) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (const char c : folder) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3ULL;
   }
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx.rec", static_cast<unsigned long long>(hash));
+  char name[40];
+  if (editor == 0) {
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+  } else {
+    std::snprintf(name, sizeof name, "%016llx-%d", static_cast<unsigned long long>(hash),
+                  editor + 1);
+  }
   return name;
 }
 
@@ -137,6 +191,63 @@ bool MakeFolder(const std::string& dir) {
   const std::size_t slash = dir.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolder(dir.substr(0, slash))) return false;
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Why the folder cannot hold recovery files, or "" when it can: it is made
+// when missing, and must then be the user's alone.
+std::string FolderFault(const std::string& dir) {
+  if (!MakeFolder(dir)) {
+    const int error = errno;
+    const fileio::EntryKind kind = fileio::KindAt(dir, true);
+    if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kDirectory) {
+      return "it is " + fileio::DescribeKind(kind) + ", not a folder";
+    }
+    return std::string("it cannot be made: ") + std::strerror(error);
+  }
+  return fileio::PrivateFolderFault(dir);
+}
+
+// The outcome of taking a lock.
+struct Taken {
+  std::shared_ptr<RecoveryLock> lock;  // null when none was taken
+  std::string fault;                   // why, when the folder refused it
+};
+
+// Takes the lock of the first of the folder's recovery files whose editor is
+// gone; `stem` becomes that file's name less its extension.
+Taken TakeLock(const std::string& dir, const std::string& folder, std::string* stem) {
+  int retries = 0;
+  for (int editor = 0; editor < kFilesPerFolder; ++editor) {
+    const std::string name = FileStemFor(folder, editor);
+    const std::string path = dir + "/" + name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+      const fileio::EntryKind kind = fileio::KindAt(path, false);
+      if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kRegular) {
+        return {nullptr, path + " is " + fileio::DescribeKind(kind)};
+      }
+      return {nullptr, std::string("no file can be made in it: ") + std::strerror(errno)};
+    }
+    auto lock = std::make_shared<RecoveryLock>(fd, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      return {nullptr, path + " is not a file of this user"};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;  // its editor is running
+    // The lock counts only while the name still leads to the file locked: an
+    // editor that ended may have removed it just before.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+      if (++retries < kLockRetries) --editor;
+      continue;
+    }
+    *stem = name;
+    return {std::move(lock), {}};
+  }
+  return {nullptr, std::to_string(kFilesPerFolder) + " other editors keep recovery files for " +
+                       folder + " in it"};
 }
 
 // The working folder's absolute path; "" when it cannot be named.
@@ -182,10 +293,26 @@ std::string DefaultRecoveryFolder() {
 
 void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background) {
   RecoveryState& r = ed.recovery;
-  r.enabled = !folder.empty();
+  r.enabled = true;
   r.ask = ask;
   r.background = background;
   r.path = folder;  // the folder until start-up names the file in it
+}
+
+std::optional<std::vector<std::uint8_t>> ReadRecoveryImage(std::span<const std::uint8_t> file,
+                                                           const std::string& folder) {
+  auto image = DecodeRecovery(file, folder, work_image::kBytes);
+  if (!image || !IsSoundWorkImage(*image)) return std::nullopt;
+  return image;
+}
+
+void RestoreRecoveredWork(Editor& ed, std::span<const std::uint8_t> image) {
+  const WorkParts all = AllWorkParts();
+  RestoreWork(ed, image, all);
+  ShowWork(ed, all);
+  DrawTitleField(ed, ed.files.PacTitle);
+  ShowRestoredColour(ed);
+  ed.recovery.unsaved = true;
 }
 
 void OfferRecovery(Editor& ed) {
@@ -193,30 +320,46 @@ void OfferRecovery(Editor& ed) {
   if (!r.enabled) return;
   const std::string dir = r.path;
   r.folder = WorkingFolder();
-  if (r.folder.empty() || !MakeFolder(dir)) {
-    r.enabled = false;  // nowhere to keep it: the editor runs without
-    return;
+  // Nowhere to keep it: the editor runs without, and says so once.
+  auto off = [&](const std::string& why) {
+    Note("recovery of unsaved work is off: " + why);
+    r.enabled = false;
+    r.folder.clear();
+    r.writer.reset();
+    r.lock.reset();
+  };
+  if (dir.empty()) return off("neither XDG_STATE_HOME nor HOME names a folder to keep it in");
+  if (r.folder.empty()) return off("the working folder cannot be named");
+  if (const std::string fault = FolderFault(dir); !fault.empty()) {
+    return off("the state folder " + dir + " is refused: " + fault);
   }
-  r.path = dir + "/" + FileNameFor(r.folder);
+  std::string stem;
+  Taken taken = TakeLock(dir, r.folder, &stem);
+  if (!taken.lock) return off("the state folder " + dir + " is refused: " + taken.fault);
+  r.lock = std::move(taken.lock);
+  r.path = dir + "/" + stem + ".rec";
+  r.lock->file = r.path;
   r.saves_seen = ed.files.PacWrites;
-  if (r.background) r.writer = std::make_shared<RecoveryWriter>(r.path, r.folder);
 
-  const auto file = ReadWholeFile(r.path);
+  fileio::Failure why;
+  const auto file = ReadPrivateFile(r.path, LargestRecoveryFile(work_image::kBytes), &why);
+  if (!file && why.refusal != fileio::Refusal::kSystem &&
+      why.refusal != fileio::Refusal::kTooLarge) {
+    // A link, a FIFO, a device, a folder or another user's file where the
+    // recovery file belongs: left alone, and nothing is written in its place.
+    return off("the recovery file " + r.path + " is left alone: " + why.Describe());
+  }
+  if (r.background) r.writer = std::make_shared<RecoveryWriter>(r.path, r.folder, r.lock);
   if (!file) return;
-  const auto image = DecodeRecovery(*file, r.folder, work_image::kBytes);
-  if (!image) return;  // torn or foreign: never offered, replaced by the next change
+  const auto image = ReadRecoveryImage(*file, r.folder);
+  if (!image) return;  // torn, foreign or unsound: never offered, replaced by the next change
   if (r.ask) {
     if (ConfirmDialog(ed, "Restore?", "UNSAVED WORK") != Answer::kYes) {
       r.declined = true;
       return;
     }
   }
-  const WorkParts all = AllWorkParts();
-  RestoreWork(ed, *image, all);
-  ShowWork(ed, all);
-  DrawTitleField(ed, ed.files.PacTitle);
-  ShowRestoredColour(ed);
-  r.unsaved = true;
+  RestoreRecoveredWork(ed, *image);
 }
 
 void WorkChanged(Editor& ed) {
@@ -234,7 +377,7 @@ void WorkChanged(Editor& ed) {
   if (r.writer) {
     r.writer->Hand(packed);
   } else {
-    Write(r.path, EncodePackedWork(r.folder, packed));
+    Write(r.path, EncodePackedWork(r.folder, packed), r.lock.get());
   }
 }
 

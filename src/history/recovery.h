@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,13 +26,29 @@ std::vector<std::uint8_t> EncodePackedWork(const std::string& folder,
                                            std::span<const std::uint8_t> packed);
 
 // Turns recovery on for this run, with the files in `folder`: asking before
-// a restore or not, and writing on a thread of its own or at once.
+// a restore or not, and writing on a thread of its own or at once. Start-up
+// checks the folder; one that cannot be made, or that someone else could
+// change, turns recovery off again with a line on stderr.
 void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background);
 
-// At start-up, before the main loop: finds the working folder's recovery
-// file and, when it is sound, asks "UNSAVED WORK / Restore?" (or restores
-// without asking). Yes puts the work back, still unsaved; No leaves the
-// file until the next change replaces it.
+// The work image a recovery file holds for the working folder `folder`,
+// when the file is whole and every field of the image is in its range
+// (IsSoundWorkImage); nothing otherwise.
+std::optional<std::vector<std::uint8_t>> ReadRecoveryImage(std::span<const std::uint8_t> file,
+                                                           const std::string& folder);
+// Puts a sound work image back into the editor, on the screen too; the work
+// counts as unsaved.
+void RestoreRecoveredWork(Editor& ed, std::span<const std::uint8_t> image);
+
+// At start-up, before the main loop: takes the lock of the first of the
+// working folder's recovery files whose editor is gone (so that a second
+// editor on the folder keeps a file of its own and never offers the first
+// one's), and, when that file is sound, asks "UNSAVED WORK / Restore?" (or
+// restores without asking). Yes puts the work back, still unsaved; No
+// leaves the file until the next change replaces it. Where the state folder
+// is not the user's alone, or something other than the user's own regular
+// file stands in the recovery file's place, recovery is off for the run and
+// stderr says why, once.
 void OfferRecovery(Editor& ed);
 
 // The work changed (a step, an undo, a redo): the recovery file follows, or,

@@ -137,7 +137,13 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
   return image;
 }
 
+std::size_t LargestRecoveryFile(std::size_t image_bytes) {
+  return kRecoveryHeaderBytes + kLongestFolder + compressBound(static_cast<uLong>(image_bytes));
+}
+
 #else
+
+std::size_t LargestRecoveryFile(std::size_t) { return kRecoveryHeaderBytes; }
 
 // Built without zlib (the web edition), the program writes no recovery file
 // and takes none as sound.
@@ -157,15 +163,16 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
 
 #endif
 
-bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
-  fileio::Failure why;
-  return fileio::ReplaceWhole(path, fileio::Reach::kAnywhere, bytes, &why);
+bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
+                       fileio::Failure* why) {
+  return fileio::ReplaceWhole(path, fileio::Reach::kPrivate, bytes, why);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::vector<std::uint8_t>> ReadPrivateFile(const std::string& path, std::size_t limit,
+                                                         fileio::Failure* why) {
+  const int fd = fileio::OpenExisting(path, fileio::Reach::kPrivate, O_RDONLY, why);
   if (fd < 0) return std::nullopt;
-  return fileio::ReadAllAndClose(fd);
+  return fileio::ReadAtMostAndClose(fd, limit, why);
 }
 
 }  // namespace brixo

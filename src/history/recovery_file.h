@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/file_rules.h"
+
 namespace brixo {
 
 inline constexpr std::size_t kRecoveryHeaderBytes = 8 + 2 + 4 + 4 + 4 + 4;
@@ -36,12 +38,22 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
                                                         std::string_view folder,
                                                         std::size_t image_bytes);
 
+// The longest file that can hold a work image of `image_bytes`: the header,
+// the longest folder name and the image as zlib packs it at its worst.
+std::size_t LargestRecoveryFile(std::size_t image_bytes);
+
 // Writes `bytes` to `path` so that a crash at any point leaves either the
 // old file or the new one, by the program's one crash-safe replace; a
-// temporary that a killed write left is removed by the next write. false
-// (and no temporary file) on a failure.
-bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+// temporary that a killed write left is removed by the next write. The name
+// is never followed through a link, and only a regular file of this user is
+// replaced; the file is the user's alone (0600). false (and no temporary
+// file) on a failure, with *why set.
+bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
+                       fileio::Failure* why);
+// The whole file at `path` when it is a regular file of this user, reached
+// without a link and at most `limit` bytes long; the open never blocks.
+// Nothing, with *why set, otherwise (ENOENT when there is no file).
+std::optional<std::vector<std::uint8_t>> ReadPrivateFile(const std::string& path, std::size_t limit,
+                                                         fileio::Failure* why);
 
 }  // namespace brixo

@@ -76,6 +76,17 @@ struct WorkParts {
   void Mark(std::size_t offset, std::size_t length);
 };
 
+// Whether `image` (work_image::kBytes) holds only values the editor can
+// hold, field by field: every stored picture a whole capture of the preview
+// square with its spare bytes 0, every stored cell and every cell of the
+// frame being edited a colour 0..255 (the words past the frame 0), the slot
+// records' extents inside the frame and in order, their block sizes ones a
+// frame can have, InUse 0 or 1 and FrameCount their count, every level of
+// the palettes and the display 0..63, CurrentFrame 1..32, FileNumber 1..200
+// and FoundPacNumber 0..200. An image that fails any check is restored in
+// no part: it was not written by this editor.
+bool IsSoundWorkImage(std::span<const std::uint8_t> image);
+
 // Fills `out` (work_image::Chunk(c).size bytes) with chunk c of the live work.
 void CaptureChunk(Editor& ed, std::size_t c, std::span<std::uint8_t> out);
 // Writes the marked parts of `image` back into the live editor (no drawing).

@@ -1,6 +1,7 @@
 #include "interop/cli.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,20 @@ int RunInteropCommand(int argc, char** argv) {
     return interop::kExitUsage;
   }
   const std::string_view command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "export") return interop::RunExport(args);
-  if (command == "import") return interop::RunImport(args);
-  return interop::RunPalette(args);
+  // The inputs are bounded by what their formats hold, so this is rare; it
+  // still ends in a message and a failure, never an abort. Nothing has been
+  // written: every output is written only once all of it is in memory.
+  try {
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "export") return interop::RunExport(args);
+    if (command == "import") return interop::RunImport(args);
+    return interop::RunPalette(args);
+  } catch (const std::bad_alloc&) {
+    const std::string line =
+        "brixo " + std::string(command) + ": out of memory; nothing was written\n";
+    std::fputs(line.c_str(), stderr);
+    return interop::kExitFailure;
+  }
 }
 
 }  // namespace brixo

@@ -19,6 +19,20 @@ std::uint32_t Key(const Colour& c) {
   return static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
 }
 
+// The key of the 6-bit colour an 8-bit colour becomes, as 'brixo palette'
+// converts its levels.
+std::uint32_t SixBitKey(const Colour& c) {
+  return Key({ToSixBit(c[0]), ToSixBit(c[1]), ToSixBit(c[2])});
+}
+
+// The key of palette entry i's 6-bit levels.
+std::uint32_t EntryKey(const Palette& palette, std::size_t i) {
+  constexpr std::uint8_t kShown = 63;  // the display takes a level's low six bits
+  return Key({static_cast<std::uint8_t>(palette[3 * i] & kShown),
+              static_cast<std::uint8_t>(palette[3 * i + 1] & kShown),
+              static_cast<std::uint8_t>(palette[3 * i + 2] & kShown)});
+}
+
 std::array<Colour, kEntries> EightBit(const Palette& palette) {
   std::array<Colour, kEntries> colours{};
   for (std::size_t i = 0; i < kEntries; ++i) {
@@ -108,9 +122,11 @@ Matched MatchColours(const Picture& picture, const Palette& palette, const Match
     return out;
   }
   const std::array<Colour, kEntries> entries = EightBit(palette);
+  // Exact matches are found by the 6-bit colour: a colour stands for the
+  // entry that its conversion to 6 bits gives.
   ColourTable lowest(kEntries);
   for (std::size_t i = 0; i < kEntries; ++i) {
-    const std::uint32_t key = Key(entries[i]);
+    const std::uint32_t key = EntryKey(palette, i);
     const std::size_t at = lowest.Find(key);
     if (!lowest.Holds(at)) lowest.Put(at, key, static_cast<std::uint8_t>(i));
   }
@@ -134,10 +150,12 @@ Matched MatchColours(const Picture& picture, const Palette& palette, const Match
       continue;
     }
     const Colour colour{pixel[0], pixel[1], pixel[2]};
-    if (picture.indexed && entries[picture.indices[p]] == colour) {
+    const std::uint32_t six_bit = SixBitKey(colour);
+    if (picture.indexed && EntryKey(palette, picture.indices[p]) == six_bit) {
       out.indices[p] = picture.indices[p];
       continue;
     }
+    // The nearest entry depends on the 8-bit colour itself.
     const std::uint32_t key = Key(colour);
     if (key == last_key) {
       out.indices[p] = last_index;
@@ -146,7 +164,7 @@ Matched MatchColours(const Picture& picture, const Palette& palette, const Match
       continue;
     }
     last_key = key;
-    if (const std::size_t at = lowest.Find(key); lowest.Holds(at)) {
+    if (const std::size_t at = lowest.Find(six_bit); lowest.Holds(at)) {
       out.indices[p] = last_index = lowest.Value(at);
       last_found = Found::kExact;
       continue;

@@ -42,8 +42,10 @@ inline constexpr std::size_t kShownUnmatched = 4;
 
 // Turns each pixel into an index of `palette` (6-bit levels). A fully
 // see-through pixel (alpha 0) takes rules.transparent. Any other pixel
-// matches an entry whose 8-bit colour (v << 2) | (v >> 4) equals its own,
-// alpha aside: an indexed picture's index is kept when that entry matches,
+// matches an entry whose 6-bit levels equal its own colour's converted as
+// 'brixo palette' converts them ((v * 63 + 127) / 255), alpha aside, so a
+// palette's own colours, written in 8 bits by any tool, come back as their
+// own entries: an indexed picture's index is kept when that entry matches,
 // else the lowest matching entry is taken. With rules.keep_indices an indexed
 // picture's indices are taken unchanged. With rules.nearest a colour without
 // a match takes the entry at the least squared distance in 8-bit red, green

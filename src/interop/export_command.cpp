@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "format/fme.h"
 #include "format/palette.h"
 #include "interop/commands.h"
 #include "interop/export_plan.h"
@@ -11,6 +12,7 @@
 #include "interop/fme_model.h"
 #include "interop/named_files.h"
 #include "interop/options.h"
+#include "interop/pack_file.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -58,6 +60,8 @@ constexpr std::string_view kHelp =
     "  --force             replace output files that exist\n"
     "  --help              show this help\n"
     "\n"
+    "Files only: '-' is refused as a name, not taken as standard input or output\n"
+    "(./- names a file called -).\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{
@@ -169,13 +173,8 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   source.name = name;
   source.stem = StemName(name);
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  if (!bytes) {
-    ReportFailure(kCommand, name, error);
-    return std::nullopt;
-  }
   if (kind == SourceKind::kPack) {
-    std::optional<PackReading> reading = DecodePack(*bytes, &error);
+    std::optional<PackReading> reading = ReadPackFile(name, &error);
     if (!reading) {
       ReportFailure(kCommand, name, error);
       return std::nullopt;
@@ -185,6 +184,14 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
     source.pack = std::move(reading->pack);
     return source;
   }
+  // The reader passes over what follows the largest frame file.
+  bool longer = false;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileStart(name, format::kLargestFmeBytes, &longer, &error);
+  if (!bytes) {
+    ReportFailure(kCommand, name, error);
+    return std::nullopt;
+  }
   const std::optional<Frame> frame = DecodeFme(*bytes, &error);
   if (!frame) {
     ReportFailure(kCommand, name, error);
@@ -192,7 +199,9 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   }
   source.single_frame = true;
   source.pack.slots[0] = *frame;
-  const std::optional<Palette> colours = palette ? palette : StartupPalette(kCommand);
+  // As the editor started in the frame file's folder would have it.
+  const std::optional<Palette> colours =
+      palette ? palette : StartupPalette(kCommand, std::filesystem::path(name).parent_path());
   if (!colours) return std::nullopt;
   source.pack.palette = *colours;
   return source;
@@ -245,8 +254,10 @@ int RunExport(const std::vector<std::string>& arguments) {
 
   std::optional<Palette> palette;
   if (const auto palette_name = args->Value("--palette")) {
-    palette = LoadPaletteFile(kCommand, ResolveName(*palette_name));
-    if (!palette) return kExitFailure;
+    const std::optional<PaletteReading> named =
+        LoadPaletteFile(kCommand, ResolveName(*palette_name));
+    if (!named) return kExitFailure;
+    palette = named->palette;
   }
 
   std::vector<Output> outputs;
@@ -255,17 +266,23 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (choices->gif || choices->sheet || choices->crop) {
       return ReportUsage(kCommand, "a palette has no frames: it takes --png DIR or --thumbnail");
     }
-    if (!palette) palette = LoadPaletteFile(kCommand, name);
-    if (!palette) return kExitFailure;
-    constexpr int kPaletteSide = 16;
+    if (!palette) {
+      const std::optional<PaletteReading> own = LoadPaletteFile(kCommand, name);
+      if (!own) return kExitFailure;
+      palette = own->palette;
+    }
     const std::string path =
         choices->thumbnail
             ? *choices->thumbnail
             : (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();
-    const int scale =
-        choices->thumbnail ? std::max(1, choices->thumbnail_size / kPaletteSide) : choices->scale;
+    // A thumbnail is never larger than --size: below 16 pixels it shows every
+    // k-th entry.
+    const int size = choices->thumbnail_size;
+    const int side = !choices->thumbnail   ? kPaletteSide * choices->scale
+                     : size < kPaletteSide ? size
+                                           : kPaletteSide * (size / kPaletteSide);
     std::optional<Output> image =
-        PlanPaletteImage(*palette, path, scale, choices->transparent, &error);
+        PlanPaletteImage(*palette, path, side, choices->transparent, &error);
     if (!image) return ReportFailure(kCommand, name, error);
     outputs.push_back(std::move(*image));
   } else {
@@ -286,8 +303,9 @@ int RunExport(const std::vector<std::string>& arguments) {
   // A thumbnailer names a file for the thumbnail to take, often one that exists.
   const int status = WriteOutputs(outputs, *choices, force || choices->thumbnail.has_value());
   if (status == kExitSuccess && damaged) {
-    return ReportFailure(kCommand, name,
-                         "frame records were passed over; only the frames read were exported");
+    return ReportFailure(
+        kCommand, name,
+        "the pack was not read whole (see above); only the frames read were exported");
   }
   return status;
 }

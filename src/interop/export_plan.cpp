@@ -206,16 +206,16 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
   return Output{path, std::move(*bytes)};
 }
 
-std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,
+std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int side,
                                        std::optional<int> transparent, std::string* error) {
-  constexpr int kSide = 16;
   png::IndexedImage image;
-  image.width = kSide * scale;
-  image.height = kSide * scale;
+  image.width = side;
+  image.height = side;
   image.palette = ImagePalette(palette);
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      image.pixels.push_back(static_cast<std::uint8_t>(kSide * (y / scale) + x / scale));
+      image.pixels.push_back(static_cast<std::uint8_t>(kPaletteSide * (y * kPaletteSide / side) +
+                                                       x * kPaletteSide / side));
     }
   }
   std::optional<std::vector<std::uint8_t>> bytes = png::EncodeIndexedPng(image, transparent, error);

@@ -58,9 +58,14 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
 std::optional<Output> PlanThumbnail(const ExportSource& source, const std::string& path, int size,
                                     std::string* error);
 
-// The palette image of a palette: 16 x 16 pixels, pixel (x, y) holding index
-// 16y + x, enlarged by `scale`, with `transparent` as for the frame images.
-std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int scale,
+// The entries a side of the palette image shows.
+inline constexpr int kPaletteSide = 16;
+
+// The palette image of a palette: `side` x `side` pixels showing the 16 x 16
+// entries, index 16 * row + column, each entry side / 16 pixels wide when
+// side is a multiple of 16 (a smaller side shows every k-th entry), with
+// `transparent` as for the frame images.
+std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int side,
                                        std::optional<int> transparent, std::string* error);
 
 // The display's delay of `refreshes` at 60 Hz in the GIF's hundredths and in

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fileio/bounded_read.h"
 #include "fileio/file_rules.h"
 #include "fileio/name_match.h"
 #include "fileio/replacement.h"
@@ -30,17 +31,30 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
-                                                       std::string* error) {
+std::optional<std::vector<std::uint8_t>> ReadFileOfAtMost(const std::string& path, std::size_t most,
+                                                          std::string_view what,
+                                                          std::string* error) {
+  bool longer = false;
+  std::optional<std::vector<std::uint8_t>> bytes = ReadFileStart(path, most, &longer, error);
+  if (bytes && longer) {
+    *error = "the file is larger than " + std::string(what) + " can be (at most " +
+             std::to_string(most) + " bytes)";
+    bytes.reset();
+  }
+  return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const std::string& path, std::size_t most,
+                                                       bool* longer, std::string* error) {
   fileio::Failure why;
-  const int fd = fileio::OpenExisting(path, fileio::Reach::kAnywhere, O_RDONLY, &why);
-  if (fd < 0) {
+  std::optional<fileio::BoundedRead> read =
+      fileio::ReadBounded(path, fileio::Reach::kAnywhere, most, 0, &why);
+  if (!read) {
     *error = why.Describe();
     return std::nullopt;
   }
-  std::optional<std::vector<std::uint8_t>> bytes = fileio::ReadAllAndClose(fd);
-  if (!bytes) *error = Reason();
-  return bytes;
+  *longer = !read->whole();
+  return std::move(read->head);
 }
 
 bool WriteFileInOneStep(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,

@@ -2,6 +2,7 @@
 // whole-file reads, and writes that never leave a half-written file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,8 +21,26 @@ std::string ResolveName(std::string_view name);
 // Whether a file (or anything else) exists under the resolved name.
 bool PathExists(const std::string& path);
 
-// The whole file (links followed), or nothing with *error set to the reason.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::string* error);
+// The most bytes an input may have: a picture (a sheet of 32 frames of
+// 99 x 99, enlarged or padded, in 16-bit RGBA, with room for ancillary
+// chunks), a sheet's JSON data (a few hundred bytes a frame, with ample
+// room for what other tools add) and a palette file of any format.
+inline constexpr std::size_t kLargestPictureFileBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kLargestSheetDataBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kLargestPaletteFileBytes = std::size_t{1} << 20;
+
+// The whole file (links followed, opened without blocking, a regular file
+// only) when it has at most `most` bytes. Nothing, with *error set to the
+// reason, when it cannot be read or is longer; `what` names the input in
+// that message ("a picture").
+std::optional<std::vector<std::uint8_t>> ReadFileOfAtMost(const std::string& path, std::size_t most,
+                                                          std::string_view what,
+                                                          std::string* error);
+
+// The first `most` bytes of the file (all of a shorter one), for formats
+// whose readers pass over what follows; *longer tells whether more follows.
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const std::string& path, std::size_t most,
+                                                       bool* longer, std::string* error);
 
 // Writes `bytes` as the file `path` by the file rules the editor uses
 // (fileio::Replacement): into a new file beside the file the path leads to,

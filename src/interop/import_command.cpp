@@ -2,6 +2,7 @@
 // GIF, sprite sheets with JSON data) become frames of a frame file or a pack.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "interop/colour_match.h"
 #include "interop/commands.h"
@@ -10,6 +11,7 @@
 #include "interop/import_sources.h"
 #include "interop/named_files.h"
 #include "interop/options.h"
+#include "interop/pack_file.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -20,27 +22,40 @@ constexpr std::string_view kCommand = "import";
 
 constexpr std::string_view kHelp =
     "Usage: brixo import IMAGE --fme FILE [options]\n"
-    "       brixo import IMAGE --pack N.PAC --slot N [options]\n"
-    "       brixo import SHEET.png --data SHEET.json --pack N.PAC --slot N [options]\n"
+    "       brixo import IMAGE... --pack N.PAC [--slot N] [options]\n"
+    "       brixo import DIR --pack N.PAC [--slot N] [options]\n"
+    "       brixo import SHEET.png --data SHEET.json --pack N.PAC [--slot N] [options]\n"
     "Makes pictures frames. IMAGE is a PNG of at most 99 x 99 pixels (indexed, grey,\n"
     "RGB or RGBA; an oFFs position places it in the frame) or an animated GIF, each\n"
     "frame coalesced as a viewer shows it, one slot per frame from --slot N on. A\n"
-    "sheet's frames go one slot each, each at its spriteSourceSize position.\n"
+    "sheet's frames go one slot each, each at its spriteSourceSize position; a sheet\n"
+    "exported with --scale N (meta.scale N, or a sourceSize of N x 99) is made N times\n"
+    "smaller when every N x N block is of one colour, and refused otherwise.\n"
+    "Frames keep their slots: a sheet whose meta.app is \"brixo\" names each frame's\n"
+    "slot in its filename (\"NAME N\"), and export --png names each picture N.png; a\n"
+    "frame of such a sheet, a picture named N.png and the N.png pictures of a folder\n"
+    "DIR go back into slot N when no --slot is given. With --slot N, and for files\n"
+    "of other tools, frames fill consecutive slots from N.\n"
     "Colours become indices of the target palette (--palette FILE, else the pack's,\n"
     "else an indexed image's own, else the editor's start-up palette): a colour\n"
-    "matches an entry whose 8-bit colour is (v << 2) | (v >> 4) of its 6-bit levels;\n"
-    "an indexed image's index is kept where its entry matches. A fully see-through\n"
+    "matches an entry when its 8-bit levels v, made 6-bit as (v * 63 + 127) / 255\n"
+    "(as 'brixo palette' converts them), equal the entry's, so a palette's own\n"
+    "colours come back as their own entries; the lowest such entry is taken, and\n"
+    "an indexed image's index is kept where its entry matches. Other colours are\n"
+    "refused, or take the nearest entry with --nearest. A fully see-through\n"
     "pixel becomes index 0 (an empty cell); a partly see-through one is matched by\n"
     "its colour. A bare name is found as the editor finds it.\n"
     "\n"
     "  --fme FILE        write the frame as a new frame file (one picture only)\n"
-    "  --pack N.PAC      put the frames into the pack from slot N on (a new pack when\n"
-    "                    it does not exist, taking the title an image or sheet\n"
-    "                    carries); the pack is replaced in one step\n"
-    "  --slot N          the first slot, 1 to 32\n"
+    "  --pack N.PAC      put the frames into the pack (a new pack when it does not\n"
+    "                    exist, taking the title an image or sheet carries); the\n"
+    "                    pack is replaced in one step\n"
+    "  --slot N          the first slot, 1 to 32, the frames in consecutive slots\n"
     "  --data FILE.json  the sheet's frames (Aseprite json-array or json-hash)\n"
     "  --palette FILE    the target palette (any palette 'brixo palette' reads); a\n"
-    "                    pack takes it\n"
+    "                    pack takes it, and is refused when its frames would use\n"
+    "                    entries that a palette of fewer than 256 colours fills black\n"
+    "  --pad             write such a pack all the same\n"
     "  --image-palette   the pack takes an indexed image's own palette, indices kept\n"
     "  --keep-indices    an indexed image keeps its indices even where its colours\n"
     "                    differ from the target palette's\n"
@@ -54,10 +69,12 @@ constexpr std::string_view kHelp =
     "\n"
     "A GIF's frame delays are not kept: a pack holds none, the editor plays every\n"
     "frame for its Delay setting. Nothing is written when anything is refused.\n"
+    "Files only: '-' is refused as a name, not taken as standard input or output\n"
+    "(./- names a file called -).\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
 const OptionTable kOptions{{"--fme", "--pack", "--slot", "--data", "--palette", "--transparent"},
-                           {"--image-palette", "--keep-indices", "--nearest", "--force"}};
+                           {"--image-palette", "--keep-indices", "--nearest", "--force", "--pad"}};
 
 // A title as the pack stores it: 17 bytes, padded with blanks or cut.
 std::string FixedTitle(std::string title) {
@@ -74,17 +91,23 @@ struct ImportChoices {
   int slot = 1;
   std::optional<std::string> palette;
   bool image_palette = false;
+  std::vector<std::string> images;  // every operand; `image` is the first
+  bool slot_given = false;          // --slot N was given
   MatchRules rules;
   bool force = false;
+  bool pad = false;  // a palette of fewer than 256 colours, its filled entries used
 };
 
 std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* error) {
   ImportChoices c;
-  if (args.operands().size() != 1) {
-    *error = "give one IMAGE file";
+  const std::size_t given = args.operands().size();
+  if (given == 0 || (given > 1 && (args.Has("--data") || args.Has("--fme")))) {
+    *error = "give one IMAGE file (several pictures, or a folder of them, go with --pack)";
     return std::nullopt;
   }
-  c.image = ResolveName(args.operands()[0]);
+  for (const std::string& operand : args.operands()) c.images.push_back(ResolveName(operand));
+  c.image = c.images.front();
+  c.slot_given = args.Has("--slot");
   if (const auto data = args.Value("--data")) c.data = ResolveName(*data);
   if (const auto fme = args.Value("--fme")) c.fme = ResolveName(*fme);
   if (const auto pack = args.Value("--pack")) c.pack = ResolveName(*pack);
@@ -93,14 +116,22 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
   c.rules.keep_indices = args.Has("--keep-indices");
   c.rules.nearest = args.Has("--nearest");
   c.force = args.Has("--force");
+  c.pad = args.Has("--pad");
   const std::pair<std::string_view, bool> broken[] = {
       {"give either --fme FILE or --pack FILE", c.fme.has_value() == c.pack.has_value()},
       {"a frame file has no slots and no palette: --slot and --image-palette go with --pack",
        c.fme && (args.Has("--slot") || c.image_palette)},
-      {"--pack needs --slot N", c.pack && !args.Has("--slot")},
       {"--palette FILE and --image-palette name two palettes; give one",
        c.palette && c.image_palette},
       {"--nearest and --keep-indices exclude each other", c.rules.nearest && c.rules.keep_indices},
+      {"--pad goes with --pack and --palette", c.pad && !(c.pack && c.palette)},
+      {"--pack needs --slot N: the pictures do not name their slots (as the editor's exports "
+       "do)",
+       c.pack && !c.slot_given && !c.data &&
+           !std::all_of(c.images.begin(), c.images.end(),
+                        [](const std::string& image) {
+                          return SlotOfPictureName(image) || std::filesystem::is_directory(image);
+                        })},
   };
   for (const auto& [message, is_broken] : broken) {
     if (is_broken) {
@@ -127,34 +158,124 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
   return c;
 }
 
+// The pictures of a folder that the editor's export named for their slots
+// (N.png, N from 1 to 32, the extension in any case), in slot order; a
+// refusal in *error when it holds none.
+std::optional<std::vector<std::string>> SlotPictures(const std::string& folder,
+                                                     std::string* error) {
+  std::vector<std::pair<int, std::string>> found;
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(folder, ec)) {
+    const std::string path = entry.path().string();
+    if (SlotOfPictureName(path)) found.emplace_back(*SlotOfPictureName(path), path);
+  }
+  if (ec) {
+    *error = ec.message();
+    return std::nullopt;
+  }
+  if (found.empty()) {
+    *error = "a folder holds no picture named N.png for a slot N from 1 to 32";
+    return std::nullopt;
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& [slot, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
+
+// Reads one picture file (PNG or GIF), its slot taken from its name; reports
+// a failure.
+std::optional<ImportInput> ReadPictureFile(const std::string& path) {
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileOfAtMost(path, kLargestPictureFileBytes, "a picture", &error);
+  std::optional<ImportInput> input;
+  if (bytes) input = ReadImageInput(*bytes, &error);
+  if (!input) {
+    ReportFailure(kCommand, path, error);
+    return std::nullopt;
+  }
+  if (input->frames.size() == 1) input->frames.front().slot = SlotOfPictureName(path);
+  return input;
+}
+
+// Whether the picture `named` (a sheet data file's meta.image, relative to
+// the data file's folder) is the file `given`.
+bool SamePicture(const std::string& data, const std::string& named, const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path = fs::path(data).parent_path() / named;
+  if (fs::equivalent(path, given, ec)) return true;
+  return fs::weakly_canonical(path, ec) == fs::weakly_canonical(given, ec);
+}
+
 // Reads the input named on the command line; reports a failure.
 std::optional<ImportInput> ReadInput(const ImportChoices& c) {
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(c.image, &error);
+  if (!c.data) {
+    // Pictures, or folders of the pictures an export of a pack wrote, one
+    // after the other.
+    std::vector<std::string> paths;
+    for (const std::string& image : c.images) {
+      if (!c.pack || !std::filesystem::is_directory(image)) {
+        paths.push_back(image);
+        continue;
+      }
+      std::optional<std::vector<std::string>> inside = SlotPictures(image, &error);
+      if (!inside) {
+        ReportFailure(kCommand, image, error);
+        return std::nullopt;
+      }
+      paths.insert(paths.end(), inside->begin(), inside->end());
+    }
+    std::optional<ImportInput> all;
+    for (const std::string& path : paths) {
+      std::optional<ImportInput> one = ReadPictureFile(path);
+      if (!one) return std::nullopt;
+      if (!all) {
+        all = std::move(one);
+        continue;
+      }
+      for (Placed& placed : one->frames) all->frames.push_back(std::move(placed));
+      if (!all->title) all->title = one->title;
+      if (!all->note) all->note = one->note;
+      all->animation = all->animation || one->animation;
+    }
+    return all;
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileOfAtMost(c.image, kLargestPictureFileBytes, "a picture", &error);
   if (!bytes) {
     ReportFailure(kCommand, c.image, error);
     return std::nullopt;
   }
   std::optional<ImportInput> input;
-  if (c.data) {
+  {
     const std::optional<Picture> sheet = DecodeSheetImage(*bytes, &error);
     if (!sheet) {
       ReportFailure(kCommand, c.image, error);
       return std::nullopt;
     }
-    const std::optional<std::vector<std::uint8_t>> data = ReadWholeFile(*c.data, &error);
+    const std::optional<std::vector<std::uint8_t>> data =
+        ReadFileOfAtMost(*c.data, kLargestSheetDataBytes, "a sheet's data", &error);
     if (!data) {
       ReportFailure(kCommand, *c.data, error);
       return std::nullopt;
     }
     const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
     input = ReadSheetInput(*sheet, text, &error);
-    if (!input) ReportFailure(kCommand, *c.data, error);
+    if (!input) {
+      ReportFailure(kCommand, *c.data, error);
+      return std::nullopt;
+    }
+    if (input->sheet_image && !SamePicture(*c.data, *input->sheet_image, c.image)) {
+      ReportNote(kCommand, *c.data,
+                 "warning: its meta.image names \"" + *input->sheet_image + "\", not " + c.image +
+                     "; the frames are cut from " + c.image + " all the same");
+    }
     return input;
   }
-  input = ReadImageInput(*bytes, &error);
-  if (!input) ReportFailure(kCommand, c.image, error);
-  return input;
 }
 
 // The palette an indexed picture carries, as 6-bit levels over `base`.
@@ -199,9 +320,7 @@ std::optional<Target> ReadTargetPack(const std::string& name) {
   target.exists = PathExists(name);
   if (!target.exists) return target;
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  std::optional<PackReading> reading;
-  if (bytes) reading = DecodePack(*bytes, &error);
+  std::optional<PackReading> reading = ReadPackFile(name, &error);
   if (!reading) {
     ReportFailure(kCommand, name, error);
     return std::nullopt;
@@ -269,6 +388,50 @@ int WriteFrameFile(const ImportChoices& c, const ImportInput& input, const Palet
   return kExitSuccess;
 }
 
+// The slot of each frame: the slots the pictures name (the editor's own
+// exports name them) when no --slot is given, else consecutive slots from
+// --slot. Without either, reports the usage error and gives nothing.
+std::optional<std::vector<int>> SlotsOf(const ImportChoices& c, const ImportInput& input) {
+  std::vector<int> slots;
+  const bool named = std::all_of(input.frames.begin(), input.frames.end(),
+                                 [](const Placed& placed) { return placed.slot.has_value(); });
+  std::vector<bool> taken(kSlotCount + 1, false);
+  bool twice = false;
+  for (const Placed& placed : input.frames) {
+    if (!placed.slot) continue;
+    twice = twice || taken[static_cast<std::size_t>(*placed.slot)];
+    taken[static_cast<std::size_t>(*placed.slot)] = true;
+  }
+  if (named && !twice && !c.slot_given) {
+    for (const Placed& placed : input.frames) slots.push_back(*placed.slot);
+    return slots;
+  }
+  if (!c.slot_given) {
+    ReportUsage(kCommand, twice ? "--pack needs --slot N: two pictures name the same slot"
+                                : "--pack needs --slot N: the pictures do not name their slots "
+                                  "(as the editor's exports do)");
+    return std::nullopt;
+  }
+  for (int i = 0; i < static_cast<int>(input.frames.size()); ++i) slots.push_back(c.slot + i);
+  return slots;
+}
+
+// "slot 4" or "slots 1, 4 and 9" or "slots 3 to 7", in ascending order.
+std::string SlotList(std::vector<int> slots) {
+  std::sort(slots.begin(), slots.end());
+  if (slots.size() == 1) return "slot " + std::to_string(slots.front());
+  bool run = true;
+  for (std::size_t i = 1; i < slots.size(); ++i) run = run && slots[i] == slots[i - 1] + 1;
+  if (run) {
+    return "slots " + std::to_string(slots.front()) + " to " + std::to_string(slots.back());
+  }
+  std::string text = "slots ";
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == slots.size() ? " and " : ", ") + std::to_string(slots[i]);
+  }
+  return text;
+}
+
 int WritePack(const ImportChoices& c, const ImportInput& input) {
   const std::string& name = *c.pack;
   if (!IsPackName(name) && !c.force) {
@@ -277,8 +440,9 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
         "not a pack name: " + std::string(kPackNameRule) + " (--force writes it all the same)");
   }
   const int count = static_cast<int>(input.frames.size());
-  const int last = c.slot + count - 1;
-  if (last > kSlotCount) {
+  const std::optional<std::vector<int>> slots = SlotsOf(c, input);
+  if (!slots) return kExitUsage;
+  if (slots->back() > kSlotCount) {
     return ReportFailure(kCommand, c.image,
                          std::to_string(count) + " frames do not fit the " +
                              std::to_string(kSlotCount - c.slot + 1) + " slots from slot " +
@@ -287,8 +451,8 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   std::optional<Target> target = ReadTargetPack(name);
   if (!target) return kExitFailure;
   Pack& pack = target->pack;
-  for (int slot = c.slot; slot <= last && !c.force; ++slot) {
-    if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) {
+  for (const int slot : *slots) {
+    if (!c.force && IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) {
       return ReportFailure(kCommand, name,
                            "slot " + std::to_string(slot) + " is in use (--force replaces it)");
     }
@@ -301,13 +465,15 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
                          "own (--palette FILE names one)");
   }
   MatchRules rules = c.rules;
+  int colours = kPaletteEntries;
   if (c.palette) {
-    const std::optional<Palette> palette = LoadPaletteFile(kCommand, *c.palette);
+    const std::optional<PaletteReading> palette = LoadPaletteFile(kCommand, *c.palette);
     if (!palette) return kExitFailure;
-    if (target->exists && *palette != pack.palette) {
+    if (target->exists && palette->palette != pack.palette) {
       ReportNote(kCommand, name, "the pack takes the palette of " + *c.palette);
     }
-    pack.palette = *palette;
+    pack.palette = palette->palette;
+    colours = palette->colours;
   } else if (first.indexed && (c.image_palette || !target->exists)) {
     pack.palette = OwnPalette(first, pack.palette);
     rules.own_palette = true;
@@ -322,12 +488,17 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   }
   const std::optional<std::vector<Frame>> frames = MatchFrames(input, pack.palette, rules, c.image);
   if (!frames) return kExitFailure;
-  for (int i = 0; i < count; ++i) {
-    pack.slots[static_cast<std::size_t>(c.slot + i - 1)] = (*frames)[static_cast<std::size_t>(i)];
-    if (!IsUsed((*frames)[static_cast<std::size_t>(i)])) {
+  for (std::size_t i = 0; i < frames->size(); ++i) {
+    const int slot = (*slots)[i];
+    pack.slots[static_cast<std::size_t>(slot - 1)] = (*frames)[i];
+    if (!IsUsed((*frames)[i])) {
       ReportNote(kCommand, c.image,
-                 "no pixel above index 0: slot " + std::to_string(c.slot + i) + " is now empty");
+                 "no pixel above index 0: slot " + std::to_string(slot) + " is now empty");
     }
+  }
+  if (const std::vector<int> filled = FilledEntriesInUse(pack, colours);
+      !filled.empty() && !c.pad) {
+    return ReportFailure(kCommand, name, FilledEntriesRefusal(filled, *c.palette));
   }
   if (!target->exists && input.title) pack.title = FixedTitle(*input.title);
   if (input.note) ReportNote(kCommand, c.image, *input.note);
@@ -335,11 +506,7 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   if (!WriteFileInOneStep(name, EncodePack(pack), target->exists, &error)) {
     return ReportFailure(kCommand, name, error);
   }
-  if (count == 1) {
-    std::printf("wrote %s (slot %d)\n", name.c_str(), c.slot);
-  } else {
-    std::printf("wrote %s (slots %d to %d)\n", name.c_str(), c.slot, last);
-  }
+  std::printf("wrote %s (%s)\n", name.c_str(), SlotList(*slots).c_str());
   return kExitSuccess;
 }
 
@@ -360,9 +527,9 @@ int RunImport(const std::vector<std::string>& arguments) {
   Palette palette{};
   const Picture& first = input->frames.front().picture;
   if (choices->palette) {
-    const std::optional<Palette> named = LoadPaletteFile(kCommand, *choices->palette);
+    const std::optional<PaletteReading> named = LoadPaletteFile(kCommand, *choices->palette);
     if (!named) return kExitFailure;
-    palette = *named;
+    palette = named->palette;
   } else if (first.indexed) {
     rules.own_palette = true;
   } else {

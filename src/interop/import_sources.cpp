@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interop/gif_read.h"
+#include "interop/options.h"
 #include "interop/pack_model.h"
 #include "interop/sheet_read.h"
 
@@ -37,6 +38,70 @@ Picture Cut(const Picture& sheet, const SheetCell& cell) {
   return out;
 }
 
+// The picture made `factor` times smaller, each factor x factor block of it
+// one pixel; nothing, with *error set, when a block holds more than one
+// colour or index (the picture was not simply enlarged).
+std::optional<Picture> Shrink(const Picture& big, int factor, const std::string& what,
+                              std::string* error) {
+  Picture small;
+  small.width = big.width / factor;
+  small.height = big.height / factor;
+  small.indexed = big.indexed;
+  small.palette = big.palette;
+  for (int y = 0; y < small.height; ++y) {
+    for (int x = 0; x < small.width; ++x) {
+      const std::size_t corner =
+          static_cast<std::size_t>(y * factor) * big.width + static_cast<std::size_t>(x * factor);
+      for (int dy = 0; dy < factor; ++dy) {
+        for (int dx = 0; dx < factor; ++dx) {
+          const std::size_t at = corner + static_cast<std::size_t>(dy) * big.width + dx;
+          if (big.rgba[at] != big.rgba[corner] ||
+              (big.indexed && big.indices[at] != big.indices[corner])) {
+            *error = what + " is not made of whole " + std::to_string(factor) + " x " +
+                     std::to_string(factor) + " blocks of one colour (the block at (" +
+                     std::to_string(x * factor) + ", " + std::to_string(y * factor) +
+                     ") is not), so it cannot be made " + std::to_string(factor) + " times smaller";
+            return std::nullopt;
+          }
+        }
+      }
+      small.rgba.push_back(big.rgba[corner]);
+      if (big.indexed) small.indices.push_back(big.indices[corner]);
+    }
+  }
+  return small;
+}
+
+// How many times the sheet's frames are enlarged: its meta.scale, else the
+// factor a sourceSize larger than the frame shows. Nothing, with *error set,
+// for a sourceSize that is larger than a frame but no whole multiple of it.
+std::optional<int> SheetFactor(const SheetData& data, std::string* error) {
+  if (data.scale > 1) return data.scale;
+  for (const SheetCell& cell : data.frames) {
+    if (!cell.source_w || !cell.source_h) continue;
+    const int w = *cell.source_w;
+    const int h = *cell.source_h;
+    if (w <= kFrameSide && h <= kFrameSide) continue;
+    if (w != h || w % kFrameSide != 0) {
+      *error = "frame \"" + cell.name + "\" comes from a " + std::to_string(w) + " x " +
+               std::to_string(h) +
+               " frame (its sourceSize), larger than 99 x 99 and not an enlarged one";
+      return std::nullopt;
+    }
+    return w / kFrameSide;
+  }
+  return 1;
+}
+
+// The slot a frame of the editor's own sheet names: "STEM N" with N from 1 to 32.
+std::optional<int> SlotOfSheetName(std::string_view name) {
+  const auto blank = name.find_last_of(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = name.substr(blank + 1);
+  if (digits.empty() || digits[0] == '0') return std::nullopt;
+  return ParseNumber(digits, 1, kSlotCount);
+}
+
 // What happens to a GIF's delays, in one sentence.
 std::string DelayNote(const std::vector<int>& delays) {
   const auto [low, high] = std::minmax_element(delays.begin(), delays.end());
@@ -57,14 +122,16 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
   if (LooksLikeGif(bytes)) {
     std::optional<GifReading> gif = DecodeGif(bytes, kFrameSide, kFrameSide, error);
     if (!gif) return std::nullopt;
-    for (Picture& frame : gif->frames) input.frames.push_back({std::move(frame), 0, 0});
+    for (Picture& frame : gif->frames)
+      input.frames.push_back({std::move(frame), 0, 0, std::nullopt});
     input.note = DelayNote(gif->delays_hundredths);
     input.animation = true;
     return input;
   }
-  std::optional<Picture> picture = DecodePngPicture(bytes, kFrameSide, kFrameSide, error);
+  std::optional<Picture> picture =
+      DecodePngPicture(bytes, kFrameSide, kFrameSide, kFrameCells, error);
   if (!picture) return std::nullopt;
-  Placed placed{std::move(*picture)};
+  Placed placed{std::move(*picture), 0, 0, std::nullopt};
   if (placed.picture.offset) {
     placed.left = (*placed.picture.offset)[0];
     placed.top = (*placed.picture.offset)[1];
@@ -83,8 +150,20 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
   return input;
 }
 
+std::optional<int> SlotOfPictureName(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  constexpr std::string_view kExtension = ".png";
+  if (base.size() <= kExtension.size()) return std::nullopt;
+  const std::string_view stem = base.substr(0, base.size() - kExtension.size());
+  std::string extension(base.substr(stem.size()));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension != kExtension || stem[0] == '0') return std::nullopt;
+  return ParseNumber(stem, 1, kSlotCount);
+}
+
 std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error) {
-  return DecodePngPicture(bytes, kLargestSheetSide, kLargestSheetSide, error);
+  return DecodePngPicture(bytes, kLargestSheetSide, kLargestSheetSide, kLargestSheetPixels, error);
 }
 
 std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view data,
@@ -96,6 +175,8 @@ std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view
     *error = "the data names " + std::to_string(count) + " frames; a pack holds 1 to 32";
     return std::nullopt;
   }
+  const std::optional<int> factor = SheetFactor(*sheet_data, error);
+  if (!factor) return std::nullopt;
   ImportInput input;
   input.title = sheet_data->title;
   for (const SheetCell& cell : sheet_data->frames) {
@@ -105,8 +186,38 @@ std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view
                std::to_string(sheet.height) + " sheet";
       return std::nullopt;
     }
-    if (!Fits(cell.w, cell.h, cell.left, cell.top, what, error)) return std::nullopt;
-    input.frames.push_back({Cut(sheet, cell), cell.left, cell.top});
+    Placed placed{Cut(sheet, cell), cell.left, cell.top, std::nullopt};
+    if (*factor > 1) {
+      const int f = *factor;
+      if (cell.w % f != 0 || cell.h % f != 0 || cell.left % f != 0 || cell.top % f != 0) {
+        *error = what + ": its size and place are not whole multiples of the sheet's scale " +
+                 std::to_string(f);
+        return std::nullopt;
+      }
+      std::optional<Picture> small = Shrink(placed.picture, f, what, error);
+      if (!small) return std::nullopt;
+      placed = {std::move(*small), cell.left / f, cell.top / f, std::nullopt};
+    }
+    if (!Fits(placed.picture.width, placed.picture.height, placed.left, placed.top, what, error)) {
+      return std::nullopt;
+    }
+    input.frames.push_back(std::move(placed));
+  }
+  input.scale = *factor;
+  input.sheet_image = sheet_data->image;
+  // The editor's own sheet names each frame's slot; another tool's fills
+  // consecutive slots.
+  std::vector<bool> named(kSlotCount + 1, false);
+  bool all_named = sheet_data->app == "brixo";
+  for (const SheetCell& cell : sheet_data->frames) {
+    const std::optional<int> slot = SlotOfSheetName(cell.name);
+    all_named = all_named && slot && !named[static_cast<std::size_t>(*slot)];
+    if (slot) named[static_cast<std::size_t>(*slot)] = true;
+  }
+  if (all_named) {
+    for (std::size_t i = 0; i < input.frames.size(); ++i) {
+      input.frames[i].slot = SlotOfSheetName(sheet_data->frames[i].name);
+    }
   }
   return input;
 }

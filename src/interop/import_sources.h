@@ -5,8 +5,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "format/frame.h"
 #include "interop/picture.h"
 
 namespace brixo::interop {
@@ -16,6 +18,9 @@ struct Placed {
   Picture picture;
   int left = 0;
   int top = 0;
+  // The slot the picture's source names for it (the editor's own exports
+  // name each frame's slot), or nothing.
+  std::optional<int> slot;
 };
 
 // Everything one input gives: its frames in order, the pack title it
@@ -25,10 +30,17 @@ struct ImportInput {
   std::optional<std::string> title;
   std::optional<std::string> note;
   bool animation = false;  // frames of a GIF
+  int scale = 1;           // a sheet's frames were this many times larger
+  // The picture a sheet's data names (meta.image, relative to the data file).
+  std::optional<std::string> sheet_image;
 };
 
-// The most pixels a side of a sprite sheet may have.
-inline constexpr int kLargestSheetSide = 4096;
+// The most pixels a side of a sprite sheet may have, and the most it may
+// have in all: the 32 frames a pack holds, each with room for four times its
+// 99 x 99 pixels (a sheet enlarged twice, or padded).
+inline constexpr int kLargestSheetSide = 16384;
+inline constexpr std::size_t kLargestSheetPixels =
+    std::size_t{4} * format::kSlotCount * format::kFrameCells;
 
 // Reads a PNG (placed at its oFFs position, else at the top left) or an
 // animated GIF (every coalesced frame at the top left) from its bytes.
@@ -36,14 +48,24 @@ inline constexpr int kLargestSheetSide = 4096;
 // that does not fit the frame at its position.
 std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, std::string* error);
 
-// Decodes a sprite sheet's PNG, of at most kLargestSheetSide pixels a side.
+// The slot a picture's file name names as the editor's export names the
+// pictures of a pack's slots: N.png (the extension in any case) with N from 1
+// to 32 without leading zeros, the folder part aside; nothing otherwise.
+std::optional<int> SlotOfPictureName(std::string_view path);
+
+// Decodes a sprite sheet's PNG, of at most kLargestSheetSide pixels a side
+// and kLargestSheetPixels in all.
 std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error);
 
 // Cuts the frames of a sheet out of its picture as the JSON data describes
-// them, each placed at its spriteSourceSize position. Nothing (and *error
-// set) for damaged data, more frames than a pack has slots, a rectangle
-// outside the sheet, or a frame that does not fit the 99 x 99 frame at its
-// position.
+// them, each placed at its spriteSourceSize position. A sheet enlarged N
+// times (meta.scale N, or a sourceSize of N x 99 pixels a side) is made N
+// times smaller, each N x N block one pixel. The frames of the editor's own
+// sheet (meta.app "brixo", frames named "STEM N", N a slot, no slot twice)
+// carry their slots. Nothing (and *error set) for damaged data, more frames
+// than a pack has slots, a rectangle outside the sheet, an enlarged frame
+// whose blocks are not of one colour, or a frame that does not fit the 99 x
+// 99 frame at its position.
 std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view data,
                                           std::string* error);
 

@@ -1,6 +1,8 @@
 #include "interop/named_files.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 
 #include "format/palette.h"
 #include "interop/commands.h"
@@ -13,6 +15,12 @@ namespace brixo::interop {
 namespace {
 
 constexpr int kLastPackNumber = 200;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return out;
+}
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -28,22 +36,78 @@ std::optional<int> PackNumber(std::string_view digits) {
 
 }  // namespace
 
-std::optional<Palette> LoadPaletteFile(std::string_view command, const std::string& name) {
+std::optional<PaletteReading> ReadPaletteFile(const std::string& name, std::string* error) {
+  bool longer = false;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      ReadFileStart(name, kLargestPaletteFileBytes, &longer, error);
+  if (!bytes) return std::nullopt;
+  // A raw .PAL is its first 768 bytes, whatever follows; the other formats
+  // are read whole, and none of them is this long.
+  std::optional<PaletteReading> reading = ReadPalette(*bytes, error);
+  if (longer && !(reading && reading->kind == PaletteFormatTitle(PaletteFormat::kRaw))) {
+    *error = "the file is larger than a palette file can be (at most " +
+             std::to_string(kLargestPaletteFileBytes) + " bytes)";
+    reading.reset();
+  }
+  return reading;
+}
+
+std::optional<PaletteReading> LoadPaletteFile(std::string_view command, const std::string& name) {
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(name, &error);
-  std::optional<PaletteReading> reading;
-  if (bytes) reading = ReadPalette(*bytes, &error);
+  std::optional<PaletteReading> reading = ReadPaletteFile(name, &error);
   if (!reading) {
     ReportFailure(command, name, error);
     return std::nullopt;
   }
+  if (const std::string note = FilledNote(*reading); !note.empty()) {
+    ReportNote(command, name, note);
+  }
+  return reading;
+}
+
+std::optional<Palette> StartupPalette(std::string_view command, const std::string& folder) {
+  constexpr std::string_view kStartupPalette = "ridaviz.pal";
+  std::string name = ResolveName(kStartupPalette);
+  if (!folder.empty() && folder != ".") {
+    // Matched as the editor matches it when it works in that folder.
+    namespace fs = std::filesystem;
+    name = (fs::path(folder) / kStartupPalette).string();
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      const std::string entry_name = entry.path().filename().string();
+      if (entry_name == kStartupPalette) break;
+      if (Lower(entry_name) == kStartupPalette) name = entry.path().string();
+    }
+  }
+  if (!PathExists(name)) return format::VgaDefaultPalette();
+  std::optional<PaletteReading> reading = LoadPaletteFile(command, name);
+  if (!reading) return std::nullopt;
   return reading->palette;
 }
 
-std::optional<Palette> StartupPalette(std::string_view command) {
-  const std::string name = ResolveName("ridaviz.pal");
-  if (PathExists(name)) return LoadPaletteFile(command, name);
-  return format::VgaDefaultPalette();
+std::vector<int> FilledEntriesInUse(const Pack& pack, int colours) {
+  std::array<bool, kPaletteEntries> used{};
+  for (const Frame& frame : pack.slots) {
+    for (std::uint8_t cell : frame.cells) used[cell] = true;
+  }
+  std::vector<int> filled;
+  for (int i = colours; i < kPaletteEntries; ++i) {
+    if (used[static_cast<std::size_t>(i)]) filled.push_back(i);
+  }
+  return filled;
+}
+
+std::string FilledEntriesRefusal(const std::vector<int>& entries, std::string_view source) {
+  constexpr std::size_t kNamed = 8;
+  std::string list;
+  for (std::size_t i = 0; i < entries.size() && i < kNamed; ++i) {
+    list += (i == 0 ? "" : ", ") + std::to_string(entries[i]);
+  }
+  if (entries.size() > kNamed) list += " and " + std::to_string(entries.size() - kNamed) + " more";
+  return "the pack's frames use " + std::string(entries.size() == 1 ? "entry " : "entries ") +
+         list + ", which " + std::string(source) +
+         " does not list: they would turn black (--pad writes it all the same); nothing was "
+         "written";
 }
 
 std::string ExtensionOf(std::string_view name) {

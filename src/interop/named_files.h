@@ -5,19 +5,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interop/pack_model.h"
+#include "interop/palette_formats.h"
 
 namespace brixo::interop {
 
-// Reads a palette file of any format 'brixo palette' reads; on failure
-// reports it as "brixo COMMAND: NAME: REASON" and gives nothing.
-std::optional<Palette> LoadPaletteFile(std::string_view command, const std::string& name);
+// Reads a palette file of any format 'brixo palette' reads (ReadPalette),
+// taking at most kLargestPaletteFileBytes of it. Nothing, with *error set,
+// when it cannot be read, is no palette, or is a text or RIFF palette longer
+// than that.
+std::optional<PaletteReading> ReadPaletteFile(const std::string& name, std::string* error);
 
-// The palette the editor starts with when it finds no pack: ridaviz.pal in
-// the current directory, else the display's start-up palette. Reports a
-// failure to read ridaviz.pal.
-std::optional<Palette> StartupPalette(std::string_view command);
+// Reads a palette file of any format 'brixo palette' reads; on failure
+// reports it as "brixo COMMAND: NAME: REASON" and gives nothing. A file of
+// fewer than 256 colours is noted on stderr with what fills the rest.
+std::optional<PaletteReading> LoadPaletteFile(std::string_view command, const std::string& name);
+
+// The palette the editor starts with when it finds no pack in `folder` ("" or
+// "." for the current directory): ridaviz.pal there, its name matched in any
+// case, else the display's start-up palette. Reports a failure to read
+// ridaviz.pal.
+std::optional<Palette> StartupPalette(std::string_view command, const std::string& folder = "");
+
+// The entries from `colours` on (those a palette of that many colours fills
+// black) that a frame of the pack uses, in order.
+std::vector<int> FilledEntriesInUse(const Pack& pack, int colours);
+// The refusal that names the first of those entries and the palette `source`.
+std::string FilledEntriesRefusal(const std::vector<int>& entries, std::string_view source);
 
 // Whether `name` (its directory part aside) is a pack name the editor can
 // open: N.PAC with N from 1 to 200 in decimal without leading zeros, the

@@ -4,6 +4,19 @@
 
 namespace brixo::interop {
 
+namespace {
+
+// "-", which many tools read as standard input or output: the converters
+// read and write files only, so it is refused rather than taken as a name.
+constexpr std::string_view kStandardStream = "-";
+std::string StreamRefusal(std::string_view where) {
+  return "'-' " + std::string(where) +
+         " would mean standard input or output, which are not read or written; give a file "
+         "name (./- for a file named -)";
+}
+
+}  // namespace
+
 std::optional<Arguments> Arguments::Parse(const std::vector<std::string>& args,
                                           const OptionTable& table, std::string* error) {
   Arguments parsed;
@@ -13,6 +26,10 @@ std::optional<Arguments> Arguments::Parse(const std::vector<std::string>& args,
     if (operands_only || arg.size() < 2 || arg.rfind("--", 0) != 0) {
       if (!operands_only && arg.size() > 1 && arg[0] == '-') {
         *error = "unknown option '" + arg + "'";
+        return std::nullopt;
+      }
+      if (!operands_only && arg == kStandardStream) {
+        *error = StreamRefusal("as a file");
         return std::nullopt;
       }
       parsed.operands_.push_back(arg);
@@ -39,6 +56,10 @@ std::optional<Arguments> Arguments::Parse(const std::vector<std::string>& args,
         return std::nullopt;
       }
       value = args[++i];
+    }
+    if (value == kStandardStream) {
+      *error = StreamRefusal("after " + name);
+      return std::nullopt;
     }
     if (!takes_value && value) {
       *error = "option '" + name + "' takes no value";

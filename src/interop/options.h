@@ -23,9 +23,10 @@ struct OptionTable {
 
 class Arguments {
  public:
-  // Splits `args` by `table`. On an unknown option, a missing value or an
-  // option given twice, *error names it and nothing is returned. "--help"
-  // is always known.
+  // Splits `args` by `table`. On an unknown option, a missing value, an
+  // option given twice or a "-" as an operand or a value (standard input or
+  // output, which the subcommands neither read nor write; after "--" it is a
+  // name), *error names it and nothing is returned. "--help" is always known.
   static std::optional<Arguments> Parse(const std::vector<std::string>& args,
                                         const OptionTable& table, std::string* error);
 

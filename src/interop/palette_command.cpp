@@ -6,6 +6,7 @@
 #include "interop/file_access.h"
 #include "interop/named_files.h"
 #include "interop/options.h"
+#include "interop/pack_file.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -16,43 +17,53 @@ constexpr std::string_view kCommand = "palette";
 
 constexpr std::string_view kHelp =
     "Usage: brixo palette SOURCE --to FILE [--format FORMAT] [--force]\n"
-    "       brixo palette SOURCE --to N.PAC --force\n"
+    "       brixo palette SOURCE --to N.PAC --force [--pad]\n"
     "Converts a palette. SOURCE is a raw 768-byte .PAL of 6-bit levels, a pack (.PAC),\n"
     "a JASC-PAL, GIMP .gpl or RIFF PAL file, told apart by content, not by name.\n"
     "8-bit levels v become 6-bit as (v * 63 + 127) / 255 and 6-bit levels v become\n"
     "8-bit as (v << 2) | (v >> 4), so a raw palette comes back unchanged.\n"
+    "A file that lists fewer than 256 colours is read with the rest filled black,\n"
+    "which is said on stderr; one that lists none is refused. Lines may end in LF,\n"
+    "CR LF or CR; a UTF-8 byte-order mark before the signature is passed over.\n"
     "\n"
     "  --to FILE        the palette to write; a pack (.PAC) that exists has its\n"
     "                   palette replaced in one step, its frames and title kept, all\n"
     "                   256 entries as SOURCE has them (the editor shows its panel\n"
     "                   colours in entries 254 and 255 while it runs, and keeps\n"
     "                   SOURCE's 254 and 255 in the pack when it saves it)\n"
-    "  --format FORMAT  raw (or pal: 6-bit levels), jasc, gimp (or gpl) or riff;\n"
-    "                   without it the extension decides: .PAL is raw, .gpl is GIMP\n"
+    "  --format FORMAT  raw (or pal: 6-bit levels), jasc, gimp (or gpl) or riff, in\n"
+    "                   any case; without it the extension decides: .PAL is raw,\n"
+    "                   .gpl is GIMP\n"
     "  --force          replace FILE if it exists (needed for a pack)\n"
+    "  --pad            a pack takes a palette of fewer than 256 colours even where\n"
+    "                   its frames use the entries filled black (refused without it)\n"
     "  --help           show this help\n"
     "\n"
+    "Files only: '-' is refused as a name, not taken as standard input or output\n"
+    "(./- names a file called -).\n"
     "Exit status: 0 done, 1 a failure reported on stderr, 2 a usage error.\n";
 
-const OptionTable kOptions{{"--to", "--format"}, {"--force"}};
+const OptionTable kOptions{{"--to", "--format"}, {"--force", "--pad"}};
 
 // Replaces the palette of the pack `target` in one step; its frames and
 // title stay byte for byte as the editor would write them.
 int ReplacePackPalette(const std::string& source, const PaletteReading& reading,
-                       const std::string& target, bool force) {
-  if (!force) {
-    return ReportFailure(kCommand, target,
-                         "replacing a pack's palette needs --force; nothing was written");
-  }
+                       const std::string& target, bool force, bool pad) {
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(target, &error);
-  if (!bytes) return ReportFailure(kCommand, target, error);
-  std::optional<PackReading> pack = DecodePack(*bytes, &error);
+  std::optional<PackReading> pack = ReadPackFile(target, &error);
   if (!pack) return ReportFailure(kCommand, target, error);
   if (!pack->problems.empty()) {
     for (const std::string& problem : pack->problems) ReportNote(kCommand, target, problem);
     return ReportFailure(kCommand, target,
                          "frame records cannot be read; the pack is left as it is");
+  }
+  if (const std::vector<int> filled = FilledEntriesInUse(pack->pack, reading.colours);
+      !filled.empty() && !pad) {
+    return ReportFailure(kCommand, target, FilledEntriesRefusal(filled, source));
+  }
+  if (!force) {
+    return ReportFailure(kCommand, target,
+                         "replacing a pack's palette needs --force; nothing was written");
   }
   pack->pack.palette = reading.palette;
   if (!WriteFileInOneStep(target, EncodePack(pack->pack), true, &error)) {
@@ -74,6 +85,9 @@ int RunPalette(const std::vector<std::string>& arguments) {
   const std::optional<std::string> to = args->Value("--to");
   if (!to) return ReportUsage(kCommand, "give the palette to write with --to FILE");
   const bool into_pack = ExtensionOf(*to) == "PAC";
+  if (args->Has("--pad") && !into_pack) {
+    return ReportUsage(kCommand, "--pad goes with --to N.PAC");
+  }
   if (into_pack && args->Has("--format")) {
     return ReportUsage(kCommand,
                        "a pack keeps its palette as 6-bit levels: --format does not apply");
@@ -96,10 +110,11 @@ int RunPalette(const std::vector<std::string>& arguments) {
   }
 
   const std::string source = ResolveSourceName(args->operands()[0]);
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(source, &error);
-  if (!bytes) return ReportFailure(kCommand, source, error);
-  const std::optional<PaletteReading> reading = ReadPalette(*bytes, &error);
+  const std::optional<PaletteReading> reading = ReadPaletteFile(source, &error);
   if (!reading) return ReportFailure(kCommand, source, error);
+  if (const std::string note = FilledNote(*reading); !note.empty()) {
+    ReportNote(kCommand, source, note);
+  }
 
   const std::string target = ResolveName(*to);
   if (into_pack) {
@@ -107,7 +122,7 @@ int RunPalette(const std::vector<std::string>& arguments) {
       return ReportFailure(kCommand, target,
                            "no such pack; a palette goes into a pack that exists");
     }
-    return ReplacePackPalette(source, *reading, target, args->Has("--force"));
+    return ReplacePackPalette(source, *reading, target, args->Has("--force"), args->Has("--pad"));
   }
   const std::vector<std::uint8_t> out = WritePalette(reading->palette, *format, StemName(source));
   if (!WriteFileInOneStep(target, out, args->Has("--force"), &error)) {

@@ -17,7 +17,14 @@ using format::PutInt32;
 
 namespace {
 
-constexpr int kEntries = 256;
+constexpr int kEntries = kPaletteEntries;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return out;
+}
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text, std::size_t at = 0) {
   if (bytes.size() < at + text.size()) return false;
@@ -25,23 +32,24 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text, std:
                     [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
-// The lines of a text file, each without its line end ("\n" or "\r\n"),
-// as views into the bytes.
+// The lines of a text file, each without its line end ("\n", "\r\n" or a
+// "\r" alone, as old Mac tools write), as views into the bytes.
 std::vector<std::string_view> Lines(std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (true) {
-    const std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == text.npos ? text.npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    const std::size_t end = text.find_first_of("\r\n", start);
+    lines.push_back(text.substr(start, end == text.npos ? text.npos : end - start));
     if (end == text.npos) break;
     start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   if (lines.back().empty()) lines.pop_back();
   return lines;
 }
+
+std::string NoColours() { return "it lists no colours; a palette needs at least one"; }
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -105,14 +113,13 @@ std::string ExtensionOf(std::string_view file_name) {
   const std::string_view base = slash == file_name.npos ? file_name : file_name.substr(slash + 1);
   const auto dot = base.find_last_of('.');
   if (dot == base.npos) return {};
-  std::string extension(base.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension;
+  return Lower(base.substr(dot + 1));
 }
 
 }  // namespace
 
-std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<ListedPalette> ReadJascPalette(std::span<const std::uint8_t> bytes,
+                                             std::string* error) {
   const std::vector<std::string_view> lines = Lines(bytes);
   if (lines.size() < 3 || Trim(lines[1]) != "0100") {
     *error = "a JASC-PAL file starts with the lines JASC-PAL, 0100 and the colour count";
@@ -128,26 +135,33 @@ std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std:
     *error = TooMany(*count);
     return std::nullopt;
   }
+  if (*count == 0) {
+    *error = NoColours();
+    return std::nullopt;
+  }
   if (lines.size() < 3 + static_cast<std::size_t>(*count)) {
     *error = "it lists " + std::to_string(lines.size() - 3) + " colours of the " +
              std::to_string(*count) + " its count says";
     return std::nullopt;
   }
-  Palette palette{};
+  ListedPalette listed;
   for (int i = 0; i < *count; ++i) {
     const std::size_t line = 3 + static_cast<std::size_t>(i);
     std::string_view text = lines[line];
-    if (!TakeColour(text, i, palette)) {
+    if (!TakeColour(text, i, listed.palette)) {
       *error = LineError(line, "not three levels 0 to 255");
       return std::nullopt;
     }
   }
-  return palette;
+  listed.colours = *count;
+  return listed;
 }
 
-std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<ListedPalette> ReadGimpPalette(std::span<const std::uint8_t> bytes,
+                                             std::string* error) {
   const std::vector<std::string_view> lines = Lines(bytes);
-  Palette palette{};
+  ListedPalette listed;
+  Palette& palette = listed.palette;
   int count = 0;
   for (std::size_t line = 1; line < lines.size(); ++line) {
     const std::string_view text = Trim(lines[line]);
@@ -171,10 +185,16 @@ std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std:
     }
     ++count;
   }
-  return palette;
+  if (count == 0) {
+    *error = NoColours();
+    return std::nullopt;
+  }
+  listed.colours = count;
+  return listed;
 }
 
-std::optional<Palette> ReadRiffPalette(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<ListedPalette> ReadRiffPalette(std::span<const std::uint8_t> bytes,
+                                             std::string* error) {
   std::size_t position = 12;
   while (position + 8 <= bytes.size()) {
     const auto size = static_cast<std::uint32_t>(GetInt32(bytes, position + 4));
@@ -186,14 +206,19 @@ std::optional<Palette> ReadRiffPalette(std::span<const std::uint8_t> bytes, std:
         *error = TooMany(count);
         return std::nullopt;
       }
+      if (count == 0) {
+        *error = NoColours();
+        return std::nullopt;
+      }
       if (4 + 4 * static_cast<std::size_t>(count) > size) break;
-      Palette palette{};
+      ListedPalette listed;
       for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         for (std::size_t c = 0; c < 3; ++c) {
-          palette[3 * i + c] = ToSixBit(bytes[body + 4 + 4 * i + c]);
+          listed.palette[3 * i + c] = ToSixBit(bytes[body + 4 + 4 * i + c]);
         }
       }
-      return palette;
+      listed.colours = count;
+      return listed;
     }
     if (size > bytes.size() - body) break;
     position = body + size + (size % 2);  // chunks are padded to even sizes
@@ -208,7 +233,8 @@ std::uint8_t ToSixBit(std::uint8_t level) {
 
 std::uint8_t ToEightBit(std::uint8_t level) { return format::EightBitLevel(level); }
 
-std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word) {
+std::optional<PaletteFormat> PaletteFormatNamed(std::string_view given) {
+  const std::string word = Lower(given);
   if (word == "pal" || word == "raw") return PaletteFormat::kRaw;
   if (word == "jasc") return PaletteFormat::kJasc;
   if (word == "gpl" || word == "gimp") return PaletteFormat::kGimp;
@@ -237,39 +263,56 @@ std::string_view PaletteFormatTitle(PaletteFormat format) {
   return "";
 }
 
+std::string FilledNote(const PaletteReading& reading) {
+  if (reading.colours >= kEntries) return {};
+  return "it lists " + std::to_string(reading.colours) +
+         (reading.colours == 1 ? " colour" : " colours") + "; entries " +
+         std::to_string(reading.colours) + " to 255 are filled with black (0, 0, 0)";
+}
+
 std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, std::string* error) {
   PaletteReading reading;
-  std::optional<Palette> palette;
-  if (StartsWith(bytes, "JASC-PAL")) {
+  // Text written by some editors starts with a byte-order mark.
+  const std::span<const std::uint8_t> text =
+      StartsWith(bytes, kByteOrderMark) ? bytes.subspan(kByteOrderMark.size()) : bytes;
+  std::optional<ListedPalette> listed;
+  if (StartsWith(text, "JASC-PAL")) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kJasc);
-    palette = ReadJascPalette(bytes, error);
-  } else if (StartsWith(bytes, "GIMP Palette")) {
+    listed = ReadJascPalette(text, error);
+  } else if (StartsWith(text, "GIMP Palette")) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kGimp);
-    palette = ReadGimpPalette(bytes, error);
+    listed = ReadGimpPalette(text, error);
   } else if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "PAL ", 8)) {
     reading.kind = PaletteFormatTitle(PaletteFormat::kRiff);
-    palette = ReadRiffPalette(bytes, error);
-  } else if (bytes.size() != kPaletteBytes && IsWellFormedPack(bytes)) {
+    listed = ReadRiffPalette(bytes, error);
+  }
+  if (!reading.kind.empty()) {
+    if (!listed) return std::nullopt;
+    reading.palette = listed->palette;
+    reading.colours = listed->colours;
+    return reading;
+  }
+  if (bytes.size() != kPaletteBytes && IsWellFormedPack(bytes)) {
     reading.kind = "pack";
-    palette = format::DecodePalette(bytes.last<kPaletteBytes>());
-  } else if (bytes.size() < kPaletteBytes) {
+    reading.palette = format::DecodePalette(bytes.last<kPaletteBytes>());
+    return reading;
+  }
+  if (bytes.size() < kPaletteBytes) {
     *error = "not a palette: " + std::to_string(bytes.size()) +
              " bytes, not JASC-PAL, GIMP or RIFF PAL, and shorter than a raw .PAL (768 bytes)";
-  } else {
-    const auto high = std::find_if(bytes.begin(), bytes.begin() + kPaletteBytes,
-                                   [](std::uint8_t b) { return b > 63; });
-    if (high != bytes.begin() + kPaletteBytes) {
-      *error = "not a palette: byte " + std::to_string(high - bytes.begin()) + " is " +
-               std::to_string(*high) +
-               ", above the 6-bit levels of a raw .PAL, and the file is not JASC-PAL, GIMP, "
-               "RIFF PAL or a pack";
-    } else {
-      reading.kind = PaletteFormatTitle(PaletteFormat::kRaw);
-      palette = format::DecodePalFile(bytes);
-    }
+    return std::nullopt;
   }
-  if (!palette) return std::nullopt;
-  reading.palette = *palette;
+  const auto high = std::find_if(bytes.begin(), bytes.begin() + kPaletteBytes,
+                                 [](std::uint8_t b) { return b > 63; });
+  if (high != bytes.begin() + kPaletteBytes) {
+    *error = "not a palette: byte " + std::to_string(high - bytes.begin()) + " is " +
+             std::to_string(*high) +
+             ", above the 6-bit levels of a raw .PAL, and the file is not JASC-PAL, GIMP, "
+             "RIFF PAL or a pack";
+    return std::nullopt;
+  }
+  reading.kind = PaletteFormatTitle(PaletteFormat::kRaw);
+  reading.palette = *format::DecodePalFile(bytes);  // the file holds 768 bytes or more
   return reading;
 }
 

@@ -22,8 +22,8 @@ std::uint8_t ToSixBit(std::uint8_t level);
 // taken as the display takes them, by their low six bits.
 std::uint8_t ToEightBit(std::uint8_t level);
 
-// The format a --format word names: "raw" or "pal", "jasc", "gimp" or "gpl",
-// or "riff".
+// The format a --format word names, in any case: "raw" or "pal", "jasc",
+// "gimp" or "gpl", or "riff".
 std::optional<PaletteFormat> PaletteFormatNamed(std::string_view word);
 // The format a file name's extension implies: .PAL the raw form, .gpl GIMP;
 // nothing for other extensions (JASC and RIFF files also end in .pal, so they
@@ -32,25 +32,43 @@ std::optional<PaletteFormat> PaletteFormatOfExtension(std::string_view file_name
 // A short name of the format for messages.
 std::string_view PaletteFormatTitle(PaletteFormat format);
 
-// A palette read from a file, with the kind the content showed.
-struct PaletteReading {
-  Palette palette{};  // 6-bit levels; entries a file does not hold are 0
-  std::string kind;   // "JASC-PAL", "GIMP palette", "RIFF PAL", "pack", "raw .PAL"
+inline constexpr int kPaletteEntries = 256;
+
+// The colours a text or chunk palette lists, made a palette: the entries it
+// does not list are black (0, 0, 0).
+struct ListedPalette {
+  Palette palette{};
+  int colours = 0;  // the entries the file lists, 1 to 256
 };
 
+// A palette read from a file, with the kind the content showed.
+struct PaletteReading {
+  Palette palette{};              // 6-bit levels; entries a file does not hold are 0
+  std::string kind;               // "JASC-PAL", "GIMP palette", "RIFF PAL", "pack", "raw .PAL"
+  int colours = kPaletteEntries;  // the entries the file holds; the rest are filled black
+};
+
+// "it lists N colours; entries N to 255 are filled with black" for a reading
+// of fewer than 256 colours, else "".
+std::string FilledNote(const PaletteReading& reading);
+
 // Reads a palette, telling its format by its content: JASC-PAL, GIMP and RIFF
-// by their signatures, a pack by its well-formed layout, else the first 768
-// bytes as 6-bit levels. Nothing (and *error set) when the content is none of
-// these or a file holds more than 256 colours.
+// by their signatures (the text formats also after a UTF-8 byte-order mark),
+// a pack by its well-formed layout, else the first 768 bytes as 6-bit levels.
+// Nothing (and *error set) when the content is none of these or a file holds
+// no colour or more than 256.
 std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, std::string* error);
 
 // The three text and chunk formats on their own, as ReadPalette reads them
 // once the signature has chosen: the 8-bit levels made 6-bit, entries the
-// file does not list 0. Nothing (and *error set) for a damaged file or more
-// than 256 colours.
-std::optional<Palette> ReadJascPalette(std::span<const std::uint8_t> bytes, std::string* error);
-std::optional<Palette> ReadGimpPalette(std::span<const std::uint8_t> bytes, std::string* error);
-std::optional<Palette> ReadRiffPalette(std::span<const std::uint8_t> bytes, std::string* error);
+// file does not list 0. Lines end in LF, CR LF or CR alone. Nothing (and
+// *error set) for a damaged file, no colour or more than 256 colours.
+std::optional<ListedPalette> ReadJascPalette(std::span<const std::uint8_t> bytes,
+                                             std::string* error);
+std::optional<ListedPalette> ReadGimpPalette(std::span<const std::uint8_t> bytes,
+                                             std::string* error);
+std::optional<ListedPalette> ReadRiffPalette(std::span<const std::uint8_t> bytes,
+                                             std::string* error);
 
 // The bytes of a palette file in `format`; `name` is the GIMP palette's name.
 std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,

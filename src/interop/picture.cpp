@@ -30,6 +30,7 @@ struct PictureJob {
   std::size_t position = 0;
   int max_width = 0;
   int max_height = 0;
+  std::size_t max_pixels = 0;
   Picture picture;
   std::vector<std::uint8_t> buffer;  // the decoded rows
   std::vector<png_bytep> rows;
@@ -87,7 +88,9 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   }
 }
 
-// True when every chunk up to the IEND lies within the file. libpng takes
+// True when every chunk up to the IEND lies within the file, and the IEND
+// is there: a last chunk whose frame is cut short counts as a chunk
+// outside it. libpng takes
 // (and clears) the memory a chunk's header claims before it reads the
 // chunk, so an 81-byte file whose suggested palette claims 1.9 GB would
 // take 1.9 GB before it was found short; its chunk limit does not cover
@@ -97,11 +100,10 @@ bool ChunksWithinFile(std::span<const std::uint8_t> bytes) {
   while (bytes.size() - at >= kChunkFrameBytes) {
     const png_uint_32 length = png_get_uint_32(bytes.data() + at);
     if (length > bytes.size() - at - kChunkFrameBytes) return false;
-    const bool end = std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0;
+    if (std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0) return true;
     at += kChunkFrameBytes + length;
-    if (end) break;
   }
-  return true;
+  return false;
 }
 
 bool RunRead(PictureJob& job) {
@@ -131,7 +133,8 @@ bool RunRead(PictureJob& job) {
   job.picture.width = static_cast<int>(width);
   job.picture.height = static_cast<int>(height);
   if (width > static_cast<png_uint_32>(job.max_width) ||
-      height > static_cast<png_uint_32>(job.max_height)) {
+      height > static_cast<png_uint_32>(job.max_height) ||
+      static_cast<std::uint64_t>(width) * height > job.max_pixels) {
     job.too_large = true;
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -166,7 +169,8 @@ bool RunRead(PictureJob& job) {
 }  // namespace
 
 std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int max_width,
-                                        int max_height, std::string* error) {
+                                        int max_height, std::size_t max_pixels,
+                                        std::string* error) {
   if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
     *error = "not a PNG file";
     return std::nullopt;
@@ -179,15 +183,21 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
   job.bytes = bytes;
   job.max_width = max_width;
   job.max_height = max_height;
+  job.max_pixels = max_pixels;
   if (!RunRead(job)) {
     *error = "damaged PNG: " +
              (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
     return std::nullopt;
   }
   if (job.too_large) {
+    const std::size_t pixels = static_cast<std::size_t>(job.picture.width) * job.picture.height;
     *error = "the image is " + std::to_string(job.picture.width) + " x " +
              std::to_string(job.picture.height) + ", larger than " + std::to_string(max_width) +
              " x " + std::to_string(max_height);
+    if (job.picture.width <= max_width && job.picture.height <= max_height) {
+      *error = "the image has " + std::to_string(pixels) + " pixels, more than the " +
+               std::to_string(max_pixels) + " allowed";
+    }
     return std::nullopt;
   }
   return std::move(job.picture);

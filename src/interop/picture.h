@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,11 +31,12 @@ struct Picture {
   std::optional<std::string> title;  // a PNG's tEXt "Title"
 };
 
-// Decodes a PNG of at most max_width x max_height pixels. 16-bit levels are
+// Decodes a PNG of at most max_width x max_height pixels, and at most
+// max_pixels in all (its pixels are in memory several times over). 16-bit levels are
 // cut to 8 bits, greyscale becomes grey RGB, a tRNS chunk becomes alpha.
 // Nothing (and *error set, naming why) for a file that is not a PNG, is
 // larger than allowed, or is damaged.
 std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int max_width,
-                                        int max_height, std::string* error);
+                                        int max_height, std::size_t max_pixels, std::string* error);
 
 }  // namespace brixo::interop

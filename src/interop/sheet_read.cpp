@@ -1,5 +1,6 @@
 #include "interop/sheet_read.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 namespace brixo::interop {
@@ -9,6 +10,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kLargestNumber = 65535;
+constexpr int kLargestScale = 32;
 
 // The whole number `object[key]`, or nothing (with *error set).
 std::optional<int> Number(const Json& object, const char* key, const std::string& where,
@@ -54,6 +56,13 @@ std::optional<SheetCell> ReadCell(const Json& entry, std::string name, std::stri
     if (!top) return std::nullopt;
     cell.left = *left;
     cell.top = *top;
+  }
+  if (const auto source = entry.find("sourceSize"); source != entry.end() && source->is_object()) {
+    const auto whole_w = Number(*source, "w", where, error);
+    const auto whole_h = whole_w ? Number(*source, "h", where, error) : std::nullopt;
+    if (!whole_h) return std::nullopt;
+    cell.source_w = *whole_w;
+    cell.source_h = *whole_h;
   }
   return cell;
 }
@@ -110,7 +119,28 @@ std::optional<SheetData> ParseSheetData(std::string_view text, std::string* erro
   }
   if (const auto meta = document.find("meta"); meta != document.end() && meta->is_object()) {
     data.image = Text(*meta, "image");
+    data.app = Text(*meta, "app");
     if (const auto title = Text(*meta, "title")) data.title = Utf8ToLatin1(*title);
+    if (const auto scale = meta->find("scale"); scale != meta->end()) {
+      std::optional<int> value;
+      if (scale->is_number_integer()) {
+        const std::int64_t given = scale->get<std::int64_t>();
+        if (given >= 1 && given <= kLargestScale) value = static_cast<int>(given);
+      } else if (scale->is_string()) {
+        const std::string word = scale->get<std::string>();
+        int given = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), given);
+        if (ec == std::errc{} && end == word.data() + word.size() && given >= 1 &&
+            given <= kLargestScale) {
+          value = given;
+        }
+      }
+      if (!value) {
+        *error = "meta \"scale\" is " + scale->dump() + ", not a whole number from 1 to 32";
+        return std::nullopt;
+      }
+      data.scale = *value;
+    }
   }
   return data;
 }

@@ -20,6 +20,9 @@ struct SheetCell {
   int h = 0;
   int left = 0;
   int top = 0;
+  // The size of the whole frame (sourceSize), when the data gives it.
+  std::optional<int> source_w;
+  std::optional<int> source_h;
 };
 
 // What a data file says: its frames in file order, and from its meta the
@@ -29,13 +32,17 @@ struct SheetData {
   std::vector<SheetCell> frames;
   std::optional<std::string> image;
   std::optional<std::string> title;
+  std::optional<std::string> app;  // meta.app: "brixo" for the editor's own export
+  int scale = 1;                   // meta.scale: each pixel drawn scale x scale
 };
 
 // Parses the data: "frames" as an array of frame objects or as an object of
 // them by name (kept in file order), each with "frame" {x, y, w, h} and, when
-// trimmed, "spriteSourceSize" {x, y}. Nothing (and *error set) for text that
-// is not such JSON, a rotated frame, or a number that is not a whole one in
-// 0..65535.
+// trimmed, "spriteSourceSize" {x, y}, and "sourceSize" {w, h} when given;
+// meta's image, title, app and scale (a whole number, or one written as a
+// string as Aseprite writes it, from 1 to 32). Nothing (and *error set) for
+// text that is not such JSON, a rotated frame, a number that is not a whole
+// one in 0..65535, or a scale outside 1..32.
 std::optional<SheetData> ParseSheetData(std::string_view text, std::string* error);
 
 }  // namespace brixo::interop

@@ -53,8 +53,11 @@ void Console::SetColour(int colour) {
 void Console::MoveCursor(int, int) {}
 
 void Console::Print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  if (broken_) return;
+  // A stream that failed once (a pipe whose reader has gone, a full disk)
+  // gets nothing more; the editor itself goes on.
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+  broken_ = std::fflush(out_) != 0 || !wrote;
 }
 
 void Console::PrintLine(std::string_view text) {

@@ -39,6 +39,7 @@ class Console {
   std::FILE* out_;
   bool terminal_;
   bool coloured_ = false;  // a colour was set on the terminal
+  bool broken_ = false;    // a write failed: nothing more is written
 };
 
 // A file opened by Dos::Open; closed by its destructor if still open.

@@ -19,12 +19,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/input_rule.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_library.h"
 #include "platform/sdl_video.h"
@@ -45,20 +46,12 @@ constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;
 // Width and height of the window icon in pixels.
 constexpr int kIconSize = 64;
-// Consecutive polls with nothing to report before a poll waits for events
-// (two idle passes of the main loop).
-constexpr int kIdlePolls = 4;
 // Longest single wait where the backend cannot sleep on its own descriptors
 // (a video driver other than X11): bounds the delay before a stop signal is
 // noticed.
 constexpr int kIdleWaitMs = 250;
-// Wait while a button is held, so that its action repeats at about 60 Hz.
-constexpr int kHeldWaitMs = 16;
 // Shortest time between two presents under a stream of changes.
 constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
-// Queue bounds: beyond them motion samples merge and keys are dropped.
-constexpr std::size_t kMaxMouseSamples = 65'536;
-constexpr std::size_t kMaxKeys = 256;
 
 // Set by SIGTERM, SIGINT and SIGHUP, which also write to the wake-up descriptor (an
 // eventfd, -1 while no window is open) so that a sleeping wait returns. A
@@ -78,13 +71,6 @@ extern "C" void OnStopSignal(int) {
   }
 }
 
-// A mouse sample in window coordinates, converted when it is handed out.
-struct RawMouse {
-  int x = 0;
-  int y = 0;
-  int buttons = 0;
-};
-
 class SdlHost : public Host {
  public:
   SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
@@ -97,37 +83,49 @@ class SdlHost : public Host {
   std::string PollKey(const Display& display) override;
   void WaitRefreshes(const Display& display, int n, int hertz) override;
   void SetPointerVisible(bool visible) override;
-  void AllowEndOfInput() override { end_allowed_ = true; }
-  bool CloseRequested() const override { return close_requested_; }
-  bool TakeCloseRequest() override { return std::exchange(close_requested_, false); }
+  void AllowEndOfInput() override {
+    end_allowed_ = true;
+    rule_.MainLoopStarted();
+  }
+  bool CloseRequested() const override { return rule_.CloseRequested(); }
+  bool TakeCloseRequest() override { return rule_.TakeCloseRequest(); }
 
  private:
+  // The rule's sleeps for a poll or pause over `display`.
+  class Wait final : public InputWait {
+   public:
+    Wait(SdlHost& host, const Display& display) : host_(host), display_(display) {}
+    InputClock::time_point Now() override { return Clock::now(); }
+    void WaitForEvent(std::optional<InputClock::time_point> until) override {
+      host_.WaitForInput(display_, until);
+    }
+    void Sleep(InputClock::time_point until) override { host_.SleepUntil(until); }
+
+   private:
+    SdlHost& host_;
+    const Display& display_;
+  };
+
   // Throws InputClosed once after a stop signal, when ending is allowed.
   void CheckStop();
-  // The editor has stopped reading the mouse (a key-only loop, a pause):
-  // what the pointer does from now on only moves it, until the next mouse
-  // poll sees where it is and which buttons are down.
-  void StopReadingMouse();
-  // Moves every pending SDL event into the queues.
-  void Drain();
+  // Hands every pending event to the rule; true when there was any.
+  bool Drain();
   void Handle(const SDL_Event& event);
   // A button press or release, bit `bit` of the pointer record, at (x, y).
   void HandleButton(int bit, bool down, int x, int y);
-  // Moves the pointer events the X11 reader has taken into the queues;
-  // true when other events wait for SDL's pump.
+  // Hands the pointer events the X11 reader has taken to the rule; true
+  // when other events wait for SDL's pump.
   bool TakePointerEvents();
   void QueueMouse(int x, int y);
-  void QueueKey(std::string key);
-  // A poll found nothing: after a few such polls in a row, presents what is
-  // pending and waits for the next event instead of spinning. Key polls
-  // before the main loop never wait: start-up reads the keyboard a fixed
-  // number of times to discard typed-ahead keys.
-  void Idle(const Display& display, bool key_poll);
+  // The rule's idle sleep: presents what is pending (or wakes in time to
+  // show it) and sleeps until an event, a stop signal or `until`.
+  void WaitForInput(const Display& display, std::optional<Clock::time_point> until);
+  // The rule's pause: sleeps until `until` or an event, whichever is first.
+  void SleepUntil(Clock::time_point until);
   // Sleeps until an event arrives, a stop signal comes or timeout_ms pass
-  // (-1: no limit), then moves what arrived into the queues. Returns at once
-  // when input is already queued, unless `also_when_queued` (a timed pause,
-  // which sleeps through input that the polls after it are to read).
-  void WaitForEvents(int timeout_ms, bool also_when_queued = false);
+  // (-1: no limit), then hands what arrived to the rule; returns at once
+  // when events had already arrived.
+  void WaitForEvents(int timeout_ms);
   bool Dirty(const Display& display) const;
   // Presents when something changed and the last present is old enough.
   void PresentIfDue(const Display& display);
@@ -136,7 +134,7 @@ class SdlHost : public Host {
   // SDL's window surface.
   void PresentToCanvas(const Display& display);
   void PresentToSurface(const Display& display);
-  MouseState ToScreen(const Display& display, const RawMouse& sample) const;
+  MouseState ToScreen(const Display& display, const PointerSample& sample) const;
   // Reads the window's size in coordinates and in pixels.
   void ReadWindowSize();
   // Shows or hides the X cursor as the editor last asked. Changing it costs
@@ -161,29 +159,18 @@ class SdlHost : public Host {
   int surface_w_ = 1, surface_h_ = 1;  // window pixels (HiDPI: more than points)
   int window_w_ = 1, window_h_ = 1;    // window coordinates of mouse events
 
-  // While the editor reads the mouse, every sample in order (freehand
-  // strokes keep each motion); otherwise only the latest state.
-  std::deque<RawMouse> mouse_queue_;
-  RawMouse latest_;
-  bool reading_mouse_ = false;
-  int key_polls_in_row_ = 0;
+  // What the editor's polls see and when they sleep; samples are in window
+  // coordinates, converted when they are handed out.
+  InputRule rule_;
   // Set by a mouse poll, which always reads the connection; the key poll
   // that follows it in the same pass of the main loop takes what that read
   // found instead of asking the connection again.
   bool connection_just_read_ = false;
-  bool close_requested_ = false;
-  std::deque<std::string> key_queue_;
   int buttons_ = 0;
-  int empty_polls_ = 0;
   bool end_allowed_ = false;
   bool closed_ = false;
   bool pointer_visible_ = false;  // as the server shows it
   bool pointer_wanted_ = false;   // as the editor last asked
-
-  // Refresh pacing: deadlines are pace_base_ + pace_ticks_ refreshes at pace_hz_.
-  Clock::time_point pace_base_{};
-  std::int64_t pace_ticks_ = 0;
-  int pace_hz_ = 0;
 
   struct sigaction old_int_ {};
   struct sigaction old_term_ {};
@@ -227,82 +214,43 @@ SdlHost::~SdlHost() {
 
 MouseState SdlHost::PollMouse(const Display& display, const MouseState& current) {
   CheckStop();
-  key_polls_in_row_ = 0;
-  if (!reading_mouse_) {
-    // Clicks and motion while nobody read the mouse have no effect of their
-    // own: this poll sees the pointer and the buttons as they are now.
-    Drain();
-    connection_just_read_ = true;
-    reading_mouse_ = true;
-    PresentIfDue(display);
-    empty_polls_ = 0;
-    return ToScreen(display, latest_);
-  }
   // What the last pass drew goes out before the connection is read again.
   PresentIfDue(display);
   Drain();
   connection_just_read_ = true;
-  if (mouse_queue_.empty()) Idle(display, false);
-  if (mouse_queue_.empty()) return current;
-  empty_polls_ = 0;
-  const RawMouse sample = mouse_queue_.front();
-  mouse_queue_.pop_front();
-  return ToScreen(display, sample);
+  Wait wait(*this, display);
+  const std::optional<PointerSample> sample = rule_.PollMouse(wait);
+  return sample ? ToScreen(display, *sample) : current;
 }
 
 std::string SdlHost::PollKey(const Display& display) {
   CheckStop();
-  // The main loop reads the mouse before each key; a second key poll in a
-  // row is a loop that reads only the keyboard.
-  if (++key_polls_in_row_ >= 2) StopReadingMouse();
   // Start-up's discarding reads come before anything worth showing.
   if (end_allowed_) PresentIfDue(display);
   if (!std::exchange(connection_just_read_, false)) Drain();
-  if (key_queue_.empty()) Idle(display, true);
-  if (key_queue_.empty()) return {};
-  empty_polls_ = 0;
-  std::string key = std::move(key_queue_.front());
-  key_queue_.pop_front();
-  return key;
+  Wait wait(*this, display);
+  return rule_.PollKey(wait);
 }
 
 void SdlHost::WaitRefreshes(const Display& display, int n, int hertz) {
   if (n <= 0 || hertz <= 0) return;
-  StopReadingMouse();  // a pause polls nothing
-  auto deadline_at = [&](std::int64_t ticks) {
-    return pace_base_ + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::nanoseconds(ticks * 1'000'000'000 / pace_hz_));
-  };
-  // A running deadline keeps a long playback's total exact: the time taken
-  // to draw and present a frame counts towards its wait. It starts afresh
-  // when the previous wait lies more than a refresh in the past, and then
-  // from the end of this present: the frame is on screen from then on, and
-  // a slow present (the first one of a window converts all of it) must not
-  // come out of the frame's own time.
-  const bool fresh = hertz != pace_hz_ || Clock::now() > deadline_at(pace_ticks_ + 1);
+  const Clock::time_point asked = Clock::now();
   Drain();
   if (Dirty(display)) Present(display);
-  empty_polls_ = 0;
-  if (fresh) {
-    pace_base_ = Clock::now();
-    pace_ticks_ = 0;
-    pace_hz_ = hertz;
-  }
-  pace_ticks_ += n;
-  const Clock::time_point deadline = deadline_at(pace_ticks_);
-  // After a stop signal the remaining pauses are skipped so the run ends promptly.
-  while (!g_stop_requested) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) break;
-    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-    if (left_ms >= 2) {
-      // Events that arrive meanwhile are queued for the polls that follow;
-      // the wait ends a millisecond early (poll() counts in whole ones) and
-      // sleeps the rest to the deadline.
-      WaitForEvents(static_cast<int>(left_ms - 1), true);
-    } else {
-      std::this_thread::sleep_until(deadline);
-    }
+  Wait wait(*this, display);
+  rule_.Pause(wait, asked, n, hertz);
+}
+
+void SdlHost::SleepUntil(Clock::time_point until) {
+  const auto left_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+  if (left_ms >= 2) {
+    // Events that arrive meanwhile go to the rule; the wait ends a
+    // millisecond early (poll() counts in whole ones) and the rule asks
+    // again for the rest, which sleeps to the deadline.
+    WaitForEvents(static_cast<int>(left_ms - 1));
+  } else {
+    std::this_thread::sleep_until(until);
   }
 }
 
@@ -321,25 +269,30 @@ void SdlHost::CheckStop() {
   throw InputClosed{};
 }
 
-void SdlHost::StopReadingMouse() {
-  reading_mouse_ = false;
-  mouse_queue_.clear();
-}
-
-void SdlHost::Drain() {
-  // A click or a motion alone wakes nothing of SDL's.
-  if (pointer_ && !TakePointerEvents()) return;
+bool SdlHost::Drain() {
+  if (g_stop_requested) rule_.End();
+  bool any = false;
+  if (pointer_) {
+    const bool others = TakePointerEvents();
+    any = !pointer_events_.empty();
+    // A click or a motion alone wakes nothing of SDL's.
+    if (!others) return any;
+  }
   // One pump reads what the server has sent; SDL_PollEvent would pump (and
   // ask the connection) again for every event it hands out.
   sdl_.PumpEvents();
   // The pointer events that SDL's pump read.
-  if (pointer_) TakePointerEvents();
+  if (pointer_) {
+    TakePointerEvents();
+    any = any || !pointer_events_.empty();
+  }
   constexpr int kBatch = 64;
   SDL_Event events[kBatch];
   while (true) {
     const int got = sdl_.PeepEvents(events, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < got; ++i) Handle(events[i]);
-    if (got < kBatch) return;
+    any = any || got > 0;
+    if (got < kBatch) return any;
   }
 }
 
@@ -383,19 +336,19 @@ void SdlHost::Handle(const SDL_Event& event) {
       if ((event.key.keysym.mod & KMOD_CTRL) != 0) {
         if (std::string control = ControlKey(event.key.keysym); !control.empty()) key = control;
       }
-      if (!key.empty()) QueueKey(std::move(key));
+      if (!key.empty()) rule_.Key(std::move(key));
       break;
     }
     case SDL_TEXTINPUT:
       // Characters as the user's layout typed them; only printable ASCII has
       // a key code in the editor's character set, the rest is dropped.
       for (const char* c = event.text.text; *c != '\0'; ++c) {
-        if (*c >= 32 && *c <= 126) QueueKey(std::string(1, *c));
+        if (*c >= 32 && *c <= 126) rule_.Key(std::string(1, *c));
       }
       break;
     case SDL_QUIT:
       // Closing the window ends any entry or dialog and asks the Quit question.
-      close_requested_ = true;
+      rule_.Close();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReadWindowSize();
@@ -409,28 +362,15 @@ void SdlHost::Handle(const SDL_Event& event) {
   }
 }
 
-void SdlHost::QueueMouse(int x, int y) {
-  latest_ = RawMouse{x, y, buttons_};
-  if (!reading_mouse_) return;
-  if (mouse_queue_.size() >= kMaxMouseSamples && mouse_queue_.back().buttons == buttons_) {
-    mouse_queue_.back().x = x;
-    mouse_queue_.back().y = y;
-    return;
-  }
-  mouse_queue_.push_back(RawMouse{x, y, buttons_});
-}
+void SdlHost::QueueMouse(int x, int y) { rule_.Pointer(PointerSample{x, y, buttons_}); }
 
-void SdlHost::QueueKey(std::string key) {
-  if (key_queue_.size() < kMaxKeys) key_queue_.push_back(std::move(key));
-}
-
-void SdlHost::Idle(const Display& display, bool key_poll) {
-  // A pending close must reach the main loop's key step without a wait.
-  if ((key_poll && !end_allowed_) || ++empty_polls_ < kIdlePolls || g_stop_requested ||
-      close_requested_) {
-    return;
+void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_point> until) {
+  int timeout_ms = x_fd_ >= 0 ? -1 : kIdleWaitMs;
+  if (until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+    const int left_ms = static_cast<int>(std::max<decltype(left)>(0, left));
+    timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
   }
-  int timeout_ms = buttons_ != 0 ? kHeldWaitMs : (x_fd_ >= 0 ? -1 : kIdleWaitMs);
   if (Dirty(display)) {
     const auto due = last_present_ + kPresentInterval - Clock::now();
     if (due <= Clock::duration::zero()) {
@@ -446,20 +386,19 @@ void SdlHost::Idle(const Display& display, bool key_poll) {
   PresentIfDue(display);
 }
 
-void SdlHost::WaitForEvents(int timeout_ms, bool also_when_queued) {
+void SdlHost::WaitForEvents(int timeout_ms) {
   ApplyPointer();
   if (x_fd_ < 0 || wake_fd_ < 0) {
+    if (Drain()) return;
     SDL_Event event;
     if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
     Drain();
     return;
   }
-  // Every event the X library has read is already queued here (presenting
+  // Every event the X library has read goes to the rule first (presenting
   // may have read some while it synchronised with the server), so the
   // connection's descriptor tells when the next one comes.
-  Drain();
-  if (g_stop_requested) return;
-  if (!also_when_queued && (!mouse_queue_.empty() || !key_queue_.empty())) return;
+  if (Drain() || g_stop_requested) return;
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeout_ms);
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
@@ -533,7 +472,7 @@ void SdlHost::PresentToSurface(const Display& display) {
   sdl_.UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
-MouseState SdlHost::ToScreen(const Display& display, const RawMouse& sample) const {
+MouseState SdlHost::ToScreen(const Display& display, const PointerSample& sample) const {
   // Mouse events come in window coordinates; on HiDPI screens the surface
   // has more pixels than the window has coordinates.
   const int px = static_cast<int>(static_cast<std::int64_t>(sample.x) * surface_w_ / window_w_);

@@ -1,7 +1,9 @@
-// The browser backend. Input is the page's (web/page.js keeps the pointer as
-// it is and the samples that came while the editor polled); waiting is an
-// Asyncify sleep, so the editor's blocking loops keep their shape while the
-// page stays responsive.
+// The browser backend. The page (web/page.js) delivers its pointer and key
+// events and this backend hands them to the input rule, which decides what
+// each poll sees and when the editor sleeps; waiting is an Asyncify sleep,
+// so the editor's blocking loops keep their shape while the page stays
+// responsive. Whatever the editor does, each poll gives the browser its
+// thread back when it has held it for kYieldInterval.
 #include "platform/web_host.h"
 
 #include <emscripten.h>
@@ -10,23 +12,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/input_rule.h"
+#include "platform/keys.h"
 #include "platform/png_writer.h"
 
 // The page's side, one call each (see web/page.js).
 // clang-format off
-EM_JS(int, brixo_page_take_sample, (int* out), {
-  const s = Module.brixoPage.takeSample();
-  if (!s) return 0;
-  HEAP32[out >> 2] = s.x;
-  HEAP32[(out >> 2) + 1] = s.y;
-  HEAP32[(out >> 2) + 2] = s.buttons;
+EM_JS(int, brixo_page_take_event, (int* out), {
+  const e = Module.brixoPage.takeEvent();
+  if (!e) return 0;
+  if (e.key !== undefined) {
+    HEAP32[out >> 2] = e.key;
+    return 2;
+  }
+  HEAP32[out >> 2] = e.x;
+  HEAP32[(out >> 2) + 1] = e.y;
+  HEAP32[(out >> 2) + 2] = e.buttons;
   return 1;
 });
-EM_JS(int, brixo_page_take_key, (), { return Module.brixoPage.takeKey(); });
-EM_JS(void, brixo_page_drop_stale, (), { Module.brixoPage.dropStale(); });
 EM_JS(void, brixo_page_present,
       (const std::uint8_t* rgba, int x, int y, int width, int height, int screen_width,
        int screen_height), {
@@ -40,6 +47,7 @@ EM_JS(void, brixo_page_set_busy, (int busy), { Module.brixoPage.setBusy(busy !==
 EM_ASYNC_JS(void, brixo_page_wait_input, (double timeout_ms), {
   await Module.brixoPage.waitForInput(timeout_ms);
 });
+EM_ASYNC_JS(void, brixo_page_yield, (), { await Module.brixoPage.yieldToPage(); });
 EM_JS(int, brixo_page_folder_changed, (), { return Module.brixoPage.folderChanged() ? 1 : 0; });
 EM_ASYNC_JS(void, brixo_page_flush, (), { await Module.brixoPage.flushFolder(); });
 EM_JS(double, brixo_page_free_bytes, (), { return Module.brixoPage.freeBytes(); });
@@ -49,92 +57,115 @@ EM_JS(void, brixo_page_ended, (int status), { Module.brixoPage.ended(status); })
 namespace brixo::platform {
 namespace {
 
-// Polls in a row that found nothing before a poll waits for the next event.
-constexpr int kIdlePolls = 2;
-// While a button is held a waiting poll wakes every refresh, so that a held
-// command (Animate) repeats as the editor's loop expects.
-constexpr double kHeldWaitMs = 1000.0 / 60.0;
-// No limit on an idle wait: the next event ends it.
+// The longest the editor holds the browser's thread between two of its
+// polls before a poll gives it back for one turn of the page's event loop.
+constexpr InputClock::duration kYieldInterval = std::chrono::milliseconds(16);
+// An idle wait with no time limit: the next event ends it.
 constexpr double kNoLimit = -1.0;
+// What the page's event record holds (brixo_page_take_event).
+constexpr int kNoEvent = 0;
+constexpr int kPointerEvent = 1;
 // Key codes from the page: 0..255 a character, kExtendedKey + scan code an
-// extended key, kNoKey nothing.
-constexpr int kNoKey = -1;
+// extended key.
 constexpr int kExtendedKey = 256;
 
 class WebHost : public Host {
  public:
   MouseState PollMouse(const Display& display, const MouseState& current) override {
-    FlushFolder();
-    int sample[3] = {};
-    if (brixo_page_take_sample(sample) != 0) return Took({sample[0], sample[1], sample[2]});
-    buttons_ = current.buttons;
-    Idle(display, false);
-    if (brixo_page_take_sample(sample) != 0) return Took({sample[0], sample[1], sample[2]});
-    return current;
+    BeginPoll();
+    Wait wait(*this, display);
+    const std::optional<PointerSample> sample = rule_.PollMouse(wait);
+    return sample ? MouseState{sample->x, sample->y, sample->buttons} : current;
   }
 
   std::string PollKey(const Display& display) override {
-    FlushFolder();
-    int key = brixo_page_take_key();
-    if (key == kNoKey) {
-      Idle(display, true);
-      key = brixo_page_take_key();
-    }
-    if (key == kNoKey) return {};
-    empty_polls_ = 0;
-    if (key >= kExtendedKey) return std::string{'\0', static_cast<char>(key - kExtendedKey)};
-    return std::string(1, static_cast<char>(key));
+    BeginPoll();
+    Wait wait(*this, display);
+    return rule_.PollKey(wait);
   }
 
   void WaitRefreshes(const Display& display, int n, int hertz) override {
     if (n <= 0 || hertz <= 0) return;
+    const InputClock::time_point asked = InputClock::now();
     FlushFolder();
+    Drain();
     Present(display);
-    const double period = 1000.0 / hertz;
-    // A running deadline keeps a long playback's total exact: drawing a
-    // frame counts towards its wait. It starts afresh after a pause longer
-    // than a refresh.
-    const double now = emscripten_get_now();
-    if (hertz != pace_hz_ || now > deadline_ + period) {
-      deadline_ = now;
-      pace_hz_ = hertz;
-    }
-    deadline_ += n * period;
     brixo_page_set_busy(1);
-    for (double left = deadline_ - emscripten_get_now(); left > 0;
-         left = deadline_ - emscripten_get_now()) {
-      emscripten_sleep(static_cast<unsigned>(std::ceil(left)));
-    }
-    // What the pointer did meanwhile is not carried out later: the next poll
-    // sees only where it is now.
-    brixo_page_drop_stale();
-    empty_polls_ = 0;
+    Wait wait(*this, display);
+    rule_.Pause(wait, asked, n, hertz);
   }
 
   void SetPointerVisible(bool visible) override { brixo_page_pointer_visible(visible ? 1 : 0); }
 
-  void AllowEndOfInput() override { main_loop_ = true; }
+  void AllowEndOfInput() override { rule_.MainLoopStarted(); }
 
  private:
+  // The rule's sleeps for a poll or pause over `display`.
+  class Wait final : public InputWait {
+   public:
+    Wait(WebHost& host, const Display& display) : host_(host), display_(display) {}
+    InputClock::time_point Now() override { return InputClock::now(); }
+    // Shows the screen and waits for the page's next event.
+    void WaitForEvent(std::optional<InputClock::time_point> until) override {
+      host_.Present(display_);
+      double timeout_ms = kNoLimit;
+      if (until) {
+        const auto left = std::chrono::duration<double, std::milli>(*until - Now()).count();
+        timeout_ms = std::max(0.0, left);
+      }
+      brixo_page_wait_input(timeout_ms);
+      host_.Woke();
+    }
+    void Sleep(InputClock::time_point until) override {
+      const auto left = std::chrono::duration<double, std::milli>(until - Now()).count();
+      emscripten_sleep(static_cast<unsigned>(std::ceil(std::max(0.0, left))));
+      host_.Woke();
+    }
+
+   private:
+    WebHost& host_;
+    const Display& display_;
+  };
+
+  // The start of every poll: the folder's changes are stored, the browser
+  // gets its thread back when the editor has held it long enough, and what
+  // the page delivered goes to the rule.
+  void BeginPoll() {
+    FlushFolder();
+    if (InputClock::now() - last_yield_ >= kYieldInterval) {
+      brixo_page_yield();
+      last_yield_ = InputClock::now();
+    }
+    Drain();
+  }
+
+  // After any sleep: the page has run, and what it delivered goes to the rule.
+  void Woke() {
+    last_yield_ = InputClock::now();
+    Drain();
+  }
+
+  // Hands every event the page has delivered to the rule.
+  void Drain() {
+    int record[3] = {};
+    for (int kind = brixo_page_take_event(record); kind != kNoEvent;
+         kind = brixo_page_take_event(record)) {
+      if (kind == kPointerEvent) {
+        rule_.Pointer(PointerSample{record[0], record[1], record[2]});
+      } else if (record[0] >= kExtendedKey) {
+        rule_.Key(ExtendedKey(static_cast<unsigned char>(record[0] - kExtendedKey)));
+      } else {
+        rule_.Key(std::string(1, static_cast<char>(record[0])));
+      }
+    }
+  }
+
   // Writes the folder's changes to the browser's storage before the editor
   // goes on, so that a closed tab loses nothing written.
-  static void FlushFolder() {
-    if (brixo_page_folder_changed() != 0) brixo_page_flush();
-  }
-
-  MouseState Took(MouseState state) {
-    empty_polls_ = 0;
-    return state;
-  }
-
-  // A poll found nothing: after a few in a row, shows the screen and waits
-  // for the next event. Key polls before the main loop never wait: start-up
-  // reads the keyboard a fixed number of times to discard typed-ahead keys.
-  void Idle(const Display& display, bool key_poll) {
-    if ((key_poll && !main_loop_) || ++empty_polls_ < kIdlePolls) return;
-    empty_polls_ = 0;
-    Present(display);
-    brixo_page_wait_input(buttons_ != 0 ? kHeldWaitMs : kNoLimit);
+  void FlushFolder() {
+    if (brixo_page_folder_changed() == 0) return;
+    brixo_page_flush();
+    last_yield_ = InputClock::now();
   }
 
   // Shows what changed since the last present: the box around the changed
@@ -199,11 +230,8 @@ class WebHost : public Host {
   std::uint64_t shown_version_ = ~std::uint64_t{0};
   int shown_width_ = -1;
   int shown_height_ = -1;
-  int empty_polls_ = 0;
-  int buttons_ = 0;
-  bool main_loop_ = false;
-  double deadline_ = 0;
-  int pace_hz_ = 0;
+  InputRule rule_;
+  InputClock::time_point last_yield_ = InputClock::now();
 };
 
 }  // namespace

@@ -57,6 +57,7 @@ struct HistoryState {
 };
 
 struct RecoveryWriter;  // history/recovery.cpp
+struct RecoveryLock;    // history/recovery.cpp
 
 // The recovery file of the working folder.
 struct RecoveryState {
@@ -69,6 +70,9 @@ struct RecoveryState {
   bool unsaved = false;          // changes since start-up or the last save
   bool declined = false;         // the file was offered and declined, not yet replaced
   std::shared_ptr<RecoveryWriter> writer;
+  // Held for the whole run: another editor on the same folder sees that
+  // this one is alive and keeps a file of its own.
+  std::shared_ptr<RecoveryLock> lock;
 };
 
 }  // namespace brixo

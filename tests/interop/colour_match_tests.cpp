@@ -18,8 +18,18 @@ Palette SparseGreys() {
   return palette;
 }
 
-// The index a colour should take, searched entry by entry.
+// The index a colour should take, searched entry by entry: the first entry
+// that the colour's 6-bit form equals, else the nearest in 8 bits.
 std::uint8_t Expected(const Palette& palette, const Rgba& pixel, bool* exact) {
+  for (int i = 0; i < 256; ++i) {
+    bool same = true;
+    for (int c = 0; c < 3; ++c) same = same && ToSixBit(pixel[c]) == palette[3 * i + c];
+    if (same) {
+      *exact = true;
+      return static_cast<std::uint8_t>(i);
+    }
+  }
+  *exact = false;
   int best = 0;
   int best_distance = -1;
   for (int i = 0; i < 256; ++i) {
@@ -33,7 +43,6 @@ std::uint8_t Expected(const Palette& palette, const Rgba& pixel, bool* exact) {
       best_distance = distance;
     }
   }
-  *exact = best_distance == 0;
   return static_cast<std::uint8_t>(best);
 }
 

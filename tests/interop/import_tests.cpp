@@ -186,13 +186,13 @@ TEST(PngImport, AChunkClaimingMoreThanTheFileIsRefusedBeforeItIsRead) {
     bytes.insert(bytes.end(), type, type + 4);
     bytes.insert(bytes.end(), {'s', 's', 's', 's', 's', 's', 's', 's'});
     const long before = PeakResidentKib();
-    const auto picture = interop::DecodePngPicture(bytes, 99, 99, &error);
+    const auto picture = interop::DecodePngPicture(bytes, 99, 99, 99 * 99, &error);
     EXPECT_FALSE(picture);
     EXPECT_EQ(error, "damaged PNG: the file is cut short");
     EXPECT_LT(PeakResidentKib() - before, 64 * 1024) << "KiB taken for the claim";
   }
   // The sound file still decodes.
-  EXPECT_TRUE(interop::DecodePngPicture(*sound, 99, 99, &error)) << error;
+  EXPECT_TRUE(interop::DecodePngPicture(*sound, 99, 99, 99 * 99, &error)) << error;
 }
 
 TEST_F(ImportTest, UsageErrorsExitTwo) {

@@ -123,7 +123,7 @@ png::IndexedImage ReadPng(const std::string& path) {
   std::string error;
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
   const std::optional<interop::Picture> picture =
-      interop::DecodePngPicture(bytes, 1 << 16, 1 << 16, &error);
+      interop::DecodePngPicture(bytes, 1 << 16, 1 << 16, std::size_t{1} << 32, &error);
   EXPECT_TRUE(picture.has_value()) << path << ": " << error;
   png::IndexedImage image;
   if (!picture) return image;

@@ -1,0 +1,77 @@
+#include "fileio/bounded_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+namespace brixo::fileio {
+
+namespace {
+
+bool Fail(Failure* why, Refusal refusal, int error = 0) {
+  if (why != nullptr) *why = Failure{refusal, error};
+  return false;
+}
+
+// Reads all of `bytes` from `offset`; false with errno set on an error, or
+// EIO when the file ends early (it shrank while being read).
+bool ReadFully(int fd, std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<BoundedRead> ReadBounded(std::string_view name, Reach reach, std::size_t head_limit,
+                                       std::size_t tail_bytes, Failure* why) {
+  Destination destination;
+  if (!FindDestination(name, reach, &destination, why)) return std::nullopt;
+  if (!destination.exists) {
+    Fail(why, Refusal::kSystem, ENOENT);
+    return std::nullopt;
+  }
+  // The folder's files are opened at the end of their links, never through one.
+  const int extra = reach == Reach::kFolder ? O_NOFOLLOW : 0;
+  const int fd = ::open(destination.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra);
+  if (fd < 0) {
+    Fail(why, errno == ELOOP ? Refusal::kLinkOutside : Refusal::kSystem, errno);
+    return std::nullopt;
+  }
+  std::optional<BoundedRead> result;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    Fail(why, Refusal::kNotRegular);
+  } else {
+    BoundedRead& read = result.emplace();
+    read.length = static_cast<std::uint64_t>(st.st_size);
+    read.head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(read.length, head_limit)));
+    bool ok = ReadFully(fd, 0, read.head);
+    if (ok && read.length > read.head.size() && read.length >= tail_bytes) {
+      read.tail.resize(tail_bytes);
+      ok = ReadFully(fd, read.length - tail_bytes, read.tail);
+    }
+    if (!ok) {
+      Fail(why, Refusal::kSystem, errno);
+      result.reset();
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace brixo::fileio
