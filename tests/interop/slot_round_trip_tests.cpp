@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "png/indexed_png.h"
 #include "interop_fixtures.h"
+#include "png/indexed_png.h"
 #include "support/rig.h"
 
 namespace brixo::test {
