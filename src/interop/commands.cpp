@@ -30,13 +30,13 @@ int PrintHelp(std::string_view text) {
   return kExitSuccess;
 }
 
-std::array<std::uint8_t, 768> EightBitColours(const Palette& palette) {
+std::array<std::uint8_t, 768> EightBitColours(const format::Palette& palette) {
   std::array<std::uint8_t, 768> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ToEightBit(palette[i]);
   return colours;
 }
 
-std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
+std::vector<std::array<std::uint8_t, 3>> ImagePalette(const format::Palette& palette) {
   const std::array<std::uint8_t, 768> colours = EightBitColours(palette);
   std::vector<std::array<std::uint8_t, 3>> entries(256);
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -45,8 +45,8 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
   return entries;
 }
 
-png::IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale,
-                             const Palette& palette) {
+png::IndexedImage FrameImage(const format::Frame& frame, const format::Extent& area, int scale,
+                             const format::Palette& palette) {
   png::IndexedImage image;
   image.width = area.width() * scale;
   image.height = area.height() * scale;

@@ -81,9 +81,10 @@ std::optional<SourceKind> KindOf(std::string_view name) {
 
 std::optional<std::pair<int, int>> ParseRange(std::string_view text) {
   const auto dash = text.find('-');
-  const std::optional<int> first = ParseNumber(text.substr(0, dash), 1, kSlotCount);
-  const std::optional<int> last =
-      dash == std::string_view::npos ? first : ParseNumber(text.substr(dash + 1), 1, kSlotCount);
+  const std::optional<int> first = ParseNumber(text.substr(0, dash), 1, format::kSlotCount);
+  const std::optional<int> last = dash == std::string_view::npos
+                                      ? first
+                                      : ParseNumber(text.substr(dash + 1), 1, format::kSlotCount);
   if (!first || !last) return std::nullopt;
   return std::pair{*first, *last};
 }
@@ -168,7 +169,8 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
 // reader had to pass over frame records (each is reported).
 // A frame file takes `palette`, or the start-up palette when none is given.
 std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
-                                       const std::optional<Palette>& palette, bool* damaged) {
+                                       const std::optional<format::Palette>& palette,
+                                       bool* damaged) {
   ExportSource source;
   source.name = name;
   source.stem = StemName(name);
@@ -192,7 +194,7 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
     ReportFailure(kCommand, name, error);
     return std::nullopt;
   }
-  const std::optional<Frame> frame = DecodeFme(*bytes, &error);
+  const std::optional<format::Frame> frame = DecodeFme(*bytes, &error);
   if (!frame) {
     ReportFailure(kCommand, name, error);
     return std::nullopt;
@@ -200,7 +202,7 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   source.single_frame = true;
   source.pack.slots[0] = *frame;
   // As the editor started in the frame file's folder would have it.
-  const std::optional<Palette> colours =
+  const std::optional<format::Palette> colours =
       palette ? palette : StartupPalette(kCommand, std::filesystem::path(name).parent_path());
   if (!colours) return std::nullopt;
   source.pack.palette = *colours;
@@ -252,7 +254,7 @@ int RunExport(const std::vector<std::string>& arguments) {
     return ReportUsage(kCommand, "SOURCE is a .PAC, .FME or .PAL file, not '" + name + "'");
   const bool force = args->Has("--force");
 
-  std::optional<Palette> palette;
+  std::optional<format::Palette> palette;
   if (const auto palette_name = args->Value("--palette")) {
     const std::optional<PaletteReading> named =
         LoadPaletteFile(kCommand, ResolveName(*palette_name));

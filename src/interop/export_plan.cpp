@@ -20,15 +20,15 @@ namespace fs = std::filesystem;
 
 constexpr int kRefreshesPerSecond = 60;
 
-std::vector<int> UsedSlots(const Pack& pack) {
+std::vector<int> UsedSlots(const format::Pack& pack) {
   std::vector<int> slots;
-  for (int slot = 1; slot <= kSlotCount; ++slot) {
-    if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) slots.push_back(slot);
+  for (int slot = 1; slot <= format::kSlotCount; ++slot) {
+    if (format::IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) slots.push_back(slot);
   }
   return slots;
 }
 
-const Frame& SlotFrame(const Pack& pack, int slot) {
+const format::Frame& SlotFrame(const format::Pack& pack, int slot) {
   return pack.slots[static_cast<std::size_t>(slot - 1)];
 }
 
@@ -71,12 +71,14 @@ std::string TitleText(const ExportSource& source) {
 }
 
 // The part of the frame an image shows: the used extent with --crop.
-Extent ShownArea(const Frame& frame, bool crop) { return crop ? *UsedExtent(frame) : kWholeFrame; }
+format::Extent ShownArea(const format::Frame& frame, bool crop) {
+  return crop ? *format::UsedExtent(frame) : kWholeFrame;
+}
 
 bool AddSheet(const ExportSource& source, const ExportChoices& choices,
               const std::vector<int>& slots, std::vector<Output>& outputs, std::string* error) {
   const SheetLayout layout = LayOutSheet(static_cast<int>(slots.size()), choices.sheet_type);
-  const int cell = kFrameSide * choices.scale;
+  const int cell = format::kFrameSide * choices.scale;
   png::IndexedImage sheet;
   sheet.width = layout.columns * cell;
   sheet.height = layout.rows * cell;
@@ -87,8 +89,8 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const int x = layout.cells[i].first * cell;
     const int y = layout.cells[i].second * cell;
-    const Frame& frame = SlotFrame(source.pack, slots[i]);
-    const Extent area = ShownArea(frame, choices.crop);
+    const format::Frame& frame = SlotFrame(source.pack, slots[i]);
+    const format::Extent area = ShownArea(frame, choices.crop);
     const png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
     PasteImage(image, x, y, sheet);
     SheetFrame entry{source.stem + " " + std::to_string(slots[i]),
@@ -143,8 +145,8 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
   std::vector<Output> outputs;
   if (choices.png_directory) {
     for (int slot : used) {
-      const Frame& frame = SlotFrame(source.pack, slot);
-      const Extent area = ShownArea(frame, choices.crop);
+      const format::Frame& frame = SlotFrame(source.pack, slot);
+      const format::Extent area = ShownArea(frame, choices.crop);
       const std::string name = source.single_frame ? source.stem : std::to_string(slot);
       const std::string path = (fs::path(*choices.png_directory) / (name + ".png")).string();
       png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
@@ -155,7 +157,7 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
   }
   if (choices.gif) {
     Animation animation;
-    animation.width = kFrameSide * choices.scale;
+    animation.width = format::kFrameSide * choices.scale;
     animation.height = animation.width;
     animation.colours = EightBitColours(source.pack.palette);
     animation.delay_hundredths = DelayHundredths(choices.delay);
@@ -184,8 +186,8 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
                                  : "the pack has no used slot, no thumbnail";
     return std::nullopt;
   }
-  const Frame& frame = SlotFrame(source.pack, used.front());
-  const Extent area = *UsedExtent(frame);
+  const format::Frame& frame = SlotFrame(source.pack, used.front());
+  const format::Extent area = *format::UsedExtent(frame);
   const int side = std::max(area.width(), area.height());
   png::IndexedImage image;
   if (side <= size) {
@@ -206,8 +208,9 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
   return Output{path, std::move(*bytes)};
 }
 
-std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int side,
-                                       std::optional<int> transparent, std::string* error) {
+std::optional<Output> PlanPaletteImage(const format::Palette& palette, const std::string& path,
+                                       int side, std::optional<int> transparent,
+                                       std::string* error) {
   png::IndexedImage image;
   image.width = side;
   image.height = side;

@@ -13,16 +13,16 @@
 namespace brixo::test {
 namespace {
 
-using interop::Frame;
-using interop::Pack;
+using format::Frame;
+using format::Pack;
 
 class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes("3.PAC", interop::EncodePack(pack_)); }
+  void SetUp() override { WriteBytes("3.PAC", format::EncodePack(pack_)); }
 
   // The image must be a 99 x 99 (times scale) picture of the slot.
   void ExpectSlotImage(const png::IndexedImage& image, int slot, int scale = 1) {
-    const Frame& frame = pack_.slots[static_cast<std::size_t>(slot - 1)];
+    const format::Frame& frame = pack_.slots[static_cast<std::size_t>(slot - 1)];
     ASSERT_EQ(image.width, 99 * scale);
     ASSERT_EQ(image.height, 99 * scale);
     for (int y = 0; y < image.height; ++y) {
@@ -35,7 +35,7 @@ class ExportTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  Pack pack_ = SamplePack();
+  format::Pack pack_ = SamplePack();
 };
 
 TEST_F(ExportTest, PngPerUsedSlotKeepsIndicesAndTheWholePaletteInOrder) {
@@ -87,14 +87,14 @@ TEST_F(ExportTest, CropScaleAndTransparency) {
 }
 
 // The slot each GIF frame shows, found by comparing pixels; 0 for an empty frame.
-std::vector<int> FrameSlots(const GifFile& gif, const Pack& pack) {
+std::vector<int> FrameSlots(const GifFile& gif, const format::Pack& pack) {
   std::vector<int> slots;
   for (const GifFrame& frame : gif.frames) {
     int found = -1;
     for (int slot = 1; slot <= 32 && found < 0; ++slot) {
-      const Frame& f = pack.slots[static_cast<std::size_t>(slot - 1)];
+      const format::Frame& f = pack.slots[static_cast<std::size_t>(slot - 1)];
       if (std::equal(frame.pixels.begin(), frame.pixels.end(), f.cells.begin(), f.cells.end())) {
-        found = interop::IsUsed(f) ? slot : 0;
+        found = format::IsUsed(f) ? slot : 0;
       }
     }
     slots.push_back(found);
@@ -212,7 +212,7 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
       EXPECT_EQ(Number(*rect, "w"), cell);
       EXPECT_EQ(Number(*rect, "h"), cell);
       // The rectangle holds the slot's picture.
-      const Frame& frame = pack_.slots[static_cast<std::size_t>(kSampleSlots[i] - 1)];
+      const format::Frame& frame = pack_.slots[static_cast<std::size_t>(kSampleSlots[i] - 1)];
       for (int py = 0; py < cell; py += 7) {
         for (int px = 0; px < cell; px += 5) {
           ASSERT_EQ(sheet.pixels[static_cast<std::size_t>((y + py) * sheet.width + x + px)],
@@ -235,7 +235,7 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
 
 TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
   WriteBytes("HERO.FME", interop::EncodeFme(pack_.slots[4]));
-  interop::Palette startup{};
+  format::Palette startup{};
   startup[3 * 17] = 40;
   WriteBytes("ridaviz.pal", std::vector<std::uint8_t>(startup.begin(), startup.end()));
   const CommandResult run = RunCommand({"export", "hero.fme", "--png", "out", "--crop"});
@@ -282,10 +282,10 @@ TEST_F(ExportTest, ExistingOutputsAreKeptWithoutForce) {
 }
 
 TEST_F(ExportTest, FailuresNameTheFileAndTheReason) {
-  std::vector<std::uint8_t> damaged = interop::EncodePack(pack_);
+  std::vector<std::uint8_t> damaged = format::EncodePack(pack_);
   damaged[19] = 40;  // the first record's slot
   WriteBytes("4.PAC", damaged);
-  WriteBytes("7.PAC", interop::EncodePack(Pack{}));
+  WriteBytes("7.PAC", format::EncodePack(format::Pack{}));
   const struct {
     std::vector<std::string> args;
     int status;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 class NamesAndSizes : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes("3.PAC", interop::EncodePack(SamplePack())); }
+  void SetUp() override { WriteBytes("3.PAC", format::EncodePack(SamplePack())); }
   TempDir dir_;
 };
 
@@ -53,7 +53,7 @@ TEST_F(NamesAndSizes, EveryNameTheFileSystemTakesCanBeWritten) {
 }
 
 TEST_F(NamesAndSizes, AThumbnailIsNeverLargerThanItsSize) {
-  const interop::Palette palette = SamplePack().palette;
+  const format::Palette palette = SamplePack().palette;
   WriteBytes("p.PAL", std::vector<std::uint8_t>(palette.begin(), palette.end()));
   const struct {
     std::string source;
@@ -90,14 +90,14 @@ TEST_F(NamesAndSizes, ASheetWhoseDataNamesAnotherPictureIsWarnedOf) {
 }
 
 TEST_F(NamesAndSizes, AFrameFilesThumbnailTakesTheStartUpPaletteOfItsOwnFolder) {
-  interop::Palette here{};
+  format::Palette here{};
   here.fill(10);
-  interop::Palette there{};
+  format::Palette there{};
   for (std::size_t i = 0; i < there.size(); ++i) there[i] = static_cast<std::uint8_t>(i % 64);
   fs::create_directory("art");
   WriteBytes("ridaviz.pal", std::vector<std::uint8_t>(here.begin(), here.end()));
   WriteBytes("art/RIDAVIZ.PAL", std::vector<std::uint8_t>(there.begin(), there.end()));
-  const interop::Pack pack = SamplePack();
+  const format::Pack pack = SamplePack();
   WriteBytes("art/X.FME", interop::EncodeFme(pack.slots[0]));
   const CommandResult run = RunCommand({"export", "art/X.FME", "--thumbnail", "t.png"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -122,7 +122,7 @@ TEST_F(NamesAndSizes, ADashIsRefusedAndNoFileNamedDashIsWritten) {
   }
   EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"3.PAC"});
   // After "--" it is a file's name.
-  WriteBytes("-", interop::EncodePack(SamplePack()));
+  WriteBytes("-", format::EncodePack(SamplePack()));
   EXPECT_EQ(RunCommand({"palette", "--to", "x.gpl", "--", "-"}).status, 0);
 }
 
