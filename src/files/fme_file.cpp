@@ -110,13 +110,13 @@ void ExtractFmeCommand(Editor& ed) {
   ShowFrameImage(ed);
   LoadGridColours(ed);
   if (!EnterFmeName(ed)) return;
-  const bool exists = FileExists(ed, FmeFileName(ed)) == -1;
+  const bool exists = FileExists(ed, FmeFileName(ed));
   if (ConfirmDialog(ed, exists ? "OvrWrite" : "Save FME") == Answer::kYes) WriteFmeFile(ed);
 }
 
 void LoadFmeCommand(Editor& ed) {
   if (!EnterFmeName(ed)) return;
-  if (FileExists(ed, FmeFileName(ed)) == -1) {
+  if (FileExists(ed, FmeFileName(ed))) {
     if (ConfirmDialog(ed, "Load FME") == Answer::kYes) ReadFmeFile(ed);
   } else {
     ed.dialog.MessageLine1 = "File is not ";

@@ -28,7 +28,7 @@ void Message(Editor& ed, std::string_view line1, std::string_view line2) {
   MessageDialog(ed);
 }
 
-bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)) == -1; }
+bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)); }
 
 // Every slot emptied, from 1 to 32, each through the grid and the store.
 void EmptyAllSlots(Editor& ed, bool show_readout) {

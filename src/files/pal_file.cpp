@@ -31,7 +31,7 @@ bool ApplyPaletteFile(Editor& ed, std::string_view name) {
 void ReadPalFile(Editor& ed) { ApplyPaletteFile(ed, ed.files.PalName + ".PAL"); }
 
 void LoadStartupPalette(Editor& ed) {
-  if (FileExists(ed, kStartupPaletteName) == -1 && ApplyPaletteFile(ed, kStartupPaletteName)) {
+  if (FileExists(ed, kStartupPaletteName) && ApplyPaletteFile(ed, kStartupPaletteName)) {
     return;
   }
   const platform::PaletteArray current = ed.colour.PaletteBytes;
@@ -48,7 +48,7 @@ void PalCommand(Editor& ed) {
   const std::string name = ed.files.PalName + ".PAL";
   DrawEntryLine(ed, name + "     ");
   if (!AcceptPlainName(ed, ed.files.PalName)) return;
-  if (FileExists(ed, name) == -1) {
+  if (FileExists(ed, name)) {
     if (ConfirmDialog(ed, "Load PAL") == Answer::kYes) ReadPalFile(ed);
   } else {
     ed.dialog.MessageLine1 = "File is not ";
