@@ -70,13 +70,11 @@ void LeftAction(Editor& ed, PanelButton button) {
       GridCommand(ed);
       break;
     case PanelButton::Prev:
-      ed.store.KeepGridAfterSave = 1;
-      SaveFrame(ed);
+      SaveFrame(ed, AfterSave::kKeepGrid);
       PreviewFrame(ed);
       break;
     case PanelButton::AnPr:
-      ed.store.KeepGridAfterSave = 1;
-      SaveFrame(ed);
+      SaveFrame(ed, AfterSave::kKeepGrid);
       PreviewAnimation(ed);
       break;
     case PanelButton::Pal:

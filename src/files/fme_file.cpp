@@ -20,10 +20,8 @@ std::string FmeFileName(const Editor& ed) { return ed.files.FmeName + ".FME"; }
 
 // Two transforms in a row without waiting for the button's release.
 void TurnFrame(Editor& ed, Transform first, Transform second) {
-  ed.store.SkipReleaseWait = 1;
-  ApplyTransform(ed, first);
-  ApplyTransform(ed, second);
-  ed.store.SkipReleaseWait = 0;
+  ApplyTransform(ed, first, ReleaseWait::kSkip);
+  ApplyTransform(ed, second, ReleaseWait::kSkip);
 }
 
 // The accepted name of a file command's entry, or nothing: a cancelled entry
@@ -98,15 +96,13 @@ void ReadFmeFile(Editor& ed) {
           static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
     }
   }
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
   LoadGridColours(ed);
   if (!decoding->complete) ShowFileFailure(ed, kShortFile, name);
 }
 
 void ExtractFmeCommand(Editor& ed) {
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
   ShowFrameImage(ed);
   LoadGridColours(ed);
   if (!EnterFmeName(ed)) return;

@@ -200,7 +200,6 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
   bool skipped = count > kSlots;
   const Point o = ed.layout.PreviewOrigin;
   for (const format::PacRecord& record : walk.records) {
-    ed.store.PacLoadIndex = static_cast<std::int16_t>(record.index);
     if (!record.sound) {
       skipped = true;
       continue;
@@ -219,13 +218,12 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
             static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
       }
     }
-    SaveFrame(ed);  // with PacLoadIndex set it only copies
+    CopyFrameToSlot(ed);  // the counts follow once every record is read
     std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
     ed.kit.FillBox(platform::kSet, 0, o.x - 1, o.y - 1, o.x + ed.layout.GridColumns + 1,
                    o.y + ed.layout.GridRows + 1);
     DrawSlotReadout(ed);
   }
-  ed.store.PacLoadIndex = 0;
 
   // Counted from the slots read, so the count always matches the records a
   // later save writes, whatever count the file carried.

@@ -127,8 +127,7 @@ void SaveCommand(Editor& ed) {
     return;
   }
   EditPacTitle(ed);
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
   ShowFrameImage(ed);
   LoadGridColours(ed);
   // The writer replaces an older file in one step once the new one is complete.

@@ -100,9 +100,6 @@ struct GridState {
 struct StoreState {
   std::int16_t CurrentFrame = 0;
   std::int16_t InsertTarget = 1;
-  std::int16_t KeepGridAfterSave = 0;
-  std::int16_t PacLoadIndex = 0;
-  std::int16_t SkipReleaseWait = 0;
   std::int16_t FrameCount = 0;
   int FrameHandle = 0;
   int GridHandle = 0;

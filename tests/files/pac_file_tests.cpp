@@ -188,7 +188,6 @@ TEST(PacFile, WriteThenReadGivesTheSameSlotsTitleAndPalette) {
   EXPECT_EQ(fresh.ed().files.PacTitle, "ROUND TRIP       ");
   EXPECT_EQ(fresh.ed().store.FrameCount, 5);
   EXPECT_EQ(fresh.ed().store.CurrentFrame, 1);
-  EXPECT_EQ(fresh.ed().store.PacLoadIndex, 0);
   for (int slot = 1; slot <= 32; ++slot) {
     SCOPED_TRACE(slot);
     const bool used = !grids[static_cast<std::size_t>(slot)].empty();

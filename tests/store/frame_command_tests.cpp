@@ -60,8 +60,7 @@ TEST_P(FrameStepTest, SavesTheSlotItLeavesAndShowsTheNext) {
   r.ed().store.CurrentFrame = static_cast<std::int16_t>(c.expected);
   r.Draw(c.expected);
   const auto target_frame = r.Frame();
-  r.ed().store.KeepGridAfterSave = 1;
-  SaveFrame(r.ed());
+  SaveFrame(r.ed(), AfterSave::kKeepGrid);
   const auto target_screen = r.GridAndPreview();
   ClearFrame(r.ed());
 
@@ -162,7 +161,6 @@ TEST(InsertFrame, CopiesTheFrameOverTheTargetSlot) {
   EXPECT_EQ(r.Frame(), frame);
   EXPECT_EQ(r.GridAndPreview(), screen);
   EXPECT_EQ(r.ed().store.FrameCount, 2);
-  EXPECT_EQ(r.ed().store.KeepGridAfterSave, 0);
   EXPECT_FALSE(r.kit().mouse_visible());
 }
 
