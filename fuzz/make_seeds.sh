@@ -119,5 +119,22 @@ cp "$work/cropped/4.png" "$png/demo_cropped_trns.png"
 "$brixo" palette "$demo" --to "$here/corpus/fuzz_riff_palette/demo_pack.pal" --format riff \
   --force >/dev/null
 
+# Recovery files, as the editor leaves them after a change: of a folder
+# with the demo pack and of an empty one.
+rec="$here/corpus/fuzz_recovery_reader"
+rm -rf "$rec"
+mkdir -p "$rec"
+printf 'move 300 300\nclick 490 20\npress 41 41 left\nmove 45 41\nmove 49 45\nrelease\nhold 3\n' \
+  >"$work/stroke.script"
+for seed in demo empty; do
+  mkdir -p "$work/rec-$seed/work" "$work/rec-$seed/state"
+  chmod 700 "$work/rec-$seed/state"
+  [ "$seed" = demo ] && cp "$here/../demo/1.PAC" "$work/rec-$seed/work/"
+  (cd "$work/rec-$seed/work" &&
+    "$brixo" --headless --script "$work/stroke.script" --recover "$work/rec-$seed/state" >/dev/null)
+  cp "$work/rec-$seed/state/"*.rec "$rec/${seed}_folder_stroke.rec"
+done
+chmod 644 "$rec"/*
+
 echo "fuzz/corpus: $(ls "$pac" | wc -l) pack, $(ls "$fme" | wc -l) frame and" \
   "$(ls "$pal" | wc -l) palette seeds, $(ls "$png" | wc -l) images"

@@ -2,8 +2,11 @@
 # Reruns the reliability checks of tests/reliability (whole runs of the
 # editor meeting failing XMS calls, full disks, read-only folders, vanishing
 # files, kills in the middle of a save, hostile typed names, symbolic links,
-# file modes, stray temporary names and SIGHUP in a window) and prints
-# their figures. Builds build/brixo, its test build with the file faults
+# file modes, stray temporary names, SIGHUP in a window and stop signals
+# during the start-up restore question), and the hostile files and folders of
+# tests/history's recovery checks, and prints their figures: for each hostile
+# case its time and peak memory, marked when it took more than 1 s or 64 MB.
+# Builds build/brixo, its test build with the file faults
 # (brixo_faulty) and the checks first (in BUILD, default build/). Exits
 # non-zero when a check failed.
 # Usage: tools/reliability_report.sh [BUILD]
@@ -15,7 +18,9 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIXO_WERROR=ON \
     >/dev/null
 fi
-if ! ninja -C "$build" brixo brixo_faulty reliability_tests >"$build/reliability-build.log" 2>&1; then
+if ! ninja -C "$build" brixo brixo_faulty reliability_tests history_tests window_tests \
+  interop_executable_tests \
+  >"$build/reliability-build.log" 2>&1; then
   tail -40 "$build/reliability-build.log" >&2
   exit 1
 fi
@@ -24,6 +29,9 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0
 "$build/tests/reliability/reliability_tests" >"$log" 2>&1 || status=$?
+"$build/tests/history/history_tests" --gtest_filter='RecoveryHostile.*' >>"$log" 2>&1 || status=$?
+# Stop signals while the window asks about unsaved work at start-up.
+"$build/tests/window/window_tests" --gtest_filter='RestoreQuestion.*' >>"$log" 2>&1 || status=$?
 
 figure() {  # name -> value, or "?" when the check did not get as far
   local line
@@ -58,9 +66,53 @@ printf '  %-60s %s\n' \
   "  Save or Extract done, the stray entry untouched" "$(figure stray_temporary_writes_done)" \
   "  hidden temporary files left behind" "$(figure stray_temporary_hidden_temporaries_left)" \
   "SIGHUP to a window run (Xvfb)" "$(figure sighup_runs)" \
-  "  ended through the shutdown (title line, status 0)" "$(figure sighup_runs_shut_down_cleanly)"
+  "  ended through the shutdown (title line, status 0)" "$(figure sighup_runs_shut_down_cleanly)" \
+  "SIGTERM, SIGINT, SIGHUP during the start-up Restore? question" "$(figure restore_question_signals)" \
+  "  ended through the shutdown (title line, status 0)" "$(figure restore_question_signals_ended)" \
+  "  recovery file unchanged and offered at the next start" \
+  "$(figure restore_question_work_offered_again)"
+printf '  %-60s %s\n' \
+  "Entries in the recovery file's place (link, FIFO, device, ...)" \
+  "$(figure recovery_place_cases)" \
+  "  refused with a note and left alone (the other two: not offered)" \
+  "$(figure recovery_place_refused)" \
+  "The same, run as nobody" "$(figure recovery_place_cases_as_nobody)" \
+  "  refused with a note and left alone" "$(figure recovery_place_refused_as_nobody)" \
+  "State folders not the user's alone, a file, a FIFO, full" "$(figure recovery_folder_cases)" \
+  "  recovery off, told once on stderr" "$(figure recovery_folder_told_once)" \
+  "Recovery images with right CRCs and a field out of range" "$(figure recovery_unsound_images)" \
+  "  refused whole" "$(figure recovery_unsound_images_refused)" \
+  "Runs of two editors on one folder" "$(figure recovery_two_editors_runs)"
+
+# Each hostile case's run: its time and peak memory.
+echo
+echo "Hostile cases (time, peak memory of the editor's run; * over 1 s or 64 MB)"
+over=0
+while IFS= read -r name; do
+  ms="$(figure "${name}_ms")"
+  kb="$(figure "${name}_kb")"
+  mark=" "
+  if [[ "$ms" =~ ^[0-9]+$ && "$kb" =~ ^[0-9]+$ ]] && ((ms > 1000 || kb > 65536)); then
+    mark="*"
+    over=1
+  fi
+  printf '  %s %-58s %6s ms %8s KB\n' "$mark" "$name" "$ms" "$kb"
+done < <(grep -o '^FIGURE [a-z0-9_]*_ms=' "$log" | sed 's/^FIGURE //; s/_ms=$//' | sort -u)
+if ((over)); then status=1; fi
+
+# The converters meeting hostile inputs (tests/interop/hostile_input_tests.cpp):
+# each case's exit status, time and peak memory.
+converters="$(mktemp)"
+trap 'rm -f "$log" "$converters"' EXIT
+"$build/tests/interop/interop_executable_tests" --gtest_filter='Kinds/HostileInput.*' \
+  >"$converters" 2>&1 || status=$?
+echo
+echo "Converters under hostile input ($(grep -c '^\[       OK \]' "$converters" || true) cases" \
+  "refused or bounded as they should be, $(grep -c '^\[  FAILED  \] Kinds' "$converters" || true) not)"
+grep '^FIGURE converter_case=' "$converters" | sed 's/^FIGURE converter_case=//' |
+  awk -F'|' '{ printf "  %-52s exit %s %8s %10s\n", $1, $2, $3, $4 }'
 if [[ $status -ne 0 ]]; then
   echo
-  grep -E '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" | head -40
+  grep -hE '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" "$converters" | head -40
 fi
 exit $status

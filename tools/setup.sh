@@ -21,11 +21,14 @@ for option in "$@"; do
     # a virtual X server, a window manager and a headless Wayland compositor
     # for the window tests, and Xlib and XTest for their driver
     --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston dbus-x11) ;;
+    # the Debian package's checks: lintian, man to render the manual page,
+    # and the desktop and MIME tools to query what it installs
+    --with-package-tools) packages+=(lintian man-db dpkg-dev fakeroot desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin) ;;
     # the outside tools that made tests/interop/fixtures (make_fixtures.sh); the
     # tests read the committed files, so only a remake of the fixtures needs them
     --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck) ;;
     *)
-      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-fixture-tools]" >&2
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools]" >&2
       exit 2
       ;;
   esac

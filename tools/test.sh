@@ -7,7 +7,7 @@
 # (tests/web/run.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh" --with-test-tools --with-web-tools --with-window-tools
+"$root/tools/setup.sh" --with-test-tools --with-web-tools --with-window-tools --with-package-tools
 jobs="$(nproc)"
 
 build() {  # dir, extra cmake args...

@@ -23,6 +23,7 @@
 #include "control/startup.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
+#include "interop/named_files.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
@@ -45,7 +46,9 @@ constexpr std::string_view kUsage =
     "       (each subcommand has its own --help)\n"
     "\n"
     "The editor works in the current directory, or in FOLDER; with FOLDER/N.PAC it\n"
-    "starts on that pack instead of the lowest-numbered one.\n"
+    "starts on that pack instead of the lowest-numbered one. FOLDER/NAME.FME loads\n"
+    "that frame into slot 1, FOLDER/NAME.PAL that palette, as the editor's own\n"
+    "commands do. 'man brixo' tells the rest.\n"
     "\n"
     "Options:\n"
     "  --headless       run without a window, taking input from the script\n"
@@ -55,7 +58,8 @@ constexpr std::string_view kUsage =
     "                   mousetype, mousever, disk, xmsfail=N:CODE)\n"
     "  --recover DIR    keep the recovery file of unsaved work in DIR; a headless\n"
     "                   run uses recovery only then, and restores without asking\n"
-    "  --scale N        window scale factor (default: the largest that fits)\n"
+    "  --scale N        window scale factor (default, and at most: the largest\n"
+    "                   that fits the screen)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
@@ -146,6 +150,20 @@ std::optional<std::vector<brixo::platform::ScriptEvent>> LoadScript(const std::s
   return events;
 }
 
+// The file that `place` names once EnterOpenPlace has entered its folder
+// (giving `pack`): a pack, a frame file, a palette, or none for a folder.
+brixo::OpenedFile OpenedFileOf(const std::string& place, int pack) {
+  brixo::OpenedFile opened;
+  opened.pack = pack;
+  std::error_code ec;
+  const std::filesystem::path path(place);
+  if (pack != 0 || std::filesystem::is_directory(path, ec)) return opened;
+  const std::string extension = brixo::interop::ExtensionOf(path.filename().string());
+  if (extension == "FME") opened.frame = path.stem().string();
+  if (extension == "PAL") opened.palette = path.stem().string();
+  return opened;
+}
+
 int Run(const std::vector<std::string>& args) {
   Options options;
   if (const auto status = ParseArguments(args, &options)) return *status;
@@ -181,14 +199,14 @@ int Run(const std::vector<std::string>& args) {
   if (options.recover) {
     recover_dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
   }
-  int open_pack = 0;
+  brixo::OpenedFile opened;
   if (options.place) {
     const std::optional<int> pack = brixo::EnterOpenPlace(*options.place, &error);
     if (!pack) {
       std::fprintf(stderr, "brixo: %s\n", error.c_str());
       return kUsageError;
     }
-    open_pack = *pack;
+    opened = OpenedFileOf(*options.place, *pack);
   }
 
   std::unique_ptr<brixo::platform::Host> host;
@@ -217,7 +235,7 @@ int Run(const std::vector<std::string>& args) {
   } else if (!options.headless) {
     brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
   }
-  return brixo::RunEditor(*editor, open_pack);
+  return brixo::RunEditor(*editor, opened);
 }
 
 // The standard streams as the program expects them, whatever its parent

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "control/main_loop.h"
+#include "files/fme_file.h"
 #include "files/pac_file.h"
 #include "files/pack_commands.h"
+#include "files/pal_file.h"
+#include "history/history.h"
 #include "history/recovery.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
@@ -54,6 +57,23 @@ void WarnLowDiskSpace(Editor& ed) {
   }
 }
 
+// A frame or palette file the editor was opened on is read as Load FME to
+// Frame or PAL reads it once its name is confirmed, and can be undone; a
+// file that cannot be read says so in the message box.
+void LoadOpenedFile(Editor& ed, const OpenedFile& opened) {
+  if (opened.frame.empty() && opened.palette.empty()) return;
+  BeginChange(ed);
+  if (!opened.frame.empty()) {
+    ed.files.FmeName = opened.frame;
+    ReadFmeFile(ed);
+  }
+  if (!opened.palette.empty()) {
+    ed.files.PalName = opened.palette;
+    ReadPalFile(ed);
+  }
+  EndChange(ed);
+}
+
 }  // namespace
 
 void AssignStartValues(Editor& ed) {
@@ -77,9 +97,9 @@ void AssignStartValues(Editor& ed) {
   ed.files.StepDown = 0;
 }
 
-void Startup(Editor& ed) { Startup(ed, 0); }
+void Startup(Editor& ed) { Startup(ed, OpenedFile{}); }
 
-void Startup(Editor& ed, int open_pack) {
+void Startup(Editor& ed, const OpenedFile& opened) {
   platform::Kit& kit = ed.kit;
   CreateArrays(ed);
   AssignStartValues(ed);
@@ -100,15 +120,17 @@ void Startup(Editor& ed, int open_pack) {
   // ReadPacFile reads the pack just found and reports a failure to read it;
   // the title read must not report the same failure first.
   // A pack opened from the desktop: the upward search finds it first.
-  if (open_pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(open_pack - 1);
+  if (opened.pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(opened.pack - 1);
   StepPacNumber(ed, FailureReport::kQuiet);
   DrawPanel(ed);
   ReadPacFile(ed);
   DrawColourPanel(ed);
   kit.MouseEnter();
-  OfferRecovery(ed);
-  // From the main loop's first pass on, input that has run out ends the run.
+  // From the recovery question on, input that has run out or a stop signal
+  // ends the run; the recovery file is left for the next start.
   kit.host().AllowEndOfInput();
+  OfferRecovery(ed);
+  LoadOpenedFile(ed, opened);
 }
 
 void Shutdown(Editor& ed) {
@@ -116,12 +138,12 @@ void Shutdown(Editor& ed) {
   FatalExit(ed);
 }
 
-int RunEditor(Editor& ed) { return RunEditor(ed, 0); }
+int RunEditor(Editor& ed) { return RunEditor(ed, OpenedFile{}); }
 
-int RunEditor(Editor& ed, int open_pack) {
+int RunEditor(Editor& ed, const OpenedFile& opened) {
   try {
     try {
-      Startup(ed, open_pack);
+      Startup(ed, opened);
       MainLoop(ed);
       DiscardRecovery(ed);
       Shutdown(ed);

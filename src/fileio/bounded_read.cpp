@@ -39,23 +39,12 @@ bool ReadFully(int fd, std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
 
 std::optional<BoundedRead> ReadBounded(std::string_view name, Reach reach, std::size_t head_limit,
                                        std::size_t tail_bytes, Failure* why) {
-  Destination destination;
-  if (!FindDestination(name, reach, &destination, why)) return std::nullopt;
-  if (!destination.exists) {
-    Fail(why, Refusal::kSystem, ENOENT);
-    return std::nullopt;
-  }
-  // The folder's files are opened at the end of their links, never through one.
-  const int extra = reach == Reach::kFolder ? O_NOFOLLOW : 0;
-  const int fd = ::open(destination.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra);
-  if (fd < 0) {
-    Fail(why, errno == ELOOP ? Refusal::kLinkOutside : Refusal::kSystem, errno);
-    return std::nullopt;
-  }
+  const int fd = OpenExisting(name, reach, O_RDONLY, why);
+  if (fd < 0) return std::nullopt;
   std::optional<BoundedRead> result;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-    Fail(why, Refusal::kNotRegular);
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+    Fail(why, Refusal::kSystem, errno);
   } else {
     BoundedRead& read = result.emplace();
     read.length = static_cast<std::uint64_t>(st.st_size);

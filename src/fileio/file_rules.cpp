@@ -215,47 +215,6 @@ std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd) {
   return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadAtMostAndClose(int fd, std::size_t limit,
-                                                            Failure* why) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    Fail(why, Refusal::kSystem, errno);
-    ::close(fd);
-    return std::nullopt;
-  }
-  // The length a file claims is only a first look: a file may grow while it
-  // is read, so the read itself stops one byte past the limit.
-  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) {
-    Fail(why, Refusal::kTooLarge);
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) {
-      if (bytes.size() > limit) break;
-      bytes.resize(std::min(limit + 1, 2 * bytes.size()));
-    }
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      Fail(why, Refusal::kSystem, errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  if (done > limit) {
-    Fail(why, Refusal::kTooLarge);
-    return std::nullopt;
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
 std::string PrivateFolderFault(const std::string& dir) {
   const std::string real = RealPath(dir);
   if (real.empty()) return std::string("it cannot be found: ") + std::strerror(errno);

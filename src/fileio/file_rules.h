@@ -99,13 +99,6 @@ int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why);
 // set, on a read error.
 std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd);
 
-// Reads `fd`, a regular file, to its end when it holds at most `limit`
-// bytes, and closes it (on every path). A longer file is refused with
-// kTooLarge without reading more than `limit` + 1 bytes, whatever its
-// length claims; a read error gives kSystem.
-std::optional<std::vector<std::uint8_t>> ReadAtMostAndClose(int fd, std::size_t limit,
-                                                            Failure* why);
-
 // Whether `dir` is a folder that no one but this user can change, as ssh
 // asks of ~/.ssh: the folder, at the end of its links, belongs to the user
 // and only the user may write it, and every folder above it belongs to the

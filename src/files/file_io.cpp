@@ -19,6 +19,10 @@ void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name) {
 
 void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
                  std::string_view name) {
+  if (why.refusal == fileio::Refusal::kTooLarge) {
+    ShowFileFailure(ed, kTooBig, name);
+    return;
+  }
   if (why.refusal == fileio::Refusal::kLinkOutside) {
     ed.dialog.MessageLine1 = std::string(kLinkOutside1);
     ed.dialog.MessageLine2 = std::string(kLinkOutside2);
@@ -74,19 +78,38 @@ std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::s
 
 namespace {
 
-// Copies the bytes of `from` after offset `start` to the same offsets of `to`.
-bool CopyTail(platform::DosFile& from, platform::DosFile& to, std::int64_t start) {
+// Copies what `from` holds after offset `start` to the same offsets of
+// `to`: `to` takes the length of `from`, and only the parts that hold data
+// are read and written, so the holes of a sparse file stay holes. More than
+// `longest_tail` bytes of data are refused before anything is copied.
+bool CopyTail(platform::DosFile& from, platform::DosFile& to, std::int64_t start,
+              std::int64_t longest_tail, fileio::Failure* why) {
   const std::int64_t length = from.Length();
   if (length < 0) return false;
+  if (length <= start) return true;
+  std::int64_t data = 0;
+  for (std::int64_t at = from.DataFrom(start); at < length; at = from.DataFrom(at)) {
+    const std::int64_t hole = std::max(from.HoleFrom(at), at + 1);
+    data += std::min(hole, length) - at;
+    if (data > longest_tail) {
+      *why = fileio::Failure{fileio::Refusal::kTooLarge};
+      return false;
+    }
+    at = hole;
+  }
+  if (!to.SetLength(length)) return false;
   std::vector<std::uint8_t> chunk(64 * 1024);
-  for (std::int64_t at = start; at < length;) {
-    const auto wanted = static_cast<std::size_t>(
-        std::min<std::int64_t>(length - at, static_cast<std::int64_t>(chunk.size())));
-    const long got = from.ReadAt(at, std::span<std::uint8_t>(chunk).first(wanted));
-    if (got <= 0) return false;
-    const auto part = std::span<const std::uint8_t>(chunk).first(static_cast<std::size_t>(got));
-    if (!to.WriteAt(at, part)) return false;
-    at += got;
+  for (std::int64_t at = from.DataFrom(start); at < length; at = from.DataFrom(at)) {
+    const std::int64_t end = std::min(std::max(from.HoleFrom(at), at + 1), length);
+    while (at < end) {
+      const auto wanted = static_cast<std::size_t>(
+          std::min<std::int64_t>(end - at, static_cast<std::int64_t>(chunk.size())));
+      const long got = from.ReadAt(at, std::span<std::uint8_t>(chunk).first(wanted));
+      if (got <= 0) return false;
+      const auto part = std::span<const std::uint8_t>(chunk).first(static_cast<std::size_t>(got));
+      if (!to.WriteAt(at, part)) return false;
+      at += got;
+    }
   }
   return true;
 }
@@ -94,7 +117,8 @@ bool CopyTail(platform::DosFile& from, platform::DosFile& to, std::int64_t start
 }  // namespace
 
 bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
-                      std::span<const std::uint8_t> bytes, fileio::Failure* why) {
+                      std::span<const std::uint8_t> bytes, std::int64_t longest_tail,
+                      fileio::Failure* why) {
   platform::DosReplacement replacement = dos.BeginReplace(name, why);
   if (!replacement.is_open()) return false;
   platform::DosFile old;
@@ -104,10 +128,17 @@ bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
     if (!old.is_open() && dos.FileExists(name)) return false;
   }
   platform::DosFile& file = replacement.file;
+  *why = fileio::Failure{fileio::Refusal::kSystem, 0};
   bool ok = file.WriteAt(0, bytes);
-  if (ok && old.is_open()) ok = CopyTail(old, file, static_cast<std::int64_t>(bytes.size()));
+  if (ok && old.is_open()) {
+    ok = CopyTail(old, file, static_cast<std::int64_t>(bytes.size()), longest_tail, why);
+  }
   old.Close();
-  ok = ok && file.Sync();
+  if (!ok) {
+    if (why->refusal == fileio::Refusal::kSystem) why->error = errno;
+    return false;
+  }
+  ok = file.Sync();
   ok = file.Close() && ok;
   if (!ok) *why = fileio::Failure{fileio::Refusal::kSystem, errno};
   return ok && dos.Commit(replacement, why);

@@ -22,6 +22,7 @@ inline constexpr std::string_view kCantRead = "Cant read   ";
 inline constexpr std::string_view kCantWrite = "Cant write  ";
 inline constexpr std::string_view kShortFile = "Short file  ";
 inline constexpr std::string_view kBadFrames = "Bad frames  ";
+inline constexpr std::string_view kTooBig = "File too big";
 
 inline constexpr std::string_view kNotPlain1 = "Not a plain ";
 inline constexpr std::string_view kNotPlain2 = "file name   ";
@@ -58,13 +59,17 @@ std::optional<FileImage> ReadFileImage(Editor& ed, std::string_view name, std::s
                                        FailureReport report = FailureReport::kShow);
 
 // Writes `bytes` over the start of the file `name` (creating it when
-// missing) and keeps what an older, longer file holds after them. The new
-// content goes to a temporary file that replaces the old one in one step
-// once complete (fileio::Replacement), so a failure midway leaves the old
-// file as it was and no new file behind. true on success; otherwise *why
-// says why and the caller reports it.
+// missing) and keeps what an older, longer file holds after them: its
+// length, and its bytes where it holds data (the holes of a sparse file are
+// neither read nor written). An old file with more than `longest_tail`
+// bytes of data after them is refused (kTooLarge) and left as it was. The
+// new content goes to a temporary file that replaces the old one in one
+// step once complete (fileio::Replacement), so a failure midway leaves the
+// old file as it was and no new file behind. true on success; otherwise
+// *why says why and the caller reports it.
 bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
-                      std::span<const std::uint8_t> bytes, fileio::Failure* why);
+                      std::span<const std::uint8_t> bytes, std::int64_t longest_tail,
+                      fileio::Failure* why);
 
 // The name entry of the PAL, Extract and Load FME commands in the entry line
 // (the EntryLine button): "Filename" and the extension shown, then EnterText of at most 8

@@ -18,6 +18,11 @@ namespace {
 
 std::string FmeFileName(const Editor& ed) { return ed.files.FmeName + ".FME"; }
 
+// The most data an old file's tail may hold for Extract to keep it: a
+// hundred times the largest frame file. A longer file is no frame file of
+// this editor's, and copying it would hold the editor up.
+constexpr std::int64_t kLongestKeptTail = 100 * static_cast<std::int64_t>(format::kLargestFmeBytes);
+
 // Two transforms in a row without waiting for the button's release.
 void TurnFrame(Editor& ed, Transform first, Transform second) {
   ApplyTransform(ed, first, ReleaseWait::kSkip);
@@ -68,7 +73,8 @@ void WriteFmeFile(Editor& ed) {
   // content is complete, so a full disk cannot leave it half overwritten.
   // The turned block's rows are the columns of the frame, bottom first.
   fileio::Failure why;
-  const bool ok = RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block), &why);
+  const bool ok = RewriteFileStart(ed.kit.dos(), name, format::EncodeFmeFromBlock(block),
+                                   kLongestKeptTail, &why);
 
   TurnFrame(ed, Transform::RLM, Transform::LSM);  // and back
   if (!ok) ShowRefusal(ed, why, kCantWrite, name);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fileio/bounded_read.h"
 #include "fileio/replacement.h"
 
 namespace brixo {
@@ -170,9 +171,14 @@ bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> by
 
 std::optional<std::vector<std::uint8_t>> ReadPrivateFile(const std::string& path, std::size_t limit,
                                                          fileio::Failure* why) {
-  const int fd = fileio::OpenExisting(path, fileio::Reach::kPrivate, O_RDONLY, why);
-  if (fd < 0) return std::nullopt;
-  return fileio::ReadAtMostAndClose(fd, limit, why);
+  std::optional<fileio::BoundedRead> read =
+      fileio::ReadBounded(path, fileio::Reach::kPrivate, limit, 0, why);
+  if (!read) return std::nullopt;
+  if (!read->whole()) {
+    *why = fileio::Failure{fileio::Refusal::kTooLarge};
+    return std::nullopt;
+  }
+  return std::move(read->head);
 }
 
 }  // namespace brixo

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "format/bytes.h"
+#include "interop/code_page.h"
 #include "interop/commands.h"
 #include "interop/gif_io.h"
 #include "png/indexed_png.h"
@@ -61,13 +62,20 @@ bool AddPng(const png::IndexedImage& image, const ExportChoices& choices, std::s
   return true;
 }
 
-// The pack's title as an image carries it: trailing blanks cut, and cut at a
-// zero byte, which a PNG text cannot hold. A frame file has none.
+// The pack's title as an image carries it: its code page 437 bytes in
+// UTF-8, trailing blanks cut, and cut at a zero byte, which a PNG text cannot
+// hold. A frame file has none.
 std::string TitleText(const ExportSource& source) {
   if (source.single_frame) return {};
   std::string title = source.pack.title.substr(0, source.pack.title.find('\0'));
   title.erase(title.find_last_not_of(' ') + 1);
-  return title;
+  return Cp437ToUtf8(title);
+}
+
+// The image's title chunk: the pack's title, in Latin-1 where it has that form.
+void SetTitle(png::IndexedImage& image, const ExportSource& source) {
+  image.title = TitleText(source);
+  image.title_latin1 = Utf8ToTextLatin1(image.title);
 }
 
 // The part of the frame an image shows: the used extent with --crop.
@@ -83,7 +91,7 @@ bool AddSheet(const ExportSource& source, const ExportChoices& choices,
   sheet.width = layout.columns * cell;
   sheet.height = layout.rows * cell;
   sheet.palette = ImagePalette(source.pack.palette);
-  sheet.title = TitleText(source);
+  SetTitle(sheet, source);
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
   std::vector<SheetFrame> frames;
   for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -150,7 +158,7 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
       const std::string name = source.single_frame ? source.stem : std::to_string(slot);
       const std::string path = (fs::path(*choices.png_directory) / (name + ".png")).string();
       png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
-      image.title = TitleText(source);
+      SetTitle(image, source);
       if (choices.crop) image.offset = {area.left * choices.scale, area.top * choices.scale};
       if (!AddPng(image, choices, path, outputs, error)) return std::nullopt;
     }

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +31,21 @@ constexpr mode_t kNewFileMode = 0666;
 
 // Console --------------------------------------------------------------------
 
-Console::Console(std::FILE* out) : out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
+namespace {
+
+// Whether the user lets programs colour their terminal: not with NO_COLOR
+// set to anything but "", nor on a terminal that TERM calls dumb.
+bool ColourAllowed() {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && no_color[0] != '\0') return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
+}  // namespace
+
+Console::Console(std::FILE* out)
+    : out_(out), colour_allowed_(::isatty(::fileno(out)) == 1 && ColourAllowed()) {}
 
 Console::~Console() {
   if (coloured_) Print("\x1b[0m");
@@ -39,7 +55,7 @@ Console::~Console() {
 void Console::Clear() {}
 
 void Console::SetColour(int colour) {
-  if (!terminal_) return;
+  if (!colour_allowed_) return;
   // DOS colour bits are blue 1, green 2, red 4; ANSI orders red 1, green 2, blue 4.
   constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int c = colour & 15;
@@ -126,6 +142,32 @@ std::int64_t DosFile::Length() {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+// Systems without SEEK_DATA (the browser's file system) count every byte
+// as data.
+std::int64_t DosFile::DataFrom(std::int64_t offset) {
+#ifdef SEEK_DATA
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+  return errno == ENXIO ? Length() : offset;  // ENXIO: no data past the offset
+#else
+  return offset;
+#endif
+}
+
+std::int64_t DosFile::HoleFrom(std::int64_t offset) {
+#ifdef SEEK_HOLE
+  const off_t at = fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+  if (at >= 0) return static_cast<std::int64_t>(at);
+#else
+  static_cast<void>(offset);
+#endif
+  return Length();
+}
+
+bool DosFile::SetLength(std::int64_t length) {
+  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
 bool DosFile::Sync() {

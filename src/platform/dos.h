@@ -22,7 +22,8 @@ namespace brixo::platform {
 // The text console on a stream. A terminal is left as the user had it: the
 // lines continue where its cursor stands (clearing and cursor moves do
 // nothing), and a changed text colour is reset when the console goes away.
-// Other streams get the plain lines, without escape sequences.
+// Other streams get the plain lines, without escape sequences, and so does a
+// terminal when NO_COLOR is set (not empty) or TERM is dumb.
 class Console {
  public:
   explicit Console(std::FILE* out);
@@ -37,7 +38,7 @@ class Console {
 
  private:
   std::FILE* out_;
-  bool terminal_;
+  bool colour_allowed_;    // a terminal whose user lets it be coloured
   bool coloured_ = false;  // a colour was set on the terminal
   bool broken_ = false;    // a write failed: nothing more is written
 };
@@ -60,7 +61,16 @@ class DosFile {
   // true when every byte was written.
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
   std::int64_t Length();  // -1 on error
-  bool Sync();            // flush to the disk
+  // Where the next bytes that hold data begin at or after `offset`, and
+  // where the next hole (or the end) begins: a sparse file's holes are
+  // skipped without reading them. Without the system's help every byte
+  // counts as data.
+  std::int64_t DataFrom(std::int64_t offset);
+  std::int64_t HoleFrom(std::int64_t offset);
+  // Sets the file's length; a longer file reads as zeros past the old end
+  // and takes no disk space there.
+  bool SetLength(std::int64_t length);
+  bool Sync();  // flush to the disk
   bool Close();
 
  private:

@@ -33,6 +33,10 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
 // poll only when it is a key; shots and closes at the head run first at
 // either poll. A close asks to close the window, as a window manager's close
 // button does, until the main loop takes the request.
+// It keeps apart from the live hosts' input rule: a script has no time, so
+// input that came while the editor read something else cannot be told from
+// input still to come, and the strict order is what lets a line nobody reads
+// end the run as a stall instead of passing unnoticed.
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(std::vector<ScriptEvent> events);

@@ -1,6 +1,7 @@
 // The narrow interface between the kit and the outside world: where mouse
 // samples and keys come from, where the screen is shown, and how time passes.
-// Two backends: a window (sdl_host) and a scripted headless run (headless_host).
+// Three backends: a window (sdl_host), the browser page (web_host) and a
+// scripted headless run (headless_host).
 #pragma once
 
 #include <string>
@@ -31,9 +32,10 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // One MouseStatus call: the next sample in order (every button change and
-  // every motion the host reported), or the state unchanged. `current` is the
-  // last state returned. Positions are clamped to the display by the caller.
+  // One MouseStatus call: the next sample the host hands out (the window and
+  // the page by their input rule, the headless script in its order), or the
+  // state unchanged. `current` is the last state returned. Positions are
+  // clamped to the display by the caller.
   virtual MouseState PollMouse(const Display& display, const MouseState& current) = 0;
 
   // One non-waiting key read: "" (no key), one character, or "\0" + scan code.

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -534,13 +535,12 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   // smallest path; other drivers keep SDL's default.
   if (std::strcmp(driver, "x11") == 0) sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, kViewWidth, kViewHeight};
-    if (sdl.GetDisplayUsableBounds(0, &usable) != 0)
-      usable = SDL_Rect{0, 0, kViewWidth, kViewHeight};
-    scale = FitScale(usable.w, usable.h);
-  }
+  SDL_Rect usable{0, 0, kViewWidth, kViewHeight};
+  if (sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kViewWidth, kViewHeight};
+  // A scale larger than the screen would put the title bar out of reach.
+  std::string note;
+  const int scale = ChooseScale(options.scale, usable.w, usable.h, &note);
+  if (!note.empty()) std::fprintf(stderr, "brixo: %s\n", note.c_str());
   // Made hidden, so that the window manager finds every property in place
   // when the window is first shown.
   SDL_Window* window = sdl.CreateWindow(

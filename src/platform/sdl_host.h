@@ -9,7 +9,9 @@
 namespace brixo::platform {
 
 struct WindowOptions {
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  // 0: the largest whole factor that fits the desktop, which also bounds
+  // a larger one asked for
+  int scale = 0;
 };
 
 // Opens the window; returns nothing (and a message) when no display is there.

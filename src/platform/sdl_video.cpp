@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/window_view.h"
+
 namespace brixo::platform {
 
 namespace {
@@ -72,6 +74,16 @@ bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
   }
 #endif
   return sdl.Init(SDL_INIT_VIDEO) == 0;
+}
+
+int ChooseScale(int asked, int usable_w, int usable_h, std::string* note) {
+  const int fits = FitScale(usable_w, usable_h);
+  if (asked <= 0) return fits;
+  if (asked <= fits) return asked;
+  *note = "--scale " + std::to_string(asked) + " does not fit the screen's usable area of " +
+          std::to_string(usable_w) + " x " + std::to_string(usable_h) + "; using --scale " +
+          std::to_string(fits);
+  return fits;
 }
 
 }  // namespace brixo::platform

@@ -218,7 +218,7 @@ TEST(Startup, OnAnOpenedPackStopsFileNumOnItAndLoadsIt) {
   for (const auto& [open, number, title] :
        {std::tuple{7, 7, "SEVEN"}, std::tuple{0, 3, "THREE"}, std::tuple{3, 3, "THREE"}}) {
     test::Rig rig("", Machine(kPlentyOfDisk));
-    Startup(*rig.ed, open);
+    Startup(*rig.ed, OpenedFile{.pack = open, .frame = "", .palette = ""});
     EXPECT_EQ(rig.ed->files.FileNumber, number) << open;
     EXPECT_EQ(rig.ed->files.FoundPacNumber, number) << open;
     EXPECT_EQ(rig.ed->files.PacTitle, FixedText(title, 17)) << open;

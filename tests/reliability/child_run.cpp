@@ -1,6 +1,8 @@
 #include "reliability/child_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -93,6 +95,12 @@ std::string ChildResult::Describe() const {
   return s.str();
 }
 
+std::optional<Account> FindAccount(const std::string& name) {
+  const passwd* entry = ::getpwnam(name.c_str());
+  if (entry == nullptr) return std::nullopt;
+  return Account{entry->pw_uid, entry->pw_gid};
+}
+
 ChildResult RunChild(const ChildOptions& options) {
   ChildResult result;
   const std::string binary = options.fault_hooks ? BRIXO_FAULTY_BINARY : BRIXO_BINARY;
@@ -108,6 +116,32 @@ ChildResult RunChild(const ChildOptions& options) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The environment: the test's, with the options' entries over it.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& mine : options.env) replaced |= mine.substr(0, mine.find('=')) == name;
+    if (!replaced) environment.push_back(entry);
+  }
+  environment.insert(environment.end(), options.env.begin(), options.env.end());
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::optional<Account> account;
+  if (options.user) {
+    const passwd* entry = ::getpwuid(*options.user);
+    account = Account{*options.user, entry != nullptr ? entry->pw_gid : *options.user};
+  }
+  int broken[2] = {-1, -1};
+  if (options.stdout_kind == ChildOptions::Stdout::kBrokenPipe) {
+    if (::pipe2(broken, O_CLOEXEC) != 0) {
+      result.err = "pipe failed";
+      return result;
+    }
+    ::close(broken[0]);  // no reader, ever
+  }
 
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -123,6 +157,8 @@ ChildResult RunChild(const ChildOptions& options) {
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (options.stdout_kind == ChildOptions::Stdout::kClosed) ::close(1);
+    if (options.stdout_kind == ChildOptions::Stdout::kBrokenPipe) ::dup2(broken[1], 1);
     if (options.read_only_dir &&
         !MakeReadOnlyView(options.dir.c_str(), probe.c_str(), uid_map.c_str(), gid_map.c_str())) {
       ::_exit(kNoReadOnlyView);
@@ -135,16 +171,24 @@ ChildResult RunChild(const ChildOptions& options) {
       limit.rlim_cur = static_cast<rlim_t>(*options.file_size_limit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kSetupFailed);
     }
-    ::execv(argv[0], argv.data());
+    if (account) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(account->gid) != 0 ||
+          ::setuid(account->uid) != 0) {
+        ::_exit(kSetupFailed);
+      }
+    }
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(kSetupFailed);
   }
+  if (broken[1] >= 0) ::close(broken[1]);
 
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeout_seconds);
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::duration<double>(options.timeout_seconds);
+  rusage usage{};
   auto pause = std::chrono::microseconds(200);
   int wstatus = 0;
   for (;;) {
-    const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+    const pid_t done = ::wait4(pid, &wstatus, WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) break;
     if (std::chrono::steady_clock::now() > deadline) {
@@ -157,6 +201,9 @@ ChildResult RunChild(const ChildOptions& options) {
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::microseconds(5000));
   }
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.peak_kb = usage.ru_maxrss;
   if (!result.timed_out) {
     if (WIFEXITED(wstatus)) {
       result.exited = true;

@@ -24,6 +24,14 @@ struct ChildOptions {
   // Runs brixo_faulty, the editor with the test build's file faults
   // (killwrite, vanish, rodir in its --machine list), instead of brixo.
   bool fault_hooks = false;
+  // Environment entries ("NAME=value") set for the child over the test's.
+  std::vector<std::string> env;
+  // Runs the child as this user (and the user's group) instead of the
+  // test's; the test must run as the superuser.
+  std::optional<unsigned> user;
+  // How the child's stdout is left: a file the test reads, closed, or a
+  // pipe whose reader has already gone.
+  enum class Stdout { kFile, kClosed, kBrokenPipe } stdout_kind = Stdout::kFile;
 };
 
 // How a child ended, and what it printed.
@@ -35,10 +43,22 @@ struct ChildResult {
   bool no_read_only = false;  // the read-only view could not be made
   std::string out;
   std::string err;
+  // The child's peak resident memory and its time from start to end, for
+  // the figures of tools/reliability_report.sh (never checked here).
+  long peak_kb = 0;
+  double seconds = 0;
 
   // A one-line account for a failure message.
   std::string Describe() const;
 };
+
+// The user id and group id of the account `name` (the test runs another
+// user's editor as it); nothing when there is no such account.
+struct Account {
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+std::optional<Account> FindAccount(const std::string& name);
 
 // Runs brixo (or brixo_faulty) of this build with `options`.
 ChildResult RunChild(const ChildOptions& options);

@@ -1,8 +1,9 @@
 // The web edition in a real headless Chromium, against the native editor:
 // scripts sent as pointer and key events give the native headless shots
 // pixel for pixel and the native files byte for byte; the folder survives a
-// reload; an idle tab costs no CPU; a damaged pack gives the editor's message
-// and the page runs on; Quit ends the editor and the page offers a restart.
+// reload; input the editor does not read leaves the page answering; an idle
+// tab costs no CPU; a damaged pack gives the editor's message and the page
+// runs on; Quit ends the editor and the page offers a restart.
 // Usage: node run.mjs [NATIVE_BRIXO] [WEB_BUILD_DIR]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -10,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { EditorPage, comparePictures, launchBrowser, startServer } from './browser.mjs';
+import { freezeCases, playFreezeCase } from './freeze.mjs';
 import { readIndexedPng } from './png.mjs';
 import { parseScript } from './script.mjs';
 
@@ -114,6 +116,20 @@ for (const c of scriptCases) {
       if (editor.errors.length) throw new Error(`page errors: ${editor.errors.join('; ')}`);
     } finally {
       await editor.close();
+    }
+  });
+}
+
+for (const c of freezeCases) {
+  check(`input the editor does not read leaves the page answering: ${c.name}`, async ({ browser, url }) => {
+    const native = runNative({}, c.native);
+    const editor = await EditorPage.open(browser, url);
+    try {
+      expectPictures(await playFreezeCase(editor, c.web), native.shots);
+      if (editor.errors.length) throw new Error(`page errors: ${editor.errors.join('; ')}`);
+    } finally {
+      // A frozen page may not close either.
+      await Promise.race([editor.close(), new Promise((resolve) => setTimeout(resolve, 5000))]);
     }
   });
 }

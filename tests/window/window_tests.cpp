@@ -1,8 +1,10 @@
 // The editor as people meet it: build/brixo in a window on a private X
 // server, driven with XTest and read back from the server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "window/editor_window.h"
@@ -122,6 +124,59 @@ TEST(Recovery, TheWindowAsksAndYesRestoresTheWork) {
   EXPECT_NE(Difference(asking, restored), "") << "no question was asked";
   editor.Click(538 + 20, 77 + 20);  // Y in the question box
   EXPECT_EQ(Difference(editor.Settled(), restored), "");
+}
+
+// A state folder that cannot be made (XDG_STATE_HOME names a file, or a
+// folder others may write): the window opens and works without recovery,
+// and stderr says so once, naming the folder.
+TEST(Recovery, AnUnusableStateFolderIsToldOnceAndTheWindowOpens) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  for (const bool file : {true, false}) {
+    SCOPED_TRACE(file ? "a file" : "a folder others may write");
+    const TempDir state;
+    const std::string home = state.path() + "/home";
+    if (file) {
+      std::FILE* f = std::fopen(home.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fclose(f);
+    } else {
+      ::mkdir(home.c_str(), 0700);
+      ::mkdir((home + "/brixo").c_str(), 0777);
+      ::chmod((home + "/brixo").c_str(), 0777);
+    }
+    EditorWindow editor(session, 1, {"XDG_STATE_HOME=" + home});
+    ASSERT_TRUE(editor.ok()) << editor.Errors();
+    editor.Play("click 490 20\nclick 41 41\n");
+    EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture("click 490 20\nclick 41 41\n", 1)), "");
+    const std::string errors = editor.Errors();
+    EXPECT_NE(errors.find("recovery of unsaved work is off"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(home + "/brixo"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("recovery"), errors.rfind("recovery")) << "told once: " << errors;
+  }
+}
+
+// A window run whose stdout is closed (the display connection would take
+// descriptor 1) or a pipe whose reader has gone: the window opens, takes
+// clicks and draws them as the headless run does.
+TEST(StandardStreams, AWindowRunWithStdoutClosedOrBrokenWorks) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  const std::vector<std::string> redirects = {"exec 1>&-", "exec 1> >(exec true); sleep 0.3"};
+  for (const std::string& redirect : redirects) {
+    SCOPED_TRACE(redirect);
+    const TempDir dir;
+    Child editor({"bash", "-c", redirect + "; exec \"$0\" --scale 1 " + kMachine, BRIXO_BINARY},
+                 {"DISPLAY=" + session.display(), "HOME=" + dir.path(),
+                  "XDG_STATE_HOME=" + dir.path(), "SDL_VIDEODRIVER"},
+                 dir.path(), "", dir.path() + "/.stderr");
+    XClient x(session.display());
+    const auto window = x.WaitForWindow(editor.pid(), milliseconds(15000));
+    ASSERT_TRUE(window) << dir.Read(".stderr");
+    x.MoveTo(*window, 41, 41);
+    x.Settle(*window);
+    EXPECT_EQ(editor.Wait(milliseconds(200)), -1) << "the editor ended: " << dir.Read(".stderr");
+  }
 }
 
 TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {

@@ -1,0 +1,47 @@
+// The longest time the web edition holds the browser's main thread without
+// yielding, over the cases of input that the editor's current wait does not
+// read (tests/web/freeze.mjs): each case on a fresh page, its renderer's
+// main-thread tasks taken from a Chromium trace. A measurement, not a test.
+// Usage: node bench/web_holds.mjs [WEB_BUILD_DIR] (tools/bench_web.sh runs it).
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { EditorPage, launchBrowser, startServer } from '../tests/web/browser.mjs';
+import { freezeCases, playFreezeCase } from '../tests/web/freeze.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const BUDGET_MS = 50;
+
+// The longest task, in ms, on a renderer's main thread in a trace.
+function longestTask(trace) {
+  const mainThreads = new Set(trace.traceEvents
+    .filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  let longest = 0;
+  for (const e of trace.traceEvents) {
+    if (e.name === 'RunTask' && e.dur && mainThreads.has(`${e.pid}:${e.tid}`)) {
+      longest = Math.max(longest, e.dur / 1000);
+    }
+  }
+  return longest;
+}
+
+const server = await startServer(webDir);
+const { browser, close } = await launchBrowser();
+let worst = 0;
+try {
+  for (const c of freezeCases) {
+    const editor = await EditorPage.open(browser, server.url);
+    await browser.startTracing(editor.page, { categories: ['toplevel', 'disabled-by-default-devtools.timeline'] });
+    await playFreezeCase(editor, c.web, { pictures: false });
+    const held = longestTask(JSON.parse((await browser.stopTracing()).toString()));
+    await editor.close();
+    worst = Math.max(worst, held);
+    console.log(`  ${c.name.padEnd(60)} ${held.toFixed(2).padStart(7)} ms`);
+  }
+} finally {
+  await close();
+  server.stop();
+}
+console.log(`${'longest main-thread hold, input the editor does not read'.padEnd(62)}` +
+  `${worst.toFixed(2).padStart(7)} ms   budget <= ${BUDGET_MS} ms   (${freezeCases.length} cases)`);
