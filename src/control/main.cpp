@@ -231,9 +231,11 @@ int Run(const std::vector<std::string>& args) {
   // Headless runs keep no recovery file unless told where; a window asks
   // before it restores one and writes it without holding up input.
   if (options.recover) {
-    brixo::EnableRecovery(*editor, recover_dir, !options.headless, !options.headless);
+    brixo::EnableRecovery(
+        *editor, recover_dir,
+        options.headless ? brixo::RecoveryFor::kScript : brixo::RecoveryFor::kWindow);
   } else if (!options.headless) {
-    brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
+    brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), brixo::RecoveryFor::kWindow);
   }
   return brixo::RunEditor(*editor, opened);
 }
