@@ -90,7 +90,8 @@ void RecoveryPerChange(benchmark::State& state) {
   BenchRig rig;
   rig.RandomSlots();
   Editor& ed = rig.ed();
-  EnableRecovery(ed, dir.path() + "/state", false, true);
+  // A fresh folder holds no file to offer, so no question is asked.
+  EnableRecovery(ed, dir.path() + "/state", RecoveryFor::kWindow);
   OfferRecovery(ed);
   Samples samples;
   for (auto _ : state) samples.Time(state, [&] { WorkChanged(ed); });
@@ -101,7 +102,8 @@ void RecoveryPerChange(benchmark::State& state) {
   PackWork(ed, packed);
   const Clock::time_point start = Clock::now();
   const std::vector<std::uint8_t> file = EncodePackedWork(ed.recovery.folder, packed);
-  ReplaceFileSafely(ed.recovery.path, file);
+  fileio::Failure why;
+  ReplaceFileSafely(ed.recovery.path, file, &why);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   state.SetLabel("writer: " + std::to_string(file.size() / 1024) + " KiB file in " +
                  std::to_string(ms).substr(0, 5) + " ms (pack, write, fsync, rename)");

@@ -58,7 +58,7 @@ void LeftAction(Editor& ed, PanelButton button) {
       NewCommand(ed);
       break;
     case PanelButton::FileNum:
-      FileNumCommand(ed, false);  // upwards: StepDown 0
+      FileNumCommand(ed, Step::kUp);
       break;
     case PanelButton::Eras:
       EraseCommand(ed);
@@ -81,7 +81,7 @@ void LeftAction(Editor& ed, PanelButton button) {
       PalCommand(ed);
       break;
     case PanelButton::Frame:
-      FrameCommand(ed, false);
+      FrameCommand(ed, Step::kUp);
       break;
     case PanelButton::InsertFrame:
       InsertFrameCommand(ed);
@@ -102,7 +102,7 @@ void LeftAction(Editor& ed, PanelButton button) {
     case PanelButton::AnimEnd:
     case PanelButton::Delay:
     case PanelButton::Loop:
-      StepCounter(ed, button, true);
+      StepCounter(ed, button, Step::kUp);
       break;
     case PanelButton::LSM:
     case PanelButton::UDM:
@@ -120,11 +120,11 @@ void LeftAction(Editor& ed, PanelButton button) {
 
 }  // namespace
 
-void StepCounter(Editor& ed, PanelButton button, bool up) {
+void StepCounter(Editor& ed, PanelButton button, Step step) {
   const CounterField* counter = CounterOf(button);
   if (counter == nullptr) return;
   std::int16_t& value = counter->value(ed);
-  int next = value + (up ? 1 : -1);
+  int next = value + (step == Step::kUp ? 1 : -1);
   if (next > counter->high) next = counter->low;
   if (next < counter->low) next = counter->high;
   value = static_cast<std::int16_t>(next);
@@ -150,11 +150,11 @@ void RunRightClick(Editor& ed, PanelButton button) {
   if (!has_entry) return;
   DrawButtonLabel(ed, button, true);
   if (button == PanelButton::FileNum) {
-    FileNumCommand(ed, true);  // downwards: StepDown 1
+    FileNumCommand(ed, Step::kDown);
   } else if (button == PanelButton::Frame) {
-    FrameCommand(ed, true);
+    FrameCommand(ed, Step::kDown);
   } else {
-    StepCounter(ed, button, false);
+    StepCounter(ed, button, Step::kDown);
   }
   DrawButtonLabel(ed, button, false);
 }

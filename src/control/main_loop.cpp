@@ -50,7 +50,7 @@ void LeftButtonBranch(Editor& ed) {
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
     BeginChange(ed);
-    StepColourLevel(ed, zone, true);
+    StepColourLevel(ed, zone, Step::kUp);
     EndChange(ed);
     return;
   }
@@ -73,7 +73,7 @@ void RightButtonBranch(Editor& ed) {
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
     BeginChange(ed);
-    StepColourLevel(ed, zone, false);
+    StepColourLevel(ed, zone, Step::kDown);
     EndChange(ed);
     return;
   }

@@ -94,7 +94,6 @@ void AssignStartValues(Editor& ed) {
   ed.layout.PreviewOrigin = Point{538, 77};
   ed.layout.SwatchSize = 7;
   ed.layout.GridRows = 99;
-  ed.files.StepDown = 0;
 }
 
 void Startup(Editor& ed) { Startup(ed, OpenedFile{}); }
@@ -121,7 +120,7 @@ void Startup(Editor& ed, const OpenedFile& opened) {
   // the title read must not report the same failure first.
   // A pack opened from the desktop: the upward search finds it first.
   if (opened.pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(opened.pack - 1);
-  StepPacNumber(ed, FailureReport::kQuiet);
+  StepPacNumber(ed, Step::kUp, FailureReport::kQuiet);
   DrawPanel(ed);
   ReadPacFile(ed);
   DrawColourPanel(ed);

@@ -60,10 +60,10 @@ void SelectSwatch(Editor& ed) {
   ed.colour.MarkedSwatch = ed.colour.CurrentColour;
 }
 
-void StepColourLevel(Editor& ed, int zone, bool up) {
+void StepColourLevel(Editor& ed, int zone, Step step) {
   std::int16_t* level = LevelOfZone(ed, zone);
   if (level == nullptr) return;
-  const int next = (*level + (up ? 1 : kLevels - 1)) % kLevels;
+  const int next = (*level + (step == Step::kUp ? 1 : kLevels - 1)) % kLevels;
   *level = static_cast<std::int16_t>(next);
   ed.colour.ColourComponent = static_cast<std::int16_t>(zone);
   ApplyColourChange(ed);

@@ -9,9 +9,9 @@ namespace brixo {
 // strictly holding the point becomes CurrentColour with its levels and the
 // outline, then waits for the release; a point on a shared line does nothing.
 void SelectSwatch(Editor& ed);
-// A level step on zone 1 red, 2 green or 3 blue, wrapping within 0..63; up
-// for the left button. Sets ColourComponent and runs ApplyColourChange.
-void StepColourLevel(Editor& ed, int zone, bool up);
+// A level step on zone 1 red, 2 green or 3 blue, wrapping within 0..63. Sets
+// ColourComponent and runs ApplyColourChange.
+void StepColourLevel(Editor& ed, int zone, Step step);
 // Writes the level named by ColourComponent into the readout and PaletteBytes
 // entry CurrentColour, forces entries 254 and 255 to UiColourBytes, programs
 // DAC entry CurrentColour alone, and waits for the release.

@@ -42,11 +42,11 @@ void EmptyAllSlots(Editor& ed, bool show_readout) {
 
 }  // namespace
 
-void StepPacNumber(Editor& ed, FailureReport report) {
+void StepPacNumber(Editor& ed, Step step, FailureReport report) {
   FileState& f = ed.files;
   bool found = false;
   for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
-    if (f.StepDown == 0) {
+    if (step == Step::kUp) {
       f.FileNumber = static_cast<std::int16_t>(f.FileNumber + 1);
       if (f.FileNumber > kLastPacNumber) f.FileNumber = 1;
     } else {
@@ -144,12 +144,11 @@ void NewCommand(Editor& ed) {
   DrawSlotReadout(ed);
 }
 
-void FileNumCommand(Editor& ed, bool down) {
-  ed.files.StepDown = down ? 1 : 0;
-  StepPacNumber(ed);
+void FileNumCommand(Editor& ed, Step step) {
+  StepPacNumber(ed, step);
   DrawTitleField(ed, ed.files.FileTitle);
   DrawFileNumberReadout(ed);
-  if (!down) ed.kit.WaitRetrace(15);
+  if (step == Step::kUp) ed.kit.WaitRetrace(15);
   WaitButtonRelease(ed);
 }
 

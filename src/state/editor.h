@@ -21,6 +21,10 @@ struct Point {
   std::int16_t y = 0;
 };
 
+// Which way a click steps a level, a counter, a slot or the pack number:
+// the left button up (on to the next), the right button down (back).
+enum class Step { kUp, kDown };
+
 // Inclusive corners.
 struct Rect {
   std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -118,7 +122,6 @@ struct AnimState {
 // Pack, frame and palette files.
 struct FileState {
   std::int16_t FileNumber = 0;
-  std::int16_t StepDown = 0;
   std::int16_t FoundPacNumber = 0;
   std::string PacTitle = std::string(format::kTitleBytes, '\0');   // fixed length
   std::string FileTitle = std::string(format::kTitleBytes, '\0');  // fixed length

@@ -170,10 +170,10 @@ void FreeFrameStore(Editor& ed) {
   store.GridHandle = 0;
 }
 
-void FrameCommand(Editor& ed, bool previous) {
+void FrameCommand(Editor& ed, Step step) {
   StoreState& store = ed.store;
   SaveFrame(ed);
-  if (previous) {
+  if (step == Step::kDown) {
     store.CurrentFrame =
         static_cast<std::int16_t>(store.CurrentFrame <= 1 ? kSlots : store.CurrentFrame - 1);
   } else {

@@ -46,9 +46,9 @@ void LoadGridValues(Editor& ed);
 // Releases both areas; a failed release ends the program.
 void FreeFrameStore(Editor& ed);
 
-// Frame command: saves the slot, moves to the next slot (or the previous with
-// `previous`, wrapping within 1..32), shows it and waits for the release.
-void FrameCommand(Editor& ed, bool previous);
+// Frame command: saves the slot, moves to the next slot (or the previous one
+// for Step::kDown, wrapping within 1..32), shows it and waits for the release.
+void FrameCommand(Editor& ed, Step step);
 // Insert Frame: on yes, copies the frame being edited into slot InsertTarget
 // and goes on editing it there.
 void InsertFrameCommand(Editor& ed);

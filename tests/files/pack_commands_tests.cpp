@@ -54,8 +54,7 @@ TEST(StepPacNumber, FindsTheNextPackAndWraps) {
       r.dir.Write(PacFileName(n), test::AsText(test::EmptyPack("TITLE OF " + std::to_string(n))));
     }
     r.ed().files.FileNumber = static_cast<std::int16_t>(c.start);
-    r.ed().files.StepDown = static_cast<std::int16_t>(c.step_down);
-    StepPacNumber(r.ed());
+    StepPacNumber(r.ed(), c.step_down ? Step::kDown : Step::kUp);
     EXPECT_EQ(r.ed().files.FileNumber, c.number);
     EXPECT_EQ(r.ed().files.FoundPacNumber, c.found);
     EXPECT_EQ(r.ed().files.FileTitle, c.found ? FixedText("TITLE OF " + std::to_string(c.found), 17)
@@ -66,7 +65,7 @@ TEST(StepPacNumber, FindsTheNextPackAndWraps) {
 TEST(StepPacNumber, PackNamesMatchWhateverTheirCase) {
   FilesRig r;
   r.dir.Write("4.pac", test::AsText(test::EmptyPack("LOWER CASE")));
-  StepPacNumber(r.ed());
+  StepPacNumber(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().files.FileNumber, 4);
   EXPECT_EQ(r.ed().files.FileTitle, "LOWER CASE       ");
 }
@@ -234,15 +233,13 @@ TEST(FileNumCommand, StepsBothWaysAndShowsTheTitle) {
   FilesRig r;
   WritePacks(r, {3, 7});
   r.ed().files.FileNumber = 3;
-  FileNumCommand(r.ed(), false);
+  FileNumCommand(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().files.FileNumber, 7);
-  EXPECT_EQ(r.ed().files.StepDown, 0);
   EXPECT_EQ(r.ed().files.FileTitle, "PACK 7           ");
-  FileNumCommand(r.ed(), false);
+  FileNumCommand(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().files.FileNumber, 3);
-  FileNumCommand(r.ed(), true);
+  FileNumCommand(r.ed(), Step::kDown);
   EXPECT_EQ(r.ed().files.FileNumber, 7);
-  EXPECT_EQ(r.ed().files.StepDown, 1);
 }
 
 }  // namespace

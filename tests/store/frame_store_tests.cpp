@@ -234,18 +234,19 @@ TEST_P(StoreFailureTest, EndsTheProgramWithTheFailedStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, StoreFailureTest,
-    ::testing::Values(FailureCase{"SaveFrame", CopyFrameToSlot, 1, 167, "FRAME1 SAVE"},
-                      FailureCase{"SaveGrid", CopyFrameToSlot, 2, 165, "GRCLR1"},
-                      FailureCase{"Show", ShowFrameImage, 1, 163, "FRAME1 SHOW"},
-                      FailureCase{"Load", LoadGridColours, 1, 164, "GRCLR1 SHOW"},
-                      FailureCase{"FreeFrame", FreeFrameStore, 1, 162, "FRAME DEALLOC"},
-                      FailureCase{"FreeGrid", FreeFrameStore, 2, 166, "GRCLR DEALLOC"},
-                      FailureCase{"FrameCommandSave", [](Editor& ed) { FrameCommand(ed, false); },
-                                  2, 160, "GRCLR1"},
-                      FailureCase{"FrameCommandShow", [](Editor& ed) { FrameCommand(ed, true); }, 3,
-                                  161, "FRAME1 SHOW"},
-                      FailureCase{"FrameCommandLoad", [](Editor& ed) { FrameCommand(ed, false); },
-                                  4, 2, "GRCLR1 SHOW"}),
+    ::testing::Values(
+        FailureCase{"SaveFrame", CopyFrameToSlot, 1, 167, "FRAME1 SAVE"},
+        FailureCase{"SaveGrid", CopyFrameToSlot, 2, 165, "GRCLR1"},
+        FailureCase{"Show", ShowFrameImage, 1, 163, "FRAME1 SHOW"},
+        FailureCase{"Load", LoadGridColours, 1, 164, "GRCLR1 SHOW"},
+        FailureCase{"FreeFrame", FreeFrameStore, 1, 162, "FRAME DEALLOC"},
+        FailureCase{"FreeGrid", FreeFrameStore, 2, 166, "GRCLR DEALLOC"},
+        FailureCase{"FrameCommandSave", [](Editor& ed) { FrameCommand(ed, Step::kUp); }, 2, 160,
+                    "GRCLR1"},
+        FailureCase{"FrameCommandShow", [](Editor& ed) { FrameCommand(ed, Step::kDown); }, 3, 161,
+                    "FRAME1 SHOW"},
+        FailureCase{"FrameCommandLoad", [](Editor& ed) { FrameCommand(ed, Step::kUp); }, 4, 2,
+                    "GRCLR1 SHOW"}),
     [](const auto& tp) { return tp.param.name; });
 
 struct AllocationCase {
