@@ -128,7 +128,7 @@ void StepCounter(Editor& ed, PanelButton button, Step step) {
   if (next > counter->high) next = counter->low;
   if (next < counter->low) next = counter->high;
   value = static_cast<std::int16_t>(next);
-  DrawCounterField(ed, button, true);
+  DrawCounterField(ed, button, NumberEnd::kBlank);
   WaitButtonRelease(ed);
 }
 
@@ -137,18 +137,18 @@ void RunLeftClick(Editor& ed, PanelButton button) {
     QuitCommand(ed);  // Quit draws its own highlight, as Esc runs it too
     return;
   }
-  DrawButtonLabel(ed, button, true);
+  DrawButtonLabel(ed, button, TextLook::kPressed);
   if (ChangesWork(button)) BeginChange(ed);
   LeftAction(ed, button);
   if (ChangesWork(button)) EndChange(ed);
-  DrawButtonLabel(ed, button, false);
+  DrawButtonLabel(ed, button, TextLook::kNormal);
 }
 
 void RunRightClick(Editor& ed, PanelButton button) {
   const bool has_entry = button == PanelButton::FileNum || button == PanelButton::Frame ||
                          CounterOf(button) != nullptr;
   if (!has_entry) return;
-  DrawButtonLabel(ed, button, true);
+  DrawButtonLabel(ed, button, TextLook::kPressed);
   if (button == PanelButton::FileNum) {
     FileNumCommand(ed, Step::kDown);
   } else if (button == PanelButton::Frame) {
@@ -156,7 +156,7 @@ void RunRightClick(Editor& ed, PanelButton button) {
   } else {
     StepCounter(ed, button, Step::kDown);
   }
-  DrawButtonLabel(ed, button, false);
+  DrawButtonLabel(ed, button, TextLook::kNormal);
 }
 
 }  // namespace brixo

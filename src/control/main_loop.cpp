@@ -54,7 +54,7 @@ void LeftButtonBranch(Editor& ed) {
     EndChange(ed);
     return;
   }
-  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, false)) {
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kLeft)) {
     ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
     RunLeftClick(ed, *button);
   }
@@ -77,7 +77,7 @@ void RightButtonBranch(Editor& ed) {
     EndChange(ed);
     return;
   }
-  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, true)) {
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kRight)) {
     ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
     RunRightClick(ed, *button);
   }
@@ -102,9 +102,9 @@ void MainLoop(Editor& ed) {
 }
 
 void QuitCommand(Editor& ed) {
-  DrawButtonLabel(ed, PanelButton::Quit, true);
+  DrawButtonLabel(ed, PanelButton::Quit, TextLook::kPressed);
   if (ConfirmDialog(ed, "  Quit  ") == Answer::kYes) ed.program.QuitRequested = 1;
-  DrawButtonLabel(ed, PanelButton::Quit, false);
+  DrawButtonLabel(ed, PanelButton::Quit, TextLook::kNormal);
 }
 
 }  // namespace brixo

@@ -30,13 +30,17 @@ void Message(Editor& ed, std::string_view line1, std::string_view line2) {
 
 bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)); }
 
+// Whether emptying the slots counts them in the slot readout (New) or not
+// (Load, whose reading counts them next).
+enum class Readout { kShown, kHidden };
+
 // Every slot emptied, from 1 to 32, each through the grid and the store.
-void EmptyAllSlots(Editor& ed, bool show_readout) {
+void EmptyAllSlots(Editor& ed, Readout readout) {
   for (int slot = 1; slot <= kSlots; ++slot) {
     ed.store.CurrentFrame = static_cast<std::int16_t>(slot);
     ClearFrame(ed);
     SaveFrame(ed);
-    if (show_readout) DrawSlotReadout(ed);
+    if (readout == Readout::kShown) DrawSlotReadout(ed);
   }
 }
 
@@ -112,7 +116,7 @@ void LoadCommand(Editor& ed) {
   // Read before the slots are emptied, so a file that cannot be read loses nothing.
   const std::optional<FileImage> image = ReadPacImage(ed);
   if (!image) return;
-  EmptyAllSlots(ed, false);
+  EmptyAllSlots(ed, Readout::kHidden);
   if (ed.files.FoundPacNumber == 0) ed.files.FoundPacNumber = ed.files.FileNumber;
   LoadPacImage(ed, *image);
 }
@@ -139,7 +143,7 @@ void NewCommand(Editor& ed) {
   WaitButtonRelease(ed);
   if (!Confirm(ed, "New  PAC")) return;
   ed.kit.MouseHide();
-  EmptyAllSlots(ed, true);
+  EmptyAllSlots(ed, Readout::kShown);
   ed.store.CurrentFrame = 1;
   DrawSlotReadout(ed);
 }
