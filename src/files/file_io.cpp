@@ -145,7 +145,7 @@ bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
 }
 
 namespace {
-constexpr std::int16_t kNameLength = 8;
+constexpr int kNameLength = 8;
 }  // namespace
 
 void DrawEntryLine(Editor& ed, std::string_view text) {
@@ -153,20 +153,15 @@ void DrawEntryLine(Editor& ed, std::string_view text) {
   DrawPanelText(ed, text, r.x1, r.y1);
 }
 
-bool EnterFileName(Editor& ed, std::string_view extension) {
+Entry EnterFileName(Editor& ed, std::string_view extension) {
   const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
-  DialogState& d = ed.dialog;
-  d.EntryText = "Filename";
-  d.EntryX = r.x1;
-  d.EntryY = r.y1;
-  d.EntryLength = kNameLength;
-  d.EntryForeground = kPanelCyan;
-  d.EntryBackground = 0;
+  constexpr std::string_view kStart = "Filename";
+  const EntryField field{r.x1, r.y1, kNameLength, kPanelCyan, 0};
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  DrawEntryLine(ed, d.EntryText + std::string(extension) + "     ");
-  const bool accepted = EnterText(ed);
+  DrawEntryLine(ed, std::string(kStart) + std::string(extension) + "     ");
+  Entry entry = EnterText(ed, field, kStart);
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  return accepted;
+  return entry;
 }
 
 bool AcceptPlainName(Editor& ed, std::string_view name) {

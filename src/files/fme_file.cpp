@@ -32,9 +32,9 @@ void TurnFrame(Editor& ed, Transform first, Transform second) {
 // The accepted name of a file command's entry, or nothing: a cancelled entry
 // shows "Request Cancelled", a name that is no plain file name is refused.
 bool EnterFmeName(Editor& ed) {
-  const bool accepted = EnterFileName(ed, ".FME");
-  ed.files.FmeName = ed.dialog.EntryText;
-  if (!accepted) {
+  const Entry entry = EnterFileName(ed, ".FME");
+  ed.files.FmeName = entry.text;
+  if (!entry.accepted) {
     DrawEntryLine(ed, "Request Cancelled");
     return false;
   }

@@ -91,19 +91,14 @@ bool NextFreePacNumber(Editor& ed) {
 
 void EditPacTitle(Editor& ed) {
   const Rect& r = ButtonRect(ed, PanelButton::Title);
-  DialogState& d = ed.dialog;
-  d.EntryX = r.x1;
-  d.EntryY = r.y1;
-  d.EntryLength = static_cast<std::int16_t>(format::kTitleBytes);
-  d.EntryForeground = kPanelCyan;
-  d.EntryBackground = 0;
-  d.EntryText = ed.files.FileTitle;
-  if (EnterText(ed)) {
-    ed.files.FileTitle = FixedText(d.EntryText, format::kTitleBytes);
+  const EntryField field{r.x1, r.y1, static_cast<int>(format::kTitleBytes), kPanelCyan, 0};
+  const Entry entry = EnterText(ed, field, ed.files.FileTitle);
+  if (entry.accepted) {
+    ed.files.FileTitle = FixedText(entry.text, format::kTitleBytes);
     ed.files.PacTitle = ed.files.FileTitle;
   }
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  DrawTitleField(ed, d.EntryText);
+  DrawTitleField(ed, entry.text);
 }
 
 void LoadCommand(Editor& ed) {

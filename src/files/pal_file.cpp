@@ -39,9 +39,9 @@ void LoadStartupPalette(Editor& ed) {
 }
 
 void PalCommand(Editor& ed) {
-  const bool accepted = EnterFileName(ed, ".PAL");
-  ed.files.PalName = ed.dialog.EntryText;
-  if (!accepted) {
+  const Entry entry = EnterFileName(ed, ".PAL");
+  ed.files.PalName = entry.text;
+  if (!entry.accepted) {
     DrawEntryLine(ed, "Request Cancelled");
     return;
   }

@@ -144,12 +144,6 @@ struct InputState {
 struct DialogState {
   std::string MessageLine1;
   std::string MessageLine2;
-  std::string EntryText;
-  std::int16_t EntryX = 0;
-  std::int16_t EntryY = 0;
-  std::int16_t EntryLength = 0;
-  std::int16_t EntryForeground = 0;
-  std::int16_t EntryBackground = 0;
   std::array<std::uint8_t, kDialogSaveBytes> DialogSaveBuffer{};
 };
 
