@@ -88,7 +88,6 @@ struct ColourState {
   std::int16_t CurrentRed = 0;
   std::int16_t CurrentGreen = 0;
   std::int16_t CurrentBlue = 0;
-  std::int16_t ColourComponent = 0;
   std::int16_t MarkedSwatch = -1;
   platform::PaletteArray PaletteBytes{};
   std::array<std::uint8_t, 6> SavedUiEntries{};

@@ -110,7 +110,6 @@ TEST_P(LevelStepTest, StepsWrapAndProgramOnlyTheCurrentEntry) {
   StepColourLevel(ed, c.zone, c.up ? Step::kUp : Step::kDown);
 
   EXPECT_EQ(*levels[c.zone - 1], c.expected);
-  EXPECT_EQ(ed.colour.ColourComponent, c.zone);
   EXPECT_EQ(ed.colour.PaletteBytes[at], c.expected);
   auto expected_bytes = bytes_before;
   expected_bytes[at] = static_cast<std::uint8_t>(c.expected);
