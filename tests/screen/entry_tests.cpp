@@ -13,7 +13,7 @@ struct EntryCase {
   std::string start;
   int length;
   std::string script;
-  std::string result;  // EntryText on return
+  std::string result;  // the entry's text on return
   bool accepted;       // ended with Enter
   int cursor;          // the cell the cursor bar is left on, 0 for none
 };
