@@ -33,7 +33,6 @@ void CreateArrays(Editor& ed) {
   ed.store.FrameInfo.fill(SlotRecord{});
   ed.layout.ButtonRects.fill(Rect{});
   ed.layout.SwatchRects.fill(Rect{});
-  std::fill(ed.files.FileBlock.begin(), ed.files.FileBlock.end(), std::uint8_t{0});
   ed.dialog.DialogSaveBuffer.fill(0);
 }
 

@@ -61,8 +61,7 @@ void WriteFmeFile(Editor& ed) {
 
   const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
   const std::int32_t n = std::clamp(info.frame.block_last_word, 2, format::kLargestBlockLastWord);
-  std::vector<std::uint8_t>& block = ed.files.FileBlock;
-  block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
+  std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(n) + 2, 0);
   const Point o = ed.layout.PreviewOrigin;
   ed.kit.BlockGet(o.x + info.frame.left, o.y + info.frame.top, o.x + info.frame.right,
                   o.y + info.frame.bottom, block);

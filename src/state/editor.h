@@ -51,8 +51,8 @@ inline constexpr int kWorkGridWords = kGridCells + 2;
 inline constexpr int kSlots = format::kSlotCount;
 static_assert(kGridCells == 9801 && kWorkGridWords == 9803 && kSlots == 32);
 
-// The block buffers between the screen and the frame store or a file: words
-// 0..5004, one word more than the largest stored block.
+// The block buffer between the screen and the frame store: words 0..5004,
+// one word more than the largest stored block.
 inline constexpr std::size_t kBlockBufferBytes = 2 * (format::kLargestBlockLastWord + 2);
 static_assert(kBlockBufferBytes == 10010);
 
@@ -126,7 +126,6 @@ struct FileState {
   std::string FileTitle = std::string(format::kTitleBytes, '\0');  // fixed length
   std::string PalName = "RIDAVIZ";
   std::string FmeName;
-  std::vector<std::uint8_t> FileBlock = std::vector<std::uint8_t>(kBlockBufferBytes);
   std::uint64_t PacWrites = 0;  // packs written whole; the recovery layer's clean points
 };
 
