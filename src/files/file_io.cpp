@@ -12,9 +12,7 @@
 namespace brixo {
 
 void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name) {
-  ed.dialog.MessageLine1 = FixedText(what, 12);
-  ed.dialog.MessageLine2 = FixedText(name, 12);
-  MessageDialog(ed);
+  MessageDialog(ed, FixedText(what, 12), FixedText(name, 12));
 }
 
 void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
@@ -24,9 +22,7 @@ void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
     return;
   }
   if (why.refusal == fileio::Refusal::kLinkOutside) {
-    ed.dialog.MessageLine1 = std::string(kLinkOutside1);
-    ed.dialog.MessageLine2 = std::string(kLinkOutside2);
-    MessageDialog(ed);
+    MessageDialog(ed, kLinkOutside1, kLinkOutside2);
     return;
   }
   ShowFileFailure(ed, what, name);
@@ -166,9 +162,7 @@ Entry EnterFileName(Editor& ed, std::string_view extension) {
 
 bool AcceptPlainName(Editor& ed, std::string_view name) {
   if (IsPlainFileName(name)) return true;
-  ed.dialog.MessageLine1 = std::string(kNotPlain1);
-  ed.dialog.MessageLine2 = std::string(kNotPlain2);
-  MessageDialog(ed);
+  MessageDialog(ed, kNotPlain1, kNotPlain2);
   return false;
 }
 

@@ -120,9 +120,7 @@ void LoadFmeCommand(Editor& ed) {
   if (FileExists(ed, FmeFileName(ed))) {
     if (ConfirmDialog(ed, "Load FME") == Answer::kYes) ReadFmeFile(ed);
   } else {
-    ed.dialog.MessageLine1 = "File is not ";
-    ed.dialog.MessageLine2 = "in directory";
-    MessageDialog(ed);
+    MessageDialog(ed, "File is not ", "in directory");
   }
 }
 

@@ -23,9 +23,7 @@ bool Confirm(Editor& ed, std::string_view question) {
 }
 
 void Message(Editor& ed, std::string_view line1, std::string_view line2) {
-  ed.dialog.MessageLine1 = std::string(line1);
-  ed.dialog.MessageLine2 = std::string(line2);
-  MessageDialog(ed);
+  MessageDialog(ed, line1, line2);
 }
 
 bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)); }

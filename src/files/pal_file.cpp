@@ -51,9 +51,7 @@ void PalCommand(Editor& ed) {
   if (FileExists(ed, name)) {
     if (ConfirmDialog(ed, "Load PAL") == Answer::kYes) ReadPalFile(ed);
   } else {
-    ed.dialog.MessageLine1 = "File is not ";
-    ed.dialog.MessageLine2 = "in directory";
-    MessageDialog(ed);
+    MessageDialog(ed, "File is not ", "in directory");
   }
 }
 

@@ -124,7 +124,7 @@ Answer ConfirmDialog(Editor& ed, std::string_view question, std::string_view hea
   return answer;
 }
 
-void MessageDialog(Editor& ed) {
+void MessageDialog(Editor& ed, std::string_view line1, std::string_view line2) {
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
@@ -132,8 +132,8 @@ void MessageDialog(Editor& ed) {
   const std::string blanks(12, ' ');
   kit.DrawText(kSet, kText, kField, blanks, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, blanks, box.x1, box.line2_y);
-  kit.DrawText(kSet, kText, kField, ed.dialog.MessageLine1, box.x1, box.y1);
-  kit.DrawText(kSet, kText, kField, ed.dialog.MessageLine2, box.x1, box.line2_y);
+  kit.DrawText(kSet, kText, kField, line1, box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, line2, box.x1, box.line2_y);
   WaitButtonRelease(ed);
   for (;;) {
     ReadMouse(ed);

@@ -26,9 +26,10 @@ enum class Answer { kYes, kNo, kClosed };
 // screen under the box. Returns with the pointer hidden.
 Answer ConfirmDialog(Editor& ed, std::string_view question,
                      std::string_view heading = "ARE YOU SURE");
-// MessageLine1 and MessageLine2 in; returns when the box is clicked with the
-// left button, with the screen under the box restored and the pointer hidden.
-void MessageDialog(Editor& ed);
+// Shows the two message lines (up to 12 characters each) in the box; returns
+// when the box is clicked with the left button, with the screen under the
+// box restored and the pointer hidden.
+void MessageDialog(Editor& ed, std::string_view line1, std::string_view line2);
 // A single-line entry field: its top left pixel, its length in characters
 // and its colours.
 struct EntryField {

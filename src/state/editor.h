@@ -138,10 +138,8 @@ struct InputState {
   std::int16_t ButtonIndex = 0;
 };
 
-// Dialog inputs and results.
+// The screen under an open dialog box.
 struct DialogState {
-  std::string MessageLine1;
-  std::string MessageLine2;
   std::array<std::uint8_t, kDialogSaveBytes> DialogSaveBuffer{};
 };
 

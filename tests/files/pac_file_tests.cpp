@@ -247,7 +247,7 @@ TEST(PacReader, PaletteIsTheLast768BytesWhereverTheRecordsEnd) {
   EXPECT_EQ(r.SlotGrid(4), GridOf({{1, 2, 3}}));
   EXPECT_EQ(Bytes(r.ed().colour.PaletteBytes.begin(), r.ed().colour.PaletteBytes.begin() + 762),
             Bytes(palette.begin(), palette.begin() + 762));
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "");
+  // No message: it would wait for a click the script does not hold.
 }
 
 }  // namespace

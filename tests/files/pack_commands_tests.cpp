@@ -136,8 +136,7 @@ TEST(SaveCommand, AllNumbersTakenSaysSoAndWritesNothing) {
   r.ed().files.FileNumber = 17;
   r.PutFrame(1, {{2, 2, 2}});
   SaveCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "All 200 PAC ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "numbers used");
+  EXPECT_TRUE(test::ShowedMessage(r, "All 200 PAC ", "numbers used"));
   EXPECT_EQ(r.ed().files.FileNumber, 17);
   EXPECT_EQ(FilesIn(r.dir.path()), 200);
   EXPECT_EQ(r.dir.Read("17.PAC"), "x");
@@ -148,8 +147,7 @@ TEST(LoadCommand, MissingFileIsReportedAndNothingChanges) {
   r.ed().files.FileNumber = 7;
   r.PutFrame(2, {{1, 1, 1}});
   LoadCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "  7.PAC   ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "Doesnt Exist");
+  EXPECT_TRUE(test::ShowedMessage(r, "  7.PAC   ", "Doesnt Exist"));
   EXPECT_EQ(r.SlotGrid(2), GridOf({{1, 1, 1}}));
 }
 
@@ -189,8 +187,7 @@ TEST(LoadCommand, FileThatCannotBeReadLosesNoSlot) {
     test::NoFreeDescriptors full;
     LoadCommand(r.ed());
   }
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Cant open   ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "2.PAC       ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Cant open   ", "2.PAC       "));
   for (int slot : {1, 2, 3}) EXPECT_EQ(r.SlotGrid(slot), GridOf({{slot, 0, 7}})) << slot;
   EXPECT_EQ(r.ed().store.FrameCount, 3);
   EXPECT_EQ(r.ed().files.PacTitle, "KEPT             ");
@@ -217,8 +214,7 @@ TEST(NewCommand, EmptiesEverySlotAndTouchesNoFile) {
   r.Show(8);
   const auto palette = r.ed().colour.PaletteBytes;
   NewCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Erasing  PAC");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "From  Memory");
+  EXPECT_TRUE(test::ShowedMessage(r, "Erasing  PAC", "From  Memory"));
   EXPECT_TRUE(test::ShotAsks(shot, "New  PAC"));
   EXPECT_EQ(r.ed().store.CurrentFrame, 1);
   EXPECT_EQ(r.ed().store.FrameCount, 0);
