@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/pac.h"
@@ -146,8 +147,6 @@ struct DialogState {
 // Program control.
 struct ProgramState {
   std::int16_t QuitRequested = 0;
-  std::int16_t XmsErrorNumber = 0;
-  std::string FrameMessage;
   std::int16_t VideoMemoryClass = 0;
   std::int16_t VideoMemoryKB = 0;
 };
@@ -174,10 +173,18 @@ struct Editor {
 // Pads or cuts a text to exactly n bytes (blanks on the right).
 std::string FixedText(std::string_view text, std::size_t n);
 
+// An extended-memory failure to report: the driver's error number and the
+// frame store's step that met it ("FRAME1 SAVE", ...).
+struct XmsFailure {
+  int error_number = 0;
+  std::string_view step;
+};
+
 // Ends the program after an extended-memory failure or at shutdown: hands
-// the mouse back, returns to text mode, prints the title line and, when
-// XmsErrorNumber is set, the error line; exit status 0. Never returns.
-[[noreturn]] void FatalExit(Editor& ed);
+// the mouse back, returns to text mode, prints the title line and, for a
+// failure whose error number is not 0, the error line; exit status 0. Never
+// returns.
+[[noreturn]] void FatalExit(Editor& ed, const XmsFailure& failure = {});
 
 // Ends the program at once with an exit status, as DOS "end the program".
 [[noreturn]] void EndProgram(int status = 0);

@@ -36,9 +36,7 @@ std::int32_t GridOffset(const Editor& ed) {
 
 // Ends the program with the failed store step named in the report.
 [[noreturn]] void StoreFailed(Editor& ed, std::string_view message) {
-  ed.program.FrameMessage = std::string(message);
-  ed.program.XmsErrorNumber = static_cast<std::int16_t>(ed.kit.XmsLastError());
-  FatalExit(ed);
+  FatalExit(ed, XmsFailure{static_cast<std::int16_t>(ed.kit.XmsLastError()), message});
 }
 
 // WorkGrid words in the byte order of the XMS area, whatever the host's.

@@ -224,8 +224,6 @@ TEST_P(StoreFailureTest, EndsTheProgramWithTheFailedStep) {
   } catch (const platform::ProgramExit& e) {
     EXPECT_EQ(e.status, 0);
   }
-  EXPECT_EQ(r.ed().program.FrameMessage, c.message);
-  EXPECT_EQ(r.ed().program.XmsErrorNumber, c.code);
   EXPECT_NE(r.rig.Console().find("XMS Error number " + std::to_string(c.code) + " " + c.message +
                                  "   Please report"),
             std::string::npos)
