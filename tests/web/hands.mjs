@@ -133,6 +133,20 @@ const rows = [
   },
 ];
 
+// The rows, for the measurement of how long the page's thread is held
+// (bench/web_holds.mjs).
+export const handRows = rows;
+
+// The folder a row starts with: the demo pack, and the frame file (`frame`,
+// the native editor's) or the palette when the row reads one.
+export function handRowFiles(row, { demoPack, colours, frame }) {
+  return {
+    '1.PAC': demoPack,
+    ...(row.frame ? { [FRAME_NAME]: frame } : {}),
+    ...(row.palette ? { [PALETTE_NAME]: colours } : {}),
+  };
+}
+
 // Waits the tab is left in when it is closed; `playing` ones are closed
 // while the editor runs, the others while it waits for input.
 const closeStates = [
@@ -163,11 +177,7 @@ export function handChecks({ runNative, pageWithFiles, expectPictures, expectFil
     if (!frame) throw new Error(`the native editor did not write ${FRAME_NAME}`);
     return frame;
   };
-  const filesOf = (row) => ({
-    '1.PAC': demoPack,
-    ...(row.frame ? { [FRAME_NAME]: frameFile() } : {}),
-    ...(row.palette ? { [PALETTE_NAME]: colours } : {}),
-  });
+  const filesOf = (row) => handRowFiles(row, { demoPack, colours, frame: row.frame ? frameFile() : null });
 
   // The page's folder holds just `names`.
   const expectNames = async (editor, names, what) => {
