@@ -165,7 +165,9 @@ const closeStates = [
   { name: 'the Animate playback', web: `click ${ANIMATE}\n`, playing: true },
 ];
 
-const START = `move ${GRID}\nshot start.png\n`;
+// The editor after the tab is opened again: its start screen, and the keys
+// are its own (Esc asks Quit).
+const START = `move ${GRID}\nshot start.png\nkey Esc\nshot quit.png\nmove ${NO}\nclick ${NO}\nshot after.png\n`;
 
 export function handChecks({ runNative, pageWithFiles, expectPictures, expectFiles, demoPack, colours }) {
   const checks = [];
@@ -215,9 +217,10 @@ export function handChecks({ runNative, pageWithFiles, expectPictures, expectFil
           const now = await editor.page.evaluate(() => document.body.dataset.editor);
           if (now !== (state.playing ? 'running' : 'waiting')) throw new Error(`the editor is ${now} when the tab closes`);
           await editor.reload();
+          expectPictures(await editor.play(parseScript(START)), native.shots);
+          // Last: the download moves the focus to the file's link.
           await expectNames(editor, Object.keys(files), 'after the reload');
           if (!(await editor.download('1.PAC')).equals(demoPack)) throw new Error('1.PAC changed');
-          expectPictures(await editor.play(parseScript(START)), native.shots);
         } catch (error) {
           throw new Error(`${state.name}: ${error.message}`);
         }
