@@ -24,6 +24,8 @@ const ERAS = '515 81';
 const PREV = '515 126';
 const ANPR = '519 142';
 const ANIMATE = '575 232';
+// File Num pauses a quarter of a second after its press (and steps on
+// while held), so the next click waits for the editor, as a person's does.
 const FILE_NUM = '510 76';
 const LOAD = '567 37';
 const YES = '560 100';
@@ -111,9 +113,9 @@ const rows = [
   },
   {
     name: 'the "Doesnt Exist" message: a right click in it and a click on the grid leave it; Enter typed in it is read after; a click in it closes it',
-    web: `move ${GRID}\nclick ${FILE_NUM}\nclick ${LOAD}\nshot message.png\nrclick ${YES}\nclick ${GRID}\nkey Enter\n` +
-      `shot kept.png\nclick ${YES}\nshot after.png\n`,
-    native: `move ${GRID}\nclick ${FILE_NUM}\nclick ${LOAD}\nshot message.png\nmove ${YES}\nrclick ${YES}\n` +
+    web: `move ${GRID}\nclick ${FILE_NUM}\nshot number.png\nclick ${LOAD}\nshot message.png\nrclick ${YES}\nclick ${GRID}\n` +
+      `key Enter\nshot kept.png\nclick ${YES}\nshot after.png\n`,
+    native: `move ${GRID}\nclick ${FILE_NUM}\nshot number.png\nclick ${LOAD}\nshot message.png\nmove ${YES}\nrclick ${YES}\n` +
       `move ${GRID}\nclick ${GRID}\nshot kept.png\nmove ${YES}\nclick ${YES}\nkey Enter\nshot after.png\n`,
   },
   {
@@ -159,7 +161,7 @@ const closeStates = [
   { name: 'the "Save FME" box', web: `click ${EXTRACT}\nkey Enter\n` },
   { name: 'the "Load FME" box', web: `click ${LOAD_FME}\nkey Enter\n` },
   { name: 'the PAL entry', web: `click ${PAL}\n` },
-  { name: 'the "Doesnt Exist" message', web: `move ${GRID}\nclick ${FILE_NUM}\nclick ${LOAD}\n` },
+  { name: 'the "Doesnt Exist" message', web: `move ${GRID}\nclick ${FILE_NUM}\nshot number.png\nclick ${LOAD}\n` },
   { name: 'Prev', web: `click ${PREV}\n` },
   { name: 'AnPr while it plays', web: `click ${ANPR}\n`, playing: true },
   { name: 'the Animate playback', web: `click ${ANIMATE}\n`, playing: true },
