@@ -80,6 +80,13 @@ const rows = [
       `key q\nshot title.png\nkey Esc\nshot question.png\nrelease\nmove ${NO}\nclick ${NO}\nshot after.png\n`,
   },
   {
+    name: 'the SameNum? box: Esc typed in it, then Y: the Esc ends the title entry at once, and No to OvrWrite keeps the pack',
+    files: true,
+    web: `click ${SAVE}\nkey Esc\nclick ${YES}\nshot question.png\nclick ${NO}\nshot after.png\n`,
+    native: `move ${SAVE}\nclick ${SAVE}\nmove ${YES}\npress ${YES} left\nkey Esc\nshot question.png\nrelease\n` +
+      `move ${NO}\nclick ${NO}\nshot after.png\n`,
+  },
+  {
     name: 'the Save title entry: a click on Eras in it is not carried out; Backspace, the arrows and letters edit it; Enter asks OvrWrite and Y writes the pack',
     files: true,
     web: `click ${SAVE}\nclick ${YES}\nclick ${ERAS}\ntype AB\nkey Backspace\nkey ArrowLeft\nkey ArrowRight\n` +
