@@ -242,47 +242,47 @@ export function handChecks({ runNative, pageWithFiles, expectPictures, expectFil
 
   check('a tab closed at once after Y has written a pack or a frame keeps what was written; closed while Y is down, the file is whole, old or new',
     async ({ browser, url }) => {
-    // The box's Y press writes; the tab closes as the button comes up, or
-    // with the button still down, when the editor may not have read it yet.
-    const writes = [
-      { name: 'OvrWrite', web: `click ${SAVE}\nclick ${YES}\nkey Enter\n`,
-        native: `move ${SAVE}\nclick ${SAVE}\nmove ${YES}\npress ${YES} left\nkey Enter\nrelease\nclick ${YES}\n` },
-      { name: '"Save FME"', web: `click ${EXTRACT}\nkey Enter\n`,
-        native: `press ${EXTRACT} left\nkey x\nkey Enter\nrelease\nclick ${YES}\n` },
-    ];
-    for (const write of writes) {
-      for (const held of [false, true]) {
-        const files = { '1.PAC': demoPack };
-        const native = runNative(files, write.native);
-        const editor = await pageWithFiles(browser, url, files);
-        try {
-          await playFreezeCase(editor, write.web, { pictures: false });
-          const yes = await editor.clientPoint(...YES.split(' ').map(Number));
-          await editor.page.mouse.move(yes.x, yes.y);
-          await editor.page.mouse.down();
-          if (!held) {
-            await new Promise((resolve) => setTimeout(resolve, 90));
-            await editor.page.mouse.up();
+      // The box's Y press writes; the tab closes as the button comes up, or
+      // with the button still down, when the editor may not have read it yet.
+      const writes = [
+        { name: 'OvrWrite', web: `click ${SAVE}\nclick ${YES}\nkey Enter\n`,
+          native: `move ${SAVE}\nclick ${SAVE}\nmove ${YES}\npress ${YES} left\nkey Enter\nrelease\nclick ${YES}\n` },
+        { name: '"Save FME"', web: `click ${EXTRACT}\nkey Enter\n`,
+          native: `press ${EXTRACT} left\nkey x\nkey Enter\nrelease\nclick ${YES}\n` },
+      ];
+      for (const write of writes) {
+        for (const held of [false, true]) {
+          const files = { '1.PAC': demoPack };
+          const native = runNative(files, write.native);
+          const editor = await pageWithFiles(browser, url, files);
+          try {
+            await playFreezeCase(editor, write.web, { pictures: false });
+            const yes = await editor.clientPoint(...YES.split(' ').map(Number));
+            await editor.page.mouse.move(yes.x, yes.y);
+            await editor.page.mouse.down();
+            if (!held) {
+              await new Promise((resolve) => setTimeout(resolve, 90));
+              await editor.page.mouse.up();
+            }
+            await editor.reload();
+            const names = await editor.fileNames();
+            const written = Object.keys(native.files).every((name) => names.includes(name)) &&
+              (await editor.download('1.PAC')).equals(native.files['1.PAC']);
+            if (written || !held) {
+              await expectNames(editor, Object.keys(native.files), 'after the reload');
+              await expectFiles(editor, native.files);
+            } else {
+              await expectNames(editor, Object.keys(files), 'after the reload, unwritten');
+              await expectFiles(editor, files);
+            }
+          } catch (error) {
+            throw new Error(`${write.name}${held ? ', Y held' : ''}: ${error.message}`);
+          } finally {
+            await editor.close();
           }
-          await editor.reload();
-          const names = await editor.fileNames();
-          const written = Object.keys(native.files).every((name) => names.includes(name)) &&
-            (await editor.download('1.PAC')).equals(native.files['1.PAC']);
-          if (written || !held) {
-            await expectNames(editor, Object.keys(native.files), 'after the reload');
-            await expectFiles(editor, native.files);
-          } else {
-            await expectNames(editor, Object.keys(files), 'after the reload, unwritten');
-            await expectFiles(editor, files);
-          }
-        } catch (error) {
-          throw new Error(`${write.name}${held ? ', Y held' : ''}: ${error.message}`);
-        } finally {
-          await editor.close();
         }
       }
-    }
-  });
+    });
 
   check('a frame another tab adds while the Load FME entry is open loads after Enter, as it does from the folder', async ({ browser, url }) => {
     const web = `click ${LOAD_FME}\nshot entry.png\n`;
