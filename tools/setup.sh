@@ -34,9 +34,12 @@ for option in "$@"; do
     --with-package-tools) packages+=(lintian man-db dpkg-dev fakeroot desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin) ;;
     # the outside tools that made tests/interop/fixtures (make_fixtures.sh); the
     # tests read the committed files, so only a remake of the fixtures needs them
-    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck) ;;
+    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck jq) ;;
+    # a throwaway Debian 12 chroot in which to install the package by hand, as
+    # on a fresh machine (not part of the test command)
+    --with-chroot-tools) packages+=(debootstrap) ;;
     *)
-      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools] [--with-windows-tools]" >&2
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools] [--with-windows-tools] [--with-chroot-tools]" >&2
       exit 2
       ;;
   esac
