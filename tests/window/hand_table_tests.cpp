@@ -1,0 +1,481 @@
+// What a person's hand does in each state of the editor's window, row by
+// row: every question box, message box, text entry, preview screen and the
+// playback, crossed with a click (press, a pause, release), a key, Esc,
+// Enter, a close of the window and a stop signal. Each row ends with the
+// editor still taking input and showing what the headless run of the same
+// events, in the order the editor reads them, shows; or with the run ended
+// cleanly (status 0, the title line) and the folder as it was.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "platform/window_view.h"
+#include "window/editor_window.h"
+
+namespace brixo::test {
+namespace {
+
+using platform::ScriptEvent;
+using std::chrono::milliseconds;
+
+// The kinds of input a row gives the state it opened.
+enum class Hand { kClick, kKey, kEsc, kEnter, kClose, kSignal };
+
+// Files a state needs in its folder before the editor starts.
+enum class Files { kNone, kPack, kPalette, kFrame };
+
+// Points a person clicks (screen pixels): the question box's Y and N, the
+// message box, anywhere on a preview screen, the title field, the entry line.
+constexpr const char* kYes = "560 100";
+constexpr const char* kNo = "600 100";
+constexpr const char* kBox = "580 90";
+constexpr const char* kAnywhere = "300 300";
+constexpr const char* kTitleField = "560 52";
+constexpr const char* kEntryLine = "560 306";
+
+struct State {
+  const char* name;
+  Files files;
+  std::string open;      // what a person does to bring it up
+  std::string headless;  // the headless events that bring it up
+  // It reads only the keyboard (a text entry).
+  bool entry = false;
+  // The state passes of itself (playback): the hand comes while it runs.
+  bool passing = false;
+  // It opens after a playback, which the hand waits for.
+  bool after_playback = false;
+};
+
+struct Row {
+  const State* state;
+  Hand hand;
+  std::string input;     // the point of a click, the key of a key
+  std::string after;     // what the person does next
+  std::string headless;  // all the events in the order the editor reads them; "" the run ends
+  int signal = 0;
+};
+
+std::string Answer(const char* point) {
+  return std::string("move ") + point + "\nclick " + point + "\n";
+}
+
+// A headless run's shot is taken at the first poll after its last event,
+// which may come before the editor has drawn what that event began; the
+// window's picture is read once it has settled. Moves of the pointer to where
+// it rests, which a state that reads the mouse takes without effect, let
+// the run draw that far first.
+const std::string kRest =
+    "move 300 450\nmove 300 450\nmove 300 450\nmove 300 450\n"
+    "move 300 450\nmove 300 450\n";
+// The headless main loop reads a key in the pass that handles a press,
+// before the press's command runs; a key it ignores stands there for the
+// window's empty read, so that the command's own key reads get the keys after.
+const std::string kLoopKeyRead = "key F1\n";
+const std::string kClosed = "close\n";
+
+// Swatch 2 and a painted cell, so that every frame-wide change shows.
+const std::string kPaint = "click 490 20\nclick 41 41\n";
+const std::string kSave = "click 615 37\n";
+const std::string kTitleHeld = kSave + "move 560 100\npress 560 100 left\n";
+// Animation end 2 and one loop; for the playback, end 4.
+const std::string kShortAnimation =
+    kPaint + "click 600 246\nclick 600 246\nrclick 515 276\nrclick 515 276\n";
+const std::string kPlayback = kShortAnimation + "click 600 246\nclick 600 246\n";
+
+const State kQuit{"Quit", Files::kNone, "key Esc\n", "key Esc\n"};
+const State kEras{"Eras", Files::kNone, kPaint + "click 515 81\n", kPaint + "click 515 81\n"};
+const State kSameNum{"SameNum", Files::kNone, kSave, kSave};
+const State kTitle{"title entry", Files::kNone, kSave + "click 560 100\n", kTitleHeld, true};
+const State kSaveQuestion{"Save question", Files::kNone, kTitle.open + "key Enter\n",
+                          kTitleHeld + "key Enter\nrelease\n"};
+const State kOverwrite{"OvrWrite", Files::kPack, kSaveQuestion.open, kSaveQuestion.headless};
+const State kNewMessage{"Erasing PAC message", Files::kNone, "click 515 37\n", "click 515 37\n"};
+const State kNewQuestion{"New PAC question", Files::kNone, kNewMessage.open + "click 580 90\n",
+                         kNewMessage.headless + Answer(kBox)};
+const State kLoadMissing{"Doesnt Exist message", Files::kNone, "click 565 37\n", "click 565 37\n"};
+const State kLoadQuestion{"Load question", Files::kPack, kPaint + "click 565 37\n",
+                          kPaint + "click 565 37\n"};
+const State kPalEntry{"PAL entry", Files::kNone, "click 515 157\n",
+                      "press 515 157 left\n" + kLoopKeyRead, true};
+const State kPalMissing{"PAL not in directory", Files::kNone, "click 515 157\nkey Enter\n",
+                        kPalEntry.headless + "key Enter\nrelease\n"};
+const State kPalQuestion{"Load PAL question", Files::kPalette, kPalMissing.open,
+                         kPalMissing.headless};
+const State kExtractEntry{"Extract entry", Files::kNone, kPaint + "click 560 291\n",
+                          kPaint + "press 560 291 left\n" + kLoopKeyRead, true};
+const State kSaveFme{"Save FME question", Files::kNone, kExtractEntry.open + "key Enter\n",
+                     kExtractEntry.headless + "key Enter\nrelease\n"};
+const State kFmeEntry{"Load FME entry", Files::kNone, "click 560 321\n",
+                      "press 560 321 left\n" + kLoopKeyRead, true};
+const State kFmeMissing{"FME not in directory", Files::kNone, "click 560 321\nkey Enter\n",
+                        kFmeEntry.headless + "key Enter\nrelease\n"};
+const State kFmeQuestion{"Load FME question", Files::kFrame, kFmeMissing.open,
+                         kFmeMissing.headless};
+const State kInsFrame{"InsFrame", Files::kNone, kPaint + "click 515 216\n",
+                      kPaint + "click 515 216\n"};
+const State kPrev{"Prev", Files::kNone, kPaint + "click 515 126\n", kPaint + "click 515 126\n"};
+const State kAnPr{"AnPr",
+                  Files::kNone,
+                  kShortAnimation + "click 515 142\n",
+                  kShortAnimation + "click 515 142\n",
+                  false,
+                  false,
+                  true};
+const State kAnimate{
+    "Animate", Files::kNone, kPlayback + "click 560 232\n", kPlayback + "click 560 232\n",
+    false,     true};
+
+// The table. A click answers what it is on (Y, N, the box, a preview); in a
+// text entry, which reads only the keyboard, it is on the field. A key that
+// the state does not read waits for the next key read.
+std::vector<Row> Rows() {
+  const auto click = [](const State& s, const char* point, std::string after,
+                        std::string headless) {
+    return Row{&s, Hand::kClick, point, std::move(after), std::move(headless)};
+  };
+  const auto key = [](const State& s, Hand hand, std::string input, std::string after,
+                      std::string headless) {
+    return Row{&s, hand, std::move(input), std::move(after), std::move(headless)};
+  };
+  const auto esc = [](const State& s, std::string after, std::string headless) {
+    return Row{&s, Hand::kEsc, "", std::move(after), std::move(headless)};
+  };
+  const auto enter = [](const State& s, std::string after, std::string headless) {
+    return Row{&s, Hand::kEnter, "", std::move(after), std::move(headless)};
+  };
+  const auto close = [](const State& s, std::string headless = "") {
+    return Row{&s, Hand::kClose, "", "", headless.empty() ? s.headless + kClosed : headless};
+  };
+  const auto signal = [](const State& s, int number) {
+    return Row{&s, Hand::kSignal, "", "", "", number};
+  };
+  const std::string no = std::string("click ") + kNo + "\n";
+  const std::string box = std::string("click ") + kBox + "\n";
+  const std::string anywhere = std::string("click ") + kAnywhere + "\n";
+  return {
+      click(kQuit, kYes, "", ""),
+      enter(kQuit, no, "key Esc\n" + Answer(kNo) + "key Enter\n"),
+      esc(kQuit, no, "key Esc\n" + Answer(kNo) + "key Esc\n"),
+      close(kQuit),
+      signal(kQuit, SIGTERM),
+
+      click(kEras, kYes, "", kEras.headless + Answer(kYes)),
+      key(kEras, Hand::kKey, "y", no, kEras.headless + Answer(kNo) + "key y\n"),
+      esc(kEras, no, kEras.headless + Answer(kNo) + "key Esc\n"),
+      signal(kEras, SIGINT),
+
+      // No moves File Num on and opens the title entry; a key typed while
+      // the question waits is the entry's first.
+      click(kSameNum, kNo, "key Esc\n",
+            kSave + "move 600 100\npress 600 100 left\nkey Esc\nrelease\n"),
+      enter(kSameNum, std::string("click ") + kYes + "\n", kTitleHeld + "key Enter\nrelease\n"),
+      esc(kSameNum, std::string("click ") + kYes + "\n", kTitleHeld + "key Esc\nrelease\n"),
+      signal(kSameNum, SIGHUP),
+
+      click(kTitle, kTitleField, "key Enter\n", kTitleHeld + "key Enter\nrelease\n"),
+      key(kTitle, Hand::kKey, "Q", "", kTitleHeld + "key Q\n"),
+      esc(kTitle, "", kTitleHeld + "key Esc\nrelease\n"),
+      close(kTitle, kTitleHeld + "close\nrelease\nmove 300 450\nmove 300 450\nmove 300 450\n"),
+      signal(kTitle, SIGTERM),
+
+      click(kSaveQuestion, kYes, "", kSaveQuestion.headless + Answer(kYes)),
+      esc(kSaveQuestion, no, kSaveQuestion.headless + Answer(kNo) + "key Esc\n"),
+      close(kSaveQuestion),
+      signal(kSaveQuestion, SIGINT),
+
+      click(kOverwrite, kNo, "", kOverwrite.headless + Answer(kNo)),
+      close(kOverwrite),
+      signal(kOverwrite, SIGHUP),
+
+      click(kNewMessage, kBox, "", kNewMessage.headless + Answer(kBox)),
+      enter(kNewMessage, box, kNewMessage.headless + Answer(kBox)),
+      close(kNewMessage),
+      signal(kNewMessage, SIGTERM),
+
+      click(kNewQuestion, kYes, "", kNewQuestion.headless + Answer(kYes)),
+      esc(kNewQuestion, no, kNewQuestion.headless + Answer(kNo) + "key Esc\n"),
+      close(kNewQuestion),
+      signal(kNewQuestion, SIGINT),
+
+      click(kLoadMissing, kBox, "", kLoadMissing.headless + Answer(kBox)),
+      esc(kLoadMissing, box, kLoadMissing.headless + Answer(kBox) + "key Esc\n"),
+      close(kLoadMissing),
+      signal(kLoadMissing, SIGHUP),
+
+      click(kLoadQuestion, kYes, "", kLoadQuestion.headless + Answer(kYes)),
+      enter(kLoadQuestion, no, kLoadQuestion.headless + Answer(kNo) + "key Enter\n"),
+      close(kLoadQuestion),
+      signal(kLoadQuestion, SIGTERM),
+
+      key(kPalEntry, Hand::kKey, "Q", "", kPalEntry.headless + "key Q\n"),
+      enter(kPalEntry, "", kPalMissing.headless),
+      esc(kPalEntry, "", kPalEntry.headless + "key Esc\nrelease\n"),
+      signal(kPalEntry, SIGINT),
+
+      click(kPalMissing, kBox, "", kPalMissing.headless + Answer(kBox)),
+      esc(kPalMissing, box, kPalMissing.headless + Answer(kBox) + "key Esc\n"),
+      close(kPalMissing),
+      signal(kPalMissing, SIGHUP),
+
+      click(kPalQuestion, kYes, "", kPalQuestion.headless + Answer(kYes)),
+      close(kPalQuestion),
+      signal(kPalQuestion, SIGTERM),
+
+      click(kExtractEntry, kEntryLine, "key Enter\n", kSaveFme.headless),
+      key(kExtractEntry, Hand::kKey, "Q", "", kExtractEntry.headless + "key Q\n"),
+      esc(kExtractEntry, "", kExtractEntry.headless + "key Esc\nrelease\n"),
+      close(kExtractEntry),
+      signal(kExtractEntry, SIGINT),
+
+      click(kSaveFme, kYes, "", kSaveFme.headless + Answer(kYes)),
+      esc(kSaveFme, no, kSaveFme.headless + Answer(kNo) + "key Esc\n"),
+      close(kSaveFme),
+      signal(kSaveFme, SIGHUP),
+
+      click(kFmeEntry, kEntryLine, "key Esc\n", kFmeEntry.headless + "key Esc\nrelease\n"),
+      key(kFmeEntry, Hand::kKey, "Q", "", kFmeEntry.headless + "key Q\n"),
+      enter(kFmeEntry, "", kFmeMissing.headless),
+      close(kFmeEntry),
+      signal(kFmeEntry, SIGTERM),
+
+      click(kFmeMissing, kBox, "", kFmeMissing.headless + Answer(kBox)),
+      close(kFmeMissing),
+      signal(kFmeMissing, SIGINT),
+
+      click(kFmeQuestion, kYes, "", kFmeQuestion.headless + Answer(kYes)),
+      close(kFmeQuestion),
+      signal(kFmeQuestion, SIGHUP),
+
+      click(kInsFrame, kYes, "", kInsFrame.headless + Answer(kYes)),
+      esc(kInsFrame, no, kInsFrame.headless + Answer(kNo) + "key Esc\n"),
+      close(kInsFrame),
+      signal(kInsFrame, SIGTERM),
+
+      click(kPrev, kAnywhere, "", kPrev.headless + Answer(kAnywhere)),
+      esc(kPrev, anywhere, kPrev.headless + Answer(kAnywhere) + "key Esc\n"),
+      close(kPrev),
+      signal(kPrev, SIGINT),
+
+      click(kAnPr, kAnywhere, "", kAnPr.headless + Answer(kAnywhere)),
+      esc(kAnPr, anywhere, kAnPr.headless + Answer(kAnywhere) + "key Esc\n"),
+      close(kAnPr),
+      signal(kAnPr, SIGHUP),
+
+      // Nothing is read while the frames play; keys typed meanwhile are
+      // dropped, a close is taken once they have played.
+      esc(kAnimate, "", kAnimate.headless),
+      enter(kAnimate, "", kAnimate.headless),
+      close(kAnimate),
+      signal(kAnimate, SIGTERM),
+  };
+}
+
+// 1.PAC titled FIRST without frames; a palette and a 2 x 2 frame file
+// under the name the entries start with.
+void WriteFiles(const TempDir& dir, Files files) {
+  std::string palette;
+  for (int i = 0; i < 768; ++i) palette += static_cast<char>(i * 7 % 64);
+  switch (files) {
+    case Files::kNone:
+      break;
+    case Files::kPack:
+      dir.Write("1.PAC", "FIRST            " + std::string(2, '\0') + palette);
+      break;
+    case Files::kPalette:
+      dir.Write("Filename.PAL", palette);
+      break;
+    case Files::kFrame: {
+      std::string frame;
+      const auto word = [&frame](std::int32_t v) {
+        for (int i = 0; i < 4; ++i) frame += static_cast<char>((v >> (8 * i)) & 0xFF);
+      };
+      for (const std::int32_t v : {-6, -18, 0, 32}) word(v);
+      frame += std::string(16, ' ');
+      for (const std::int32_t v : {2, 2, 0, 0}) word(v);
+      frame += std::string(8, ' ');
+      frame += "\x01\x02\x03\x04";
+      dir.Write("Filename.FME", frame);
+      break;
+    }
+  }
+}
+
+// The folder's files and their bytes (the run's own output aside).
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    files[name] = dir.Read(name);
+  }
+  return files;
+}
+
+// The picture of a headless run of `script` in a folder holding `files`, as
+// a 640 x 480 window shows it: the 320 x 200 mode fills the same 4:3 area.
+Picture Reference(Files files, const std::string& script) {
+  const TempDir folder;
+  WriteFiles(folder, files);
+  const Picture screen = HeadlessPictureIn(folder.path(), "", script, 1);
+  if (screen.width == platform::Display::kMaxWidth || screen.width == 0) return screen;
+  Picture shown;
+  shown.width = platform::Display::kMaxWidth;
+  shown.height = platform::Display::kMaxHeight;
+  const platform::ViewRect view = platform::FitView(shown.width, shown.height);
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      int sx = 0, sy = 0;
+      platform::ViewToScreen(view, screen.width, screen.height, x, y, &sx, &sy);
+      shown.pixels.push_back(screen.pixels[static_cast<std::size_t>(sy * screen.width + sx)]);
+    }
+  }
+  return shown;
+}
+
+// A person at the window: a click is a press, a pause of 80 to 150 ms and
+// the release; a key stays down about as long; the next gesture follows a
+// moment later, without waiting for the picture.
+class Person {
+ public:
+  Person(EditorWindow& editor, int seed) : editor_(editor), next_(seed) {}
+
+  void Play(const std::string& script) {
+    const std::vector<ScriptEvent> events = Script(script);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const ScriptEvent& e = events[i];
+      if (e.kind == ScriptEvent::Kind::Press) {
+        Click(e.x, e.y, e.buttons == 2 ? 3 : 1);
+        if (i + 1 < events.size() && events[i + 1].kind == ScriptEvent::Kind::Release) ++i;
+      } else if (e.kind == ScriptEvent::Kind::Key) {
+        Type(e.key);
+      } else if (e.kind == ScriptEvent::Kind::Move) {
+        editor_.x().MoveTo(editor_.window(), e.x, e.y);
+      }
+      std::this_thread::sleep_for(kBetween);
+    }
+  }
+
+  void Click(int x, int y, int button = 1) {
+    editor_.x().MoveTo(editor_.window(), x, y);
+    editor_.x().Button(button, true);
+    std::this_thread::sleep_for(Gap());
+    editor_.x().Button(button, false);
+  }
+
+  void Type(const std::string& key) {
+    const std::string name = key == "\x1b" ? "Escape" : key == "\r" ? "Return" : key;
+    editor_.x().Key(name, Gap());
+  }
+
+ private:
+  // The next pause, 80 to 150 ms.
+  milliseconds Gap() {
+    next_ = (next_ * 37 + 11) % 71;
+    return milliseconds(80 + next_);
+  }
+
+  static constexpr milliseconds kBetween{40};
+
+  EditorWindow& editor_;
+  int next_;
+};
+
+// Longer than any frame of a playback stays on the screen.
+constexpr milliseconds kPlaybackQuiet{400};
+
+const char* NameOf(Hand hand) {
+  static constexpr std::array<const char*, 6> kNames = {"click", "key",   "Esc",
+                                                        "Enter", "close", "signal"};
+  return kNames[static_cast<std::size_t>(hand)];
+}
+
+void RunRow(const XSession& session, const Row& row, int seed) {
+  const State& state = *row.state;
+  SCOPED_TRACE(std::string(state.name) + " x " + NameOf(row.hand) + " " + row.input);
+  const TempDir folder;
+  WriteFiles(folder, state.files);
+  EditorWindow editor(session, 1, {}, {folder.path()});
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  const bool ends_in_entry = state.entry && row.hand == Hand::kKey;
+  const Picture opened = row.headless.empty() && !state.passing
+                             ? Reference(state.files, state.headless + (state.entry ? "" : kRest))
+                             : Picture{};
+  const Picture want = row.headless.empty()
+                           ? Picture{}
+                           : Reference(state.files, row.headless + (ends_in_entry ? "" : kRest));
+  Person person(editor, seed);
+  person.Play(state.open);
+  if (state.after_playback) editor.x().Settle(editor.window(), kPlaybackQuiet);
+  // Where the row's end shows nothing of the state, its picture shows it
+  // was open.
+  if (row.headless.empty() && !state.passing) {
+    EXPECT_EQ(Difference(editor.Settled(), opened), "") << "the state did not open";
+  }
+  const std::map<std::string, std::string> before = Contents(folder);
+  switch (row.hand) {
+    case Hand::kClick: {
+      int x = 0, y = 0;
+      std::sscanf(row.input.c_str(), "%d %d", &x, &y);
+      person.Click(x, y);
+      break;
+    }
+    case Hand::kKey:
+      person.Type(row.input);
+      break;
+    case Hand::kEsc:
+      person.Type("\x1b");
+      break;
+    case Hand::kEnter:
+      person.Type("\r");
+      break;
+    case Hand::kClose:
+      editor.x().RequestClose(editor.window());
+      break;
+    case Hand::kSignal:
+      ::kill(editor.pid(), row.signal);
+      break;
+  }
+  std::this_thread::sleep_for(milliseconds(100));
+  person.Play(row.after);
+  if (row.headless.empty()) {
+    EXPECT_EQ(editor.WaitForExit(), 0) << "-1: still running";
+    const std::string out = editor.Output();
+    EXPECT_GE(out.size(), 18u);
+    if (out.size() >= 18) {
+      EXPECT_EQ(out.substr(out.size() - 18), "VELDRAKE Brixo 95\n");
+    }
+    if (row.hand == Hand::kSignal) {
+      EXPECT_TRUE(Contents(folder) == before) << "the folder changed";
+    }
+    return;
+  }
+  // Playback changes the picture only every few refreshes.
+  const milliseconds quiet = state.passing ? kPlaybackQuiet : milliseconds(90);
+  EXPECT_EQ(Difference(editor.x().Settle(editor.window(), quiet), want), "");
+  EXPECT_EQ(editor.WaitForExit(0), -1) << "the editor ended";
+}
+
+class HandTable : public testing::TestWithParam<Hand> {};
+
+TEST_P(HandTable, EveryStateGoesOnOrEndsAsTheHeadlessRunDoes) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  std::vector<Row> rows;
+  for (Row& row : Rows()) {
+    if (row.hand == GetParam()) rows.push_back(std::move(row));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) RunRow(session, rows[i], static_cast<int>(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, HandTable,
+                         testing::Values(Hand::kClick, Hand::kKey, Hand::kEsc, Hand::kEnter,
+                                         Hand::kClose, Hand::kSignal),
+                         [](const testing::TestParamInfo<Hand>& p) {
+                           return std::string(NameOf(p.param));
+                         });
+
+}  // namespace
+}  // namespace brixo::test
