@@ -7,9 +7,11 @@
 // cleanly (status 0, the title line) and the folder as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -366,6 +368,9 @@ class Person {
   }
 
   void Type(const std::string& key) {
+    // The window the person works in has the keyboard, as a window
+    // manager gives it to the window last clicked.
+    editor_.x().Focus(editor_.window());
     const std::string name = key == "\x1b" ? "Escape" : key == "\r" ? "Return" : key;
     editor_.x().Key(name, Gap());
   }
@@ -476,6 +481,163 @@ INSTANTIATE_TEST_SUITE_P(Hands, HandTable,
                          [](const testing::TestParamInfo<Hand>& p) {
                            return std::string(NameOf(p.param));
                          });
+
+// The folder's packs by name.
+std::map<std::string, std::string> PacksIn(const std::string& dir) {
+  std::map<std::string, std::string> packs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".PAC") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    packs[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return packs;
+}
+
+// The picture of a headless run of `script` in a folder holding `packs`.
+Picture WithPacks(const std::map<std::string, std::string>& packs, const std::string& script) {
+  const TempDir folder;
+  for (const auto& [name, bytes] : packs) folder.Write(name, bytes);
+  return HeadlessPictureIn(folder.path(), "", script + kRest, 1);
+}
+
+// Two windows on one folder, side by side, with one state folder: one saves
+// its work twice, the other loads what was saved each time. Each shows what
+// a headless run shows, the pack is the one the headless run writes, and
+// both end cleanly without leaving a recovery file behind.
+TEST(TwoWindows, OnOneFolderEachSeesWhatTheOtherSaved) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  const TempDir folder;
+  const TempDir state;
+  const std::vector<std::string> env{"XDG_STATE_HOME=" + state.path()};
+  EditorWindow saver(session, 1, env, {folder.path()});
+  ASSERT_TRUE(saver.ok()) << saver.Errors();
+  EditorWindow loader(session, 1, env, {folder.path()});
+  ASSERT_TRUE(loader.ok()) << loader.Errors();
+  // Side by side: each window's points are its own.
+  saver.x().Move(saver.window(), 0, 0);
+  loader.x().Move(loader.window(), 700, 0);
+  Person saving(saver, 1);
+  Person loading(loader, 2);
+
+  const std::string save = "click 615 37\nclick 560 100\nkey Enter\nclick 560 100\n";
+  const std::string save_headless =
+      kSave + "move 560 100\npress 560 100 left\nkey Enter\n" + "release\n" + Answer(kYes);
+  const std::string load = "click 565 37\nclick 560 100\n";
+  const std::string load_headless = "click 565 37\n" + Answer(kYes);
+  std::string saved_headless;
+  for (const char* cell : {"41 41", "81 81"}) {
+    SCOPED_TRACE(cell);
+    const std::string paint = std::string("click 490 20\nclick ") + cell + "\n";
+    saving.Play(paint + save);
+    saved_headless += paint + save_headless;
+    loading.Play(load);
+    const std::map<std::string, std::string> packs = PacksIn(folder.path());
+    ASSERT_EQ(packs.size(), 1u);
+    const TempDir alone;
+    const Picture saver_want = HeadlessPictureIn(alone.path(), "", saved_headless + kRest, 1);
+    EXPECT_EQ(PacksIn(alone.path()), packs) << "the pack differs from the headless run's";
+    EXPECT_EQ(Difference(saver.Settled(), saver_want), "") << "the saving window";
+    EXPECT_EQ(Difference(loader.Settled(), WithPacks(packs, load_headless)), "")
+        << "the loading window";
+  }
+  for (EditorWindow* editor : {&saver, &loader}) {
+    Person(*editor, 3).Play(std::string("key Esc\nclick ") + kYes + "\n");
+    EXPECT_EQ(editor->WaitForExit(), 0) << editor->Errors();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(state.path() + "/brixo")) << "a recovery file was left";
+}
+
+// The picture a headless run restores after `script` left its work unsaved.
+Picture Restored(const std::string& script) {
+  const TempDir work;
+  const TempDir state;
+  const std::string recover = "--recover " + state.path() + "/brixo";
+  HeadlessPictureIn(work.path(), recover, script, 1);
+  return HeadlessPictureIn(work.path(), recover, "", 1);
+}
+
+// Two windows on one folder, each with unsaved work, both ended by a signal:
+// the next two windows on the folder offer one work each, and Yes gives each
+// back; quitting them leaves no recovery file.
+TEST(TwoWindows, OnOneFolderEachKeepsItsOwnUnsavedWork) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  const TempDir folder;
+  const TempDir state;
+  const std::vector<std::string> env{"XDG_STATE_HOME=" + state.path()};
+  const std::string works[] = {kPaint, "click 490 20\nclick 81 81\n"};
+  {
+    EditorWindow first(session, 1, env, {folder.path()});
+    ASSERT_TRUE(first.ok()) << first.Errors();
+    EditorWindow second(session, 1, env, {folder.path()});
+    ASSERT_TRUE(second.ok()) << second.Errors();
+    first.x().Move(first.window(), 0, 0);
+    second.x().Move(second.window(), 700, 0);
+    Person(first, 1).Play(works[0]);
+    Person(second, 2).Play(works[1]);
+    first.Settled();
+    second.Settled();
+    for (EditorWindow* editor : {&first, &second}) {
+      ::kill(editor->pid(), SIGTERM);
+      EXPECT_EQ(editor->WaitForExit(), 0) << editor->Errors();
+    }
+  }
+  const Picture restored[] = {Restored(works[0]), Restored(works[1])};
+  ASSERT_NE(Difference(restored[0], restored[1]), "");
+  EditorWindow first(session, 1, env, {folder.path()});
+  ASSERT_TRUE(first.ok()) << first.Errors();
+  first.x().Move(first.window(), 0, 0);
+  EditorWindow second(session, 1, env, {folder.path()});
+  ASSERT_TRUE(second.ok()) << second.Errors();
+  second.x().Move(second.window(), 700, 0);
+  std::vector<int> given;
+  for (EditorWindow* editor : {&first, &second}) {
+    Person(*editor, 3).Play(std::string("click ") + kYes + "\n");
+    const Picture got = editor->Settled();
+    for (int i = 0; i < 2; ++i) {
+      if (Difference(got, restored[i]).empty()) given.push_back(i);
+    }
+  }
+  std::sort(given.begin(), given.end());
+  EXPECT_EQ(given, (std::vector<int>{0, 1})) << "each window gives back one of the two works";
+  for (EditorWindow* editor : {&first, &second}) {
+    Person(*editor, 4).Play(std::string("key Esc\nclick ") + kYes + "\n");
+    EXPECT_EQ(editor->WaitForExit(), 0) << editor->Errors();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(state.path() + "/brixo")) << "a recovery file was left";
+}
+
+// A stop signal while the button is still down in a stroke: the stroke so
+// far is work like any other, and the next start on the folder gives it back.
+TEST(StopSignal, DuringAHeldStrokeTheStrokeIsOfferedAtTheNextStart) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  const TempDir folder;
+  const TempDir state;
+  const std::vector<std::string> env{"XDG_STATE_HOME=" + state.path()};
+  const Picture want =
+      Restored("click 490 20\npress 41 41 left\nmove 51 41\nmove 61 41\nrelease\nmove 300 450\n");
+  {
+    EditorWindow editor(session, 1, env, {folder.path()});
+    ASSERT_TRUE(editor.ok()) << editor.Errors();
+    Person(editor, 5).Play("click 490 20\n");
+    editor.x().MoveTo(editor.window(), 41, 41);
+    editor.x().Button(1, true);
+    for (const int x : {51, 61}) {
+      std::this_thread::sleep_for(milliseconds(60));
+      editor.x().MoveTo(editor.window(), x, 41);
+    }
+    editor.Settled();
+    ::kill(editor.pid(), SIGTERM);
+    EXPECT_EQ(editor.WaitForExit(), 0) << editor.Errors();
+    editor.x().Button(1, false);
+  }
+  EditorWindow next(session, 1, env, {folder.path()});
+  ASSERT_TRUE(next.ok()) << next.Errors();
+  Person(next, 6).Play(std::string("click ") + kYes + "\n");
+  EXPECT_EQ(Difference(next.Settled(), want), "");
+}
 
 }  // namespace
 }  // namespace brixo::test

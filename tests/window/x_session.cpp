@@ -330,6 +330,11 @@ void XClient::Resize(unsigned long window, int width, int height) {
   XSync(display_, False);
 }
 
+void XClient::Focus(unsigned long window) {
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+}
+
 void XClient::Move(unsigned long window, int x, int y) {
   XMoveWindow(display_, window, x, y);
   XSync(display_, False);

@@ -104,6 +104,8 @@ class XClient {
   // What a window manager sends for its close button (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window);
   void Resize(unsigned long window, int width, int height);
+  // Gives `window` the keyboard.
+  void Focus(unsigned long window);
   // Moves a top-level window to (x, y) of the screen (without a window manager).
   void Move(unsigned long window, int x, int y);
   void Iconify(unsigned long window);
