@@ -113,14 +113,13 @@ void OpenDialog(benchmark::State& state) {
   BenchRig rig;
   rig.RandomSlots();
   Editor& ed = rig.ed();
-  ed.dialog.ConfirmQuestion = "  Quit  ";
   const std::string no = AnswerScript(ed, false);
   Samples samples;
   for (auto _ : state) {
     rig.host().Feed(no);
     rig.host().Arm();
     const Clock::time_point start = Clock::now();
-    ConfirmDialog(ed);
+    ConfirmDialog(ed, "  Quit  ");
     if (!rig.host().first_poll()) {
       state.SkipWithError("the box never polled");
       return;

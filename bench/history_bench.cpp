@@ -101,7 +101,8 @@ void RecoveryPerChange(benchmark::State& state) {
   PackWork(ed, packed);
   const Clock::time_point start = Clock::now();
   const std::vector<std::uint8_t> file = EncodePackedWork(ed.recovery.folder, packed);
-  ReplaceFileSafely(ed.recovery.path, file);
+  fileio::Failure why{};
+  ReplaceFileSafely(ed.recovery.path, file, &why);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   state.SetLabel("writer: " + std::to_string(file.size() / 1024) + " KiB file in " +
                  std::to_string(ms).substr(0, 5) + " ms (pack, write, fsync, rename)");

@@ -28,8 +28,8 @@ constexpr std::size_t kEvictBytes = 96u << 20;  // over the last-level cache
 constexpr std::size_t kCacheLine = 64;
 constexpr int kWindowWidth = 1280;  // the default scale's window
 constexpr int kWindowHeight = 960;
-constexpr std::size_t kStripBytes = 64u << 10;  // as X11Canvas::kStripBytes
-constexpr int kBitmapPad = 32;                  // as X11Canvas::kBitmapPad
+constexpr std::size_t kStripBytes = 64u << 10;  // as the X11 canvas's strip
+constexpr int kBitmapPad = 32;                  // as the X11 canvas's bitmap rows
 
 // Fills the caches with other data, as other processes do while the editor sleeps.
 class CacheFlood {
@@ -86,15 +86,20 @@ void PlanAfterSwatch(benchmark::State& state, bool cold) {
   Samples samples;
   int swatch = 0;
   std::size_t rects = 0;
+  std::size_t pixels = 0;
   for (auto _ : state) {
     AimAtNextSwatch(ed, &swatch);
     flood.Run();
     SelectSwatch(ed);
     samples.Time(state, [&] { view.Plan(display, kWindowWidth, kWindowHeight, 4, map); });
     rects += view.changed_rects().size();
+    for (const platform::ViewRect& band : view.changed_rects()) {
+      pixels += static_cast<std::size_t>(band.w) * static_cast<std::size_t>(band.h);
+    }
   }
-  state.SetLabel(std::to_string(rects / static_cast<std::size_t>(state.iterations())) +
-                 " bands a plan");
+  const auto plans = static_cast<std::size_t>(state.iterations());
+  state.SetLabel(std::to_string(rects / plans) + " bands a plan, " +
+                 std::to_string(pixels / plans) + " window pixels");
   samples.Report(state, 0);
 }
 

@@ -3,9 +3,6 @@
 // few presents):
 //
 //   brixo_present_probe surface SCALE   the window surface, scaled by us
-//   brixo_present_probe strips SCALE    no window surface: scaled by us into a
-//                                       64 KiB strip sent with XPutImage, as
-//                                       the editor draws on X11
 //   brixo_present_probe renderer SCALE  SDL's software renderer with a
 //                                       streaming 640 x 480 texture and
 //                                       SDL_RenderSetLogicalSize
@@ -19,13 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/sdl_library.h"
 #include "table.h"
 
 namespace {
@@ -72,42 +66,6 @@ bool Surface(SDL_Window* window, int scale) {
   return true;
 }
 
-// The window's pixels sent a strip at a time through the editor's own
-// X11Canvas.
-bool Strips(SDL_Window* window, int scale) {
-  brixo::platform::SdlLibrary sdl;
-  std::string error;
-  if (!brixo::platform::LoadSdlLibrary(&sdl, &error)) return false;
-  const std::unique_ptr<brixo::platform::X11Canvas> canvas =
-      brixo::platform::X11Canvas::Open(sdl, window);
-  if (!canvas) return false;
-  const int bpp = canvas->bytes_per_pixel();
-  const int width = 640 * scale;
-  const int rows = canvas->StripRows(width);
-  std::vector<std::uint32_t> picture(640 * 480);
-  for (int step = 0; step < 10; ++step) {
-    Picture(picture, step);
-    for (int y0 = 0; y0 < 480 * scale; y0 += rows) {
-      const int h = std::min(rows, 480 * scale - y0);
-      std::uint8_t* out = canvas->strip();
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < width; ++x, out += bpp) {
-          const std::uint32_t grey =
-              picture[static_cast<std::size_t>(((y0 + y) / scale) * 640 + x / scale)] & 0xFF;
-          const std::uint32_t value =
-              canvas->Map(static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey),
-                          static_cast<std::uint8_t>(grey));
-          std::memcpy(out, &value, static_cast<std::size_t>(bpp));
-        }
-      }
-      canvas->Put(0, y0, width, h);
-    }
-    canvas->Flush();
-    SDL_PumpEvents();
-  }
-  return true;
-}
-
 bool Renderer(SDL_Window* window, bool software) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
   if (renderer == nullptr) return false;
@@ -144,13 +102,12 @@ int main(int argc, char** argv) {
   // The window's own framebuffer, not one that SDL emulates through OpenGL.
   if (path != "gpu") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (path == "renderer") SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  const std::string figure = "drawing path: " +
-                             std::string(path == "surface"    ? "window surface"
-                                         : path == "strips"   ? "XPutImage strips, no surface"
-                                         : path == "renderer" ? "software renderer + texture"
-                                                              : "default renderer (GL)") +
-                             ", " + std::to_string(640 * scale) + " x " +
-                             std::to_string(480 * scale);
+  const std::string figure =
+      "drawing path: " +
+      std::string(path == "surface"    ? "window surface"
+                  : path == "renderer" ? "software renderer + streaming texture"
+                                       : "default renderer (GL)") +
+      ", " + std::to_string(640 * scale) + " x " + std::to_string(480 * scale);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     PrintRow({figure, "-", "-", std::string("not measured: ") + SDL_GetError()});
     return 0;
@@ -158,9 +115,7 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("present probe", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, 0);
   bool ok = false;
-  if (window != nullptr && path == "strips") {
-    ok = Strips(window, scale);
-  } else if (window != nullptr) {
+  if (window != nullptr) {
     ok = path == "surface" ? Surface(window, scale) : Renderer(window, path == "renderer");
   }
   if (!ok) {

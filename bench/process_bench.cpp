@@ -201,8 +201,17 @@ int main(int argc, char** argv) {
     for (const int signal : {SIGTERM, SIGINT}) {
       for (const bool in_dialog : {false, true}) SignalRow(options, packs, x, signal, in_dialog);
     }
-    RunWindowSession(options, empty, x, {}, "default scale");
-    RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1");
+    using Kind = ReferenceWindow::Kind;
+    const WindowPath x11{"X11 path", {}, {{Kind::BareX, "a bare X window", 2.0}}, true};
+    const WindowPath sdl{"SDL path (BRIXO_X11=off)",
+                         {"BRIXO_X11=off"},
+                         {{Kind::SdlSurface, "a plain SDL program's window surface", 1.2},
+                          {Kind::SdlTexture, "a plain SDL program's streaming texture", 0}},
+                         false};
+    for (const WindowPath& path : {x11, sdl}) {
+      RunWindowSession(options, empty, x, {}, "default scale", path);
+      RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1", path);
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(packs, ec);

@@ -51,11 +51,25 @@ double Ms(Clock::duration d);
 // The figures that need one long window session: idle CPU in the main loop
 // and in a dialog, click to screen, a freehand stroke, peak memory and the
 // end on SIGINT in a dialog. Rows printed as measured. The click row comes
-// with the same figure for a window of the probe's own that does nothing but
-// repaint (ReferenceWindow), its clicks taken in turn with the editor's so
-// that both meet the same machine: the part of the editor's figure that is
-// not the editor's, and the ratio of the two.
+// with the same figure for windows that do nothing but repaint
+// (ReferenceWindow), their clicks taken in turn with the editor's so that
+// all meet the same machine: the part of the editor's figure that is not
+// the editor's, and the ratio of the two.
+//
+// `path` says which of the window's drawing paths the session measures.
+struct ClickReference {
+  ReferenceWindow::Kind kind;
+  std::string name;         // "a bare X window", "a plain SDL program ..."
+  double budget_ratio = 0;  // the editor's click at most this many times the reference's; 0: none
+};
+struct WindowPath {
+  std::string name;                        // "X11 path", "SDL path (BRIXO_X11=off)"
+  std::vector<std::string> env;            // added to the editor's environment
+  std::vector<ClickReference> references;  // clicked in turn with the editor
+  bool rss_budget = false;                 // whether the peak RSS has a budget
+};
 void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
-                      const std::vector<std::string>& extra_args, const std::string& rss_label);
+                      const std::vector<std::string>& extra_args, const std::string& label_base,
+                      const WindowPath& path);
 
 }  // namespace brixo::bench

@@ -1,7 +1,8 @@
 // Figures of the web edition in headless Chromium on localhost: page load
-// to the first picture, pointer event to changed canvas (measured in the
+// to the first picture (cold, and from the offline copy with the server
+// gone), pointer event to changed canvas (measured in the
 // page), and the gzip-compressed size of what the page downloads. A
-// measurement, not a test. Usage: node bench/web.mjs [WEB_BUILD_DIR] [RUNS]
+// measurement, not a test. Usage: node bench/web.mjs [WEB_DIST_DIR] [RUNS]
 // (tools/bench_web.sh builds and runs it).
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { EditorPage, launchBrowser, startServer } from '../tests/web/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web/dist'));
 const runs = Number(process.argv[3] || 8);
 
 const quantile = (values, q) => {
@@ -35,7 +36,25 @@ try {
       performance.getEntriesByName('brixo-first-picture')[0].startTime));
     await editor.close();
   }
-  row('page load to first picture', loads, 'ms', 500);
+  row('page load to first picture, cold', loads, 'ms', 500);
+
+  // The same from the offline copy: one visit, then reloads with the
+  // server gone, answered by the service worker.
+  {
+    const offline = await startServer(webDir);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const editor = await EditorPage.openIn(context, offline.url);
+    await editor.page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+    await offline.stop();
+    const cached = [];
+    for (let i = 0; i < runs; ++i) {
+      await editor.reload();
+      cached.push(await editor.page.evaluate(() =>
+        performance.getEntriesByName('brixo-first-picture')[0].startTime));
+    }
+    await context.close();
+    row('page load to first picture, offline copy', cached, 'ms', 500);
+  }
 
   // Pointer event to changed canvas: swatch picks (the panel redraws) and
   // painted cells, each a press and a release.
@@ -73,7 +92,7 @@ for (const name of ['brixo.wasm', 'brixo.js']) {
   total += gz;
   console.log(`${name.padEnd(42)} ${String(bytes.length).padStart(8)} bytes, gzip -9 ${String(gz).padStart(7)} bytes`);
 }
-const pageGz = ['index.html', 'page.js', 'page.css'].reduce((sum, name) =>
+const pageGz = ['index.html', 'page.js', 'page.css', 'folder.js', 'layout.js', 'sw.js'].reduce((sum, name) =>
   sum + zlib.gzipSync(fs.readFileSync(path.join(webDir, name)), { level: 9 }).length, 0);
 console.log(`${'.wasm + .js gzipped'.padEnd(42)} ${(total / 1024).toFixed(1)} kB   budget < 400 kB` +
   `   (with the page's own html, js and css: ${((total + pageGz) / 1024).toFixed(1)} kB)`);

@@ -2,14 +2,14 @@
 // yielding, over the cases of input that the editor's current wait does not
 // read (tests/web/freeze.mjs): each case on a fresh page, its renderer's
 // main-thread tasks taken from a Chromium trace. A measurement, not a test.
-// Usage: node bench/web_holds.mjs [WEB_BUILD_DIR] (tools/bench_web.sh runs it).
+// Usage: node bench/web_holds.mjs [WEB_DIST_DIR] (tools/bench_web.sh runs it).
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { EditorPage, launchBrowser, startServer } from '../tests/web/browser.mjs';
 import { freezeCases, playFreezeCase } from '../tests/web/freeze.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web/dist'));
 const BUDGET_MS = 50;
 
 // The longest task, in ms, on a renderer's main thread in a trace.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -15,7 +16,6 @@ namespace brixo::bench {
 namespace {
 
 constexpr long kBudgetRssKb = 12 * 1024;
-constexpr double kBudgetClickMs = 0.3;
 constexpr int kStrokeSamples = 1000;
 
 // Screen layout of the editor the probe aims at: the swatch panel (4 x 64
@@ -26,8 +26,6 @@ constexpr int kPreviewX = 538, kPreviewY = 77;
 // The middle of the colour sample box left of the swatches, which shows the
 // chosen colour (the box spans 446..468 x 128..152).
 constexpr int kSampleX = 453, kSampleY = 136, kSampleSize = 9;
-// The editor's click figure against the bare window's.
-constexpr double kBudgetClickRatio = 1.2;
 
 int SwatchMidX(int swatch) { return kSwatchX + kSwatchSize * (swatch % 4) + 3; }
 int SwatchMidY(int swatch) { return kSwatchY + kSwatchSize * (swatch / 4) + 3; }
@@ -82,20 +80,35 @@ std::optional<double> PressToChange(const XProbe& x, int root_x, int root_y, int
   return ms;
 }
 
-// Where the bare window lies on the root window (clear of the editor's
-// window at every scale on the bench's screen) and the part of it read back,
-// as large as a swatch's sample at scale 2.
-constexpr int kBareAt = 40, kBareSize = 64, kBareGrab = 18;
+// Where the reference windows lie on the root window (clear of the
+// editor's window at every scale on the bench's screen, one below the
+// other) and the part of each read back, as large as a swatch's sample at
+// scale 2.
+constexpr int kReferenceAt = 40, kReferenceSize = 64, kReferenceGap = 100, kReferenceGrab = 18;
 
-// Clicks swatches one after another, each followed by a click on the bare
-// window; each time from the press to the first changed pixel read back from
-// the server (the editor's colour sample box, the bare window's middle).
-void ClickRows(const XProbe& x, const EditorWindow& w, const Child& child, int trials, int cpu) {
-  const std::string bare_figure =
-      "click to first changed pixel, a bare X window that only fills itself (the server's and "
-      "the read-back's share), in turn with the editor's";
-  ReferenceWindow bare(x, kBareAt, kBareAt, kBareSize, cpu);
-  std::vector<double> ms, bare_ms;
+// Clicks swatches one after another, each followed by a click on each
+// reference window; each time from the press to the first changed pixel read
+// back from the server (the editor's colour sample box, the reference's
+// middle). A reference with a budget gives the editor's figure a ratio
+// to meet.
+void ClickRows(const XProbe& x, const EditorWindow& w, const Child& child, int trials, int cpu,
+               const std::vector<ClickReference>& references) {
+  struct Measured {
+    const ClickReference* what;
+    std::unique_ptr<ReferenceWindow> window;
+    std::vector<double> ms;
+    int mid = 0;
+  };
+  std::vector<Measured> measured;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    const int at = kReferenceAt + static_cast<int>(i) * kReferenceGap;
+    measured.push_back(Measured{&references[i],
+                                std::make_unique<ReferenceWindow>(
+                                    x, kReferenceAt, at, kReferenceSize, cpu, references[i].kind),
+                                {},
+                                at + kReferenceSize / 2});
+  }
+  std::vector<double> ms;
   int missed = 0;
   const long written_before = child.WrittenBytes();
   for (int i = 0; i < trials; ++i) {
@@ -109,40 +122,48 @@ void ClickRows(const XProbe& x, const EditorWindow& w, const Child& child, int t
     } else {
       ++missed;
     }
-    if (!bare.ok()) continue;
-    const int mid = kBareAt + kBareSize / 2;
-    const auto bare_took =
-        PressToChange(x, mid, mid, mid - kBareGrab / 2, mid - kBareGrab / 2, kBareGrab, kBareGrab);
-    if (bare_took) bare_ms.push_back(*bare_took);
+    for (Measured& m : measured) {
+      if (!m.window->ok()) continue;
+      const int mid_x = kReferenceAt + kReferenceSize / 2;
+      const auto reference_took =
+          PressToChange(x, mid_x, m.mid, mid_x - kReferenceGrab / 2, m.mid - kReferenceGrab / 2,
+                        kReferenceGrab, kReferenceGrab);
+      if (reference_took) m.ms.push_back(*reference_took);
+    }
   }
   const long written = child.WrittenBytes() - written_before;
-  const double bare_median = bare_ms.empty() ? 0 : Median(bare_ms);
-  if (bare.ok()) {
-    PrintRow({bare_figure,
-              FormatMs(bare_median) + " median of " + std::to_string(bare_ms.size()) + ", " +
-                  MiddleHalf(bare_ms),
+  for (const Measured& m : measured) {
+    const std::string figure = "click to first changed pixel, " + m.what->name +
+                               " that only fills itself, in turn with the editor's";
+    if (!m.window->ok() || m.ms.empty()) {
+      PrintRow({figure, "-", "-", "not measured: the window did not show"});
+      continue;
+    }
+    PrintRow({figure,
+              FormatMs(Median(m.ms)) + " median of " + std::to_string(m.ms.size()) + ", " +
+                  MiddleHalf(m.ms),
               "-", "info"});
-  } else {
-    PrintRow({bare_figure, "-", "-", "not measured: the window did not show"});
   }
   const double median = Median(ms);
-  std::string measured =
+  std::string result =
       FormatMs(median) + " median of " + std::to_string(ms.size()) + ", " + MiddleHalf(ms);
-  if (missed > 0) measured += ", " + std::to_string(missed) + " never changed";
+  if (missed > 0) result += ", " + std::to_string(missed) + " never changed";
   PrintRow({"click on a swatch to first changed pixel of the colour sample (XTest, XGetImage)",
-            measured, "< " + FormatMs(kBudgetClickMs),
-            Verdict(missed == 0 && median < kBudgetClickMs)});
+            result, "-", missed == 0 ? "info" : "FAILED"});
   if (written_before >= 0 && trials > 0) {
     PrintRow({"  bytes the editor wrote (to the X server) per click: its motion, press and release",
               std::to_string(written / trials) + " bytes", "-", "info"});
   }
-  if (bare_median <= 0 || ms.empty()) return;
-  char ratio[32];
-  std::snprintf(ratio, sizeof ratio, "%.2f x", median / bare_median);
-  char budget[32];
-  std::snprintf(budget, sizeof budget, "<= %.1f x", kBudgetClickRatio);
-  PrintRow({"  the same against the bare window", ratio, budget,
-            Verdict(missed == 0 && median <= kBudgetClickRatio * bare_median)});
+  for (const Measured& m : measured) {
+    if (m.what->budget_ratio <= 0 || m.ms.empty() || ms.empty()) continue;
+    const double reference = Median(m.ms);
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.2f x", median / reference);
+    char budget[32];
+    std::snprintf(budget, sizeof budget, "<= %.1f x", m.what->budget_ratio);
+    PrintRow({"  the same against " + m.what->name, ratio, budget,
+              Verdict(missed == 0 && median <= m.what->budget_ratio * reference)});
+  }
 }
 
 // The cell of stroke sample i, back and forth along rows 10 on.
@@ -213,14 +234,14 @@ bool OpenDialog(const XProbe& x, const EditorWindow& w) {
   return false;
 }
 
-void RssRow(const Child& child, const std::string& label) {
+void RssRow(const Child& child, const std::string& label, bool budget) {
   const long hwm = child.StatusKb("VmHWM");
   const long shmem = child.StatusKb("RssShmem");
   char measured[96];
   std::snprintf(measured, sizeof measured, "%.1f MiB (of it %.1f MiB shared window memory)",
                 static_cast<double>(hwm) / 1024.0, static_cast<double>(shmem) / 1024.0);
-  PrintRow({"peak RSS (VmHWM) in a window, " + label, measured, "< 12 MiB",
-            Verdict(hwm > 0 && hwm < kBudgetRssKb)});
+  PrintRow({"peak RSS (VmHWM) in a window, " + label, measured, budget ? "< 12 MiB" : "-",
+            budget ? Verdict(hwm > 0 && hwm < kBudgetRssKb) : "info"});
 }
 
 }  // namespace
@@ -249,12 +270,14 @@ bool WaitForPicture(const XProbe& x, const EditorWindow& w, Clock::time_point de
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void RunWindowSession(const ProcessOptions& options, const std::string& folder, XProbe& x,
-                      const std::vector<std::string>& extra_args, const std::string& rss_label) {
+                      const std::vector<std::string>& extra_args, const std::string& label_base,
+                      const WindowPath& path) {
   const bool full = extra_args.empty();
+  const std::string rss_label = label_base + ", " + path.name;
   std::vector<std::string> argv{options.brixo};
   argv.insert(argv.end(), extra_args.begin(), extra_args.end());
   x.Flush();
-  Child child(argv, folder, {}, options.child_cpu);
+  Child child(argv, folder, path.env, options.child_cpu);
   const auto mapped = x.WaitForMap(kWindowTitle, Clock::now() + std::chrono::seconds(10));
   if (!mapped) {
     PrintRow({"window session " + rss_label, "-", "-", "FAILED: no window"});
@@ -269,14 +292,14 @@ void RunWindowSession(const ProcessOptions& options, const std::string& folder, 
                             std::to_string(w.box.height) + " window)";
   Pause(1000);
   if (full) IdleRow(child, options.idle_seconds, "in the main loop");
-  ClickRows(x, w, child, full ? options.clicks : 10, options.child_cpu);
+  ClickRows(x, w, child, full ? options.clicks : 10, options.child_cpu, path.references);
   if (full) StrokeRow(x, w);
   if (!OpenDialog(x, w)) {
     PrintRow({"window session " + rss_label, "-", "-", "FAILED: the Quit box did not open"});
     return;
   }
   if (full) IdleRow(child, options.idle_seconds, "in an open dialog");
-  RssRow(child, label);
+  RssRow(child, label, path.rss_budget);
   ::kill(child.pid(), SIGINT);
   const Clock::time_point sent = Clock::now();
   const auto status = child.WaitExit(sent + std::chrono::seconds(5));

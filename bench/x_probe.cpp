@@ -1,5 +1,6 @@
 #include "x_probe.h"
 
+#include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +140,11 @@ void XProbe::Key(const char* keysym_name) const {
 
 void XProbe::Sync() const { XSync(display_, False); }
 
+void XProbe::FocusUnderPointer() const {
+  XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
+}
+
 namespace {
 
 // The child's side of ReferenceWindow; never returns.
@@ -169,9 +176,76 @@ namespace {
   }
 }
 
+// The same window from a plain SDL program; never returns.
+[[noreturn]] void RunSdlReferenceWindow(int root_x, int root_y, int size, bool texture) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The surroundings the editor gives SDL: no bus, the C locale, SDL's own
+  // shared-memory framebuffer rather than one emulated through OpenGL.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  ::setenv("LC_ALL", "C", 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGTERM ends it
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(1);
+  // A tooltip's window is override-redirect, as the bare window is: it never
+  // takes the keyboard from the editor.
+  SDL_Window* window =
+      SDL_CreateWindow("reference", root_x, root_y, size, size,
+                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR);
+  if (window == nullptr) ::_exit(1);
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;
+  if (texture) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    picture = renderer == nullptr ? nullptr
+                                  : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, size, size);
+    if (picture == nullptr) ::_exit(1);
+  }
+  const Uint32 colours[2] = {0xFFFFFF, 0x000000};
+  int shown = 0;
+  auto draw = [&] {
+    if (texture) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
+      for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+        for (int x = 0; x < size; ++x) row[x] = 0xFF000000u | colours[shown];
+      }
+      SDL_UnlockTexture(picture);
+      SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    SDL_FillRect(
+        surface, nullptr,
+        SDL_MapRGB(surface->format, static_cast<Uint8>(colours[shown] >> 16),
+                   static_cast<Uint8>(colours[shown] >> 8), static_cast<Uint8>(colours[shown])));
+    SDL_UpdateWindowSurface(window);
+  };
+  draw();
+  while (true) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) continue;
+    if (event.type == SDL_QUIT) ::_exit(0);
+    if (event.type == SDL_MOUSEBUTTONDOWN) shown ^= 1;
+    if (event.type == SDL_MOUSEBUTTONDOWN ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+      draw();
+    }
+  }
+}
+
 }  // namespace
 
-ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int size, int cpu) {
+ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int size, int cpu,
+                                 Kind kind) {
   pid_ = ::fork();
   if (pid_ == 0) {
     if (cpu >= 0) {
@@ -180,7 +254,8 @@ ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int si
       CPU_SET(cpu, &one);
       ::sched_setaffinity(0, sizeof one, &one);
     }
-    RunReferenceWindow(root_x, root_y, size);
+    if (kind == Kind::BareX) RunReferenceWindow(root_x, root_y, size);
+    RunSdlReferenceWindow(root_x, root_y, size, kind == Kind::SdlTexture);
   }
   if (pid_ < 0) return;
   // Shown when its middle reads back white.
@@ -189,6 +264,7 @@ ReferenceWindow::ReferenceWindow(const XProbe& x, int root_x, int root_y, int si
     shown_ = !pixel.empty() && pixel[0] == 0xFFFFFF;
     if (!shown_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (kind != Kind::BareX) x.FocusUnderPointer();
 }
 
 ReferenceWindow::~ReferenceWindow() {

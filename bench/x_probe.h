@@ -57,6 +57,9 @@ class XProbe {
   void Key(const char* keysym_name) const;
   // Waits until the server has handled every request sent so far.
   void Sync() const;
+  // Keys go to the window under the pointer again (an SDL window takes the
+  // keyboard for itself when it is shown without a window manager).
+  void FocusUnderPointer() const;
 
  private:
   ::_XDisplay* display_ = nullptr;
@@ -68,11 +71,18 @@ class XProbe {
 // press and does nothing else: a click on it costs what the X server and the
 // read-back cost, with no work of a client's in between, the floor under a
 // click-to-screen figure.
+//
+// The same window can come from a plain SDL 2 program instead: one that
+// fills its window surface (SDL_UpdateWindowSurface), or one that fills a
+// streaming texture and presents it through SDL's software renderer, the
+// two ways SDL's public API offers a program that draws its own pixels.
 class ReferenceWindow {
  public:
+  enum class Kind { BareX, SdlSurface, SdlTexture };
   // Opens a size x size window at root position (x, y), its process on CPU
   // `cpu` alone (-1: anywhere), and waits until it shows; check ok().
-  ReferenceWindow(const XProbe& x, int root_x, int root_y, int size, int cpu = -1);
+  ReferenceWindow(const XProbe& x, int root_x, int root_y, int size, int cpu = -1,
+                  Kind kind = Kind::BareX);
   ~ReferenceWindow();  // ends the child
   ReferenceWindow(const ReferenceWindow&) = delete;
   ReferenceWindow& operator=(const ReferenceWindow&) = delete;

@@ -48,12 +48,13 @@ std::vector<std::uint8_t> WithRightCrcs(const std::uint8_t* data, std::size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brixo::interop;
+  using brixo::format::kFrameCells;
   using brixo::format::kFrameSide;
   using brixo::fuzz::Require;
   std::string error;
   const std::vector<std::uint8_t> file = WithRightCrcs(data, size);
   const std::optional<Picture> picture =
-      DecodePngPicture(file, kFrameSide, kFrameSide, format::kFrameCells, &error);
+      DecodePngPicture(file, kFrameSide, kFrameSide, kFrameCells, &error);
   if (!picture) {
     Require(!error.empty(), "a refused image says why");
     return 0;
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::optional<Picture> again =
-      DecodePngPicture(*encoded, kFrameSide, kFrameSide, format::kFrameCells, &error);
+      DecodePngPicture(*encoded, kFrameSide, kFrameSide, kFrameCells, &error);
   Require(again && again->indexed && again->width == image.width && again->height == image.height &&
               again->indices == image.pixels && again->palette == image.palette,
           "decode, encode and decode give the same indices and colours");

@@ -50,7 +50,10 @@ bench="$build/bench"
 echo "measuring (a few minutes)..." >&2
 "$bench/brixo_commands_bench" >>"$rows" || true
 "$bench/brixo_pacing_bench" >>"$rows" || true
-for path in surface strips renderer gpu; do "$bench/brixo_present_probe" "$path" 1 >>"$rows" || true; done
+for scale in 1 2; do
+  for path in surface renderer; do "$bench/brixo_present_probe" "$path" "$scale" >>"$rows" || true; done
+done
+"$bench/brixo_present_probe" gpu 1 >>"$rows" || true
 "$bench/brixo_process_bench" --brixo "$build/brixo" --demo "$root/demo" "${quick[@]}" >>"$rows" || true
 
 {

@@ -19,6 +19,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
     >/dev/null
 fi
 if ! ninja -C "$build" brixo brixo_faulty reliability_tests history_tests window_tests \
+  interop_executable_tests \
   >"$build/reliability-build.log" 2>&1; then
   tail -40 "$build/reliability-build.log" >&2
   exit 1
@@ -98,8 +99,20 @@ while IFS= read -r name; do
   printf '  %s %-58s %6s ms %8s KB\n' "$mark" "$name" "$ms" "$kb"
 done < <(grep -o '^FIGURE [a-z0-9_]*_ms=' "$log" | sed 's/^FIGURE //; s/_ms=$//' | sort -u)
 if ((over)); then status=1; fi
+
+# The converters meeting hostile inputs (tests/interop/hostile_input_tests.cpp):
+# each case's exit status, time and peak memory.
+converters="$(mktemp)"
+trap 'rm -f "$log" "$converters"' EXIT
+"$build/tests/interop/interop_executable_tests" --gtest_filter='Kinds/HostileInput.*' \
+  >"$converters" 2>&1 || status=$?
+echo
+echo "Converters under hostile input ($(grep -c '^\[       OK \]' "$converters" || true) cases" \
+  "refused or bounded as they should be, $(grep -c '^\[  FAILED  \] Kinds' "$converters" || true) not)"
+grep '^FIGURE converter_case=' "$converters" | sed 's/^FIGURE converter_case=//' |
+  awk -F'|' '{ printf "  %-52s exit %s %8s %10s\n", $1, $2, $3, $4 }'
 if [[ $status -ne 0 ]]; then
   echo
-  grep -E '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" | head -40
+  grep -hE '^\[  FAILED  \]|Failure|Which is|killwrite=|xmsfail=' "$log" "$converters" | head -40
 fi
 exit $status

@@ -13,10 +13,11 @@ for option in "$@"; do
     # Google Benchmark, Xlib and XTest, and a virtual X server to measure in
     --with-bench-tools) packages+=(libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils) ;;
     # Emscripten (with the acorn module it needs), a headless browser, and a
-    # static file server for the web edition and its tests
+    # static file server for the web edition and its tests, and librsvg's
+    # converter for the page's PNG icons
     # (and npm for the browser driver, unless a Node.js that carries its own is there)
     --with-web-tools)
-      packages+=(emscripten node-acorn chromium python3)
+      packages+=(emscripten node-acorn chromium python3 librsvg2-bin)
       command -v npm >/dev/null || packages+=(npm) ;;
     # a virtual X server, a window manager and a headless Wayland compositor
     # for the window tests, and Xlib and XTest for their driver

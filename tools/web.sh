@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the web edition into build-web/ (Debian's
-# Emscripten, CMake preset "web") and serves it on 127.0.0.1 with python3's
-# static server. PORT picks the port (default 8000).
+# Emscripten, CMake preset "web"; the page's files in build-web/dist/) and
+# serves that folder on 127.0.0.1 (web/serve.py). PORT picks the port
+# (default 8000).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh" --with-web-tools
@@ -12,6 +13,6 @@ cd "$root"
 cmake --preset web >/dev/null
 cmake --build --preset web
 [ "${1:-}" = "--build-only" ] && exit 0
-port="${PORT:-8000}"
-echo "Brixo on the web: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web" "$port"
+# Only the page's own files, from build-web/dist: the server prints the
+# address once it has the port, and ends with status 1 when the port is taken.
+exec python3 "$root/web/serve.py" --port "${PORT:-8000}" "$root/build-web/dist"

@@ -1,14 +1,16 @@
-// The page around the editor: the canvas and its scale, pointer and key
-// input, the text screen, and the folder kept in the browser (IDBFS). The
-// browser host (src/platform/web_host.cpp) calls Module.brixoPage.
+// The page around the editor: the canvas (sized by layout.js), pointer and
+// key input, the text screen, and the folder kept in the browser
+// (folder.js). The browser host (src/platform/web_host.cpp) calls
+// Module.brixoPage.
 'use strict';
 
 (function () {
   const FOLDER = '/brixo';
-  const FILE_NAME = /^[^/\\\0]{1,64}\.(pac|fme|pal)$/i;
+  const FILE_LIMIT = 1 << 20;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
+  const main = document.querySelector('main');
   const consoleBox = document.getElementById('console');
   const fileList = document.getElementById('file-list');
   const pageMessage = document.getElementById('page-message');
@@ -24,24 +26,14 @@
   let inputSince = null;     // time stamp of the first input not yet shown
   let handledSince = null;   // when the page's handler took that input
   let firstPicture = true;
-  let persistent = false;    // the folder is kept in IndexedDB
-  let folderDirty = false;   // a file of the folder changed since the flush
+  let folder = null;         // the folder (folder.js), once open
   let freeBytes = -1;
 
   function setState(state) { document.body.dataset.editor = state; }
 
   // Canvas ------------------------------------------------------------------
 
-  // Whole-number scale that fits the window beside the side panel.
-  function fitScale() {
-    const aside = document.querySelector('aside');
-    const room = window.innerWidth - Math.max(aside.offsetWidth, 240) - 48;
-    const scale = Math.floor(Math.min(room / canvas.width, (window.innerHeight - 32) / canvas.height));
-    const s = Math.max(1, scale);
-    canvas.style.width = canvas.width * s + 'px';
-    canvas.style.height = canvas.height * s + 'px';
-  }
-  window.addEventListener('resize', fitScale);
+  const fitScale = BrixoLayout.keep(canvas, main);
 
   // Draws a box of RGBA pixels at (x, y) of a screen_width x screen_height
   // screen; a screen of no size is the text mode, shown beside the canvas.
@@ -80,8 +72,9 @@
   }
 
   // Hands one event to the editor: a pointer sample { x, y, buttons } or a
-  // key { key }.
+  // key { key }. Once the editor has ended nobody takes them.
   function deliver(event) {
+    if (document.body.dataset.editor === 'ended') return;
     events.push(event);
     wakeEditor();
   }
@@ -125,8 +118,13 @@
     };
   }
 
-  // Delivers every motion sample of a pointer event.
+  // Delivers every motion sample of a pointer event. Of several fingers on
+  // a touch screen only the first is the pointer.
   function onPointer(event) {
+    if (!event.isPrimary) {
+      event.preventDefault();
+      return;
+    }
     if (event.type === 'pointerdown') {
       canvas.setPointerCapture(event.pointerId);
       canvas.focus();
@@ -155,7 +153,7 @@
 
   // Keys as the keyboard read gives them: a character, or 256 + scan code.
   const NAMED_KEYS = {
-    Escape: 27, Enter: 13, Backspace: 8, Tab: 9,
+    Escape: 27, Enter: 13, Backspace: 8,
     ArrowLeft: 256 + 0x4b, ArrowRight: 256 + 0x4d, ArrowUp: 256 + 0x48, ArrowDown: 256 + 0x50,
     Home: 256 + 0x47, End: 256 + 0x4f, PageUp: 256 + 0x49, PageDown: 256 + 0x51,
     Insert: 256 + 0x52, Delete: 256 + 0x53,
@@ -180,8 +178,9 @@
     }
     return -1;
   }
-  window.addEventListener('keydown', (event) => {
-    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) return;
+  // Keys go to the editor only while the canvas has the focus; Tab is left
+  // to the browser, so the focus moves on to the page's controls.
+  canvas.addEventListener('keydown', (event) => {
     const code = keyCode(event);
     if (code < 0) return;
     event.preventDefault();
@@ -224,26 +223,19 @@
 
   function say(text) { pageMessage.textContent = text; }
 
-  function folderNames() {
-    try {
-      return FS.readdir(FOLDER).filter((n) => n !== '.' && n !== '..' &&
-        FS.isFile(FS.stat(FOLDER + '/' + n).mode)).sort();
-    } catch (e) {
-      return [];
-    }
-  }
-
   function listFolder() {
     fileList.textContent = '';
-    for (const name of folderNames()) {
+    for (const { name, size } of folder ? folder.list() : []) {
       const li = document.createElement('li');
       const a = document.createElement('a');
       a.href = '#';
       a.textContent = name;
       a.download = name;
+      a.setAttribute('aria-label', `Download ${name}, ${size} bytes`);
       a.addEventListener('click', (event) => {
         event.preventDefault();
-        const bytes = FS.readFile(FOLDER + '/' + name);
+        const bytes = folder.bytes(name);
+        if (bytes === null) return;
         const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
         const link = document.createElement('a');
         link.href = url;
@@ -254,24 +246,17 @@
         setTimeout(() => URL.revokeObjectURL(url), 60000);
       });
       li.appendChild(a);
-      li.appendChild(document.createTextNode(' (' + FS.stat(FOLDER + '/' + name).size + ' bytes)'));
+      li.appendChild(document.createTextNode(' (' + size + ' bytes)'));
       fileList.appendChild(li);
     }
     freeSpace.textContent = freeBytes >= 0 ? 'Free space: ' + Math.floor(freeBytes) + ' bytes' : '';
   }
 
-  function syncFolder(populate) {
-    return new Promise((resolve) => FS.syncfs(populate, (error) => resolve(error)));
-  }
-
-  // Writes what changed in the folder to IndexedDB.
+  // Writes what changed in the folder to the browser's storage.
   async function flushFolder() {
-    if (!folderDirty) return;
-    folderDirty = false;
-    if (persistent) {
-      const error = await syncFolder(false);
-      if (error) say('The folder could not be saved in the browser: ' + error);
-    }
+    if (!folder || !folder.changed()) return;
+    const error = await folder.flush();
+    if (error) say('The folder could not be saved in the browser: ' + error);
     await estimateFreeSpace();
     listFolder();
   }
@@ -286,53 +271,59 @@
     } catch (e) { /* no estimate: the editor uses its own figure */ }
   }
 
-  // Notes every change of a file in the folder, for the flush at the next poll.
-  function watchFolder() {
-    const inFolder = (path) => typeof path === 'string' && path.startsWith(FOLDER + '/');
-    const wrap = (name, changes) => {
-      const original = FS[name];
-      FS[name] = function (...args) {
-        if (changes(...args)) folderDirty = true;
-        return original.apply(this, args);
-      };
-    };
-    wrap('write', (stream) => stream && inFolder(stream.path));
-    wrap('truncate', (path) => typeof path !== 'string' || inFolder(absolute(path)));
-    wrap('ftruncate', () => true);
-    wrap('mknod', (path) => inFolder(absolute(path)));
-    wrap('unlink', (path) => inFolder(absolute(path)));
-    wrap('rename', (from, to) => inFolder(absolute(from)) || inFolder(absolute(to)));
-  }
-  function absolute(path) {
-    return typeof path === 'string' && !path.startsWith('/') ? FS.cwd() + '/' + path : path;
+  // Why the editor could never open a file of this name and size, or ''
+  // when it can: a pack is N.PAC (N from 1 to 200); frames and palettes are
+  // typed in an entry of 8 characters, from the blank to '}', with no blank
+  // at the end; no pack, frame or palette comes near FILE_LIMIT bytes.
+  function refusal(name, size) {
+    if (size > FILE_LIMIT) return 'over 1 MB: no pack, frame or palette is that large';
+    const dot = name.lastIndexOf('.');
+    const base = dot < 0 ? name : name.slice(0, dot);
+    const extension = dot < 0 ? '' : name.slice(dot + 1).toUpperCase();
+    if (extension === 'PAC') {
+      return /^[1-9][0-9]{0,2}$/.test(base) && Number(base) <= 200 ? ''
+        : 'a pack is named N.PAC, with N from 1 to 200';
+    }
+    if (extension !== 'FME' && extension !== 'PAL') return 'only .PAC, .FME and .PAL files';
+    if (base.length < 1 || base.length > 8) return 'an FME or PAL name has 1 to 8 characters before the dot';
+    if (!/^[ -|}]*[!-|}]$/.test(base) || base.includes('/') || base.includes('\\')) {
+      return "an FME or PAL name is typed in the editor: letters, digits and the signs from the blank to '}', " +
+        "but no '/', '\\' and no blank at the end";
+    }
+    return '';
   }
 
   // Adds files from the user's disk to the folder (replacing a file of the
-  // same name in any case).
+  // same name in any case), refusing names the editor cannot open.
   async function addFiles(files) {
-    const added = [];
-    const refused = [];
-    for (const file of files) {
-      if (!FILE_NAME.test(file.name)) {
-        refused.push(file.name);
-        continue;
-      }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      for (const old of folderNames()) {
-        if (old.toLowerCase() === file.name.toLowerCase()) FS.unlink(FOLDER + '/' + old);
-      }
-      FS.writeFile(FOLDER + '/' + file.name, bytes);
-      added.push(file.name);
+    if (!folder) {
+      say('The folder is not open yet: add the files again in a moment.');
+      return;
     }
-    folderDirty = true;
+    const added = [];
+    const refused = new Map();  // reason -> names
+    for (const file of files) {
+      let reason = refusal(file.name, file.size);
+      if (!reason) {
+        try {
+          folder.add(file.name, new Uint8Array(await file.arrayBuffer()));
+          added.push(file.name);
+          continue;
+        } catch (e) {
+          reason = 'it could not be read (a folder, or a file that went away)';
+        }
+      }
+      refused.set(reason, [...(refused.get(reason) || []), file.name]);
+    }
     await flushFolder();
     canvas.focus();
     const parts = [];
     if (added.length) parts.push('Added ' + added.join(', ') + '.');
-    if (refused.length) parts.push('Not added (only .PAC, .FME and .PAL files): ' + refused.join(', ') + '.');
+    for (const [reason, names] of refused) parts.push(`Not added (${reason}): ${names.join(', ')}.`);
     say(parts.join(' '));
   }
 
+  document.getElementById('open-button').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (event) => {
     addFiles(Array.from(event.target.files));
     event.target.value = '';
@@ -349,26 +340,42 @@
   });
   document.getElementById('restart').addEventListener('click', () => location.reload());
 
-  // Mounts the folder and reads it back from IndexedDB; a browser that will
-  // not keep it (private window, storage refused) gets a folder in memory.
-  async function openFolder() {
-    FS.mkdir(FOLDER);
-    try {
-      if (typeof indexedDB === 'undefined') throw new Error('no IndexedDB');
-      FS.mount(IDBFS, {}, FOLDER);
-      const error = await syncFolder(true);
-      if (error) throw error;
-      persistent = true;
-    } catch (e) {
-      try { FS.unmount(FOLDER); } catch (ignored) { /* was not mounted */ }
-      persistent = false;
+  // Says where the folder lives and whether the browser keeps it.
+  function noteStorage(kept) {
+    if (!folder.kept) {
       storageNote.textContent = 'This browser does not let the page keep a folder, so files live ' +
         'in memory until the page is closed: download the ones you want to keep.';
+      return;
     }
+    const keeping = kept === true
+      ? 'The browser has agreed to keep it until you clear this site\'s data.'
+      : 'The browser has not agreed to keep it: it may clear the folder when its storage runs low.';
+    storageNote.textContent = 'This folder lives in this browser alone, shared by its tabs of this page. ' +
+      keeping + ' A private window drops the folder when it closes: download the files you want to keep.';
+  }
+
+  // Opens the folder and makes it current; a browser that will not keep it
+  // (storage refused) gets a folder in memory.
+  async function openFolder() {
+    folder = await BrixoFolder.open(FS, FOLDER, { tell: say, changed: listFolder });
     FS.chdir(FOLDER);
-    watchFolder();
+    noteStorage(null);
     await estimateFreeSpace();
     listFolder();
+    if (folder.kept) BrixoFolder.askToKeep().then(noteStorage);
+  }
+
+  // The offline copy of the page's files (sw.js); the page works without it.
+  // A newer build taking over a page that an older one started runs from
+  // the next reload on.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    const olderBuild = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (olderBuild) say('A newer build of the page is in place: it starts at the next reload.');
+    });
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+    });
   }
 
   window.Module = {
@@ -387,6 +394,9 @@
     onRuntimeInitialized: () => {
       setState('running');
       fitScale();
+      // The editor starts with the keys, as a program in a window of its own
+      // (the focus ring shows once the keyboard moves the focus).
+      canvas.focus({ focusVisible: false });
       Module.callMain([]);
     },
     brixoPage: {
@@ -414,11 +424,13 @@
         setState('waiting');
       }),
       yieldToPage,
-      folderChanged: () => folderDirty,
+      folderChanged: () => folder !== null && folder.changed(),
       flushFolder,
       freeBytes: () => freeBytes,
       ended: () => {
         setState('ended');
+        events = [];
+        eventsTaken = 0;
         document.getElementById('ended').hidden = false;
       },
     },

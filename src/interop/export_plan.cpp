@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "format/bytes.h"
+#include "interop/code_page.h"
 #include "interop/commands.h"
 #include "interop/gif_io.h"
 #include "interop/png_io.h"
@@ -61,13 +62,14 @@ bool AddPng(const IndexedImage& image, const ExportChoices& choices, std::string
   return true;
 }
 
-// The pack's title as an image carries it: trailing blanks cut, and cut at a
-// zero byte, which a PNG text cannot hold. A frame file has none.
+// The pack's title as an image carries it: its code page 437 bytes in
+// UTF-8, trailing blanks cut, and cut at a zero byte, which a PNG text cannot
+// hold. A frame file has none.
 std::string TitleText(const ExportSource& source) {
   if (source.single_frame) return {};
   std::string title = source.pack.title.substr(0, source.pack.title.find('\0'));
   title.erase(title.find_last_not_of(' ') + 1);
-  return title;
+  return Cp437ToUtf8(title);
 }
 
 // The part of the frame an image shows: the used extent with --crop.

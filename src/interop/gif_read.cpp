@@ -3,8 +3,10 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace brixo::interop {
 
@@ -61,32 +63,57 @@ struct Canvas {
   std::vector<std::uint8_t> indices;
 };
 
-// Reads one image record and draws it onto the canvas; false on an error.
-bool DrawImage(GifFileType* gif, const GraphicsControlBlock& control, Canvas& canvas,
-               bool* local_table, std::string* error) {
-  if (DGifGetImageDesc(gif) == GIF_ERROR) {
-    *error = Damaged(gif->Error);
-    return false;
+// A colour table's entries.
+using Table = std::vector<std::array<std::uint8_t, 3>>;
+
+Table EntriesOf(const ColorMapObject& map) {
+  Table table;
+  for (int i = 0; i < map.ColorCount; ++i) {
+    table.push_back({map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue});
   }
+  return table;
+}
+
+// The colour tables the frames were drawn with: one table, when every frame
+// used the same entries (the global table, or local tables equal to it or to
+// each other, as Pillow writes them), else none.
+struct Tables {
+  std::optional<Table> shared;
+  bool mixed = false;
+  void Saw(const ColorMapObject& map) {
+    Table table = EntriesOf(map);
+    if (!shared) {
+      shared = std::move(table);
+    } else if (*shared != table) {
+      mixed = true;
+    }
+  }
+};
+
+// Reads one image record's descriptor and draws the image onto the canvas,
+// clipped to it as browsers clip a frame that reaches past a logical screen;
+// false on an error.
+bool DrawImage(GifFileType* gif, const GraphicsControlBlock& control, Canvas& canvas,
+               Tables& tables, std::string* error) {
   const GifImageDesc& desc = gif->Image;
-  if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 ||
-      desc.Left + desc.Width > canvas.width || desc.Top + desc.Height > canvas.height) {
-    *error = "damaged GIF: a frame reaches outside the screen";
+  if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0) {
+    *error = "damaged GIF: a frame of no size or outside the screen";
     return false;
   }
   const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-  *local_table = *local_table || desc.ColorMap != nullptr;
   if (map == nullptr) {
     *error = "damaged GIF: a frame has no colour table";
     return false;
   }
+  tables.Saw(*map);
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   for (int y : RowOrder(desc.Height, desc.Interlace)) {
     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
       *error = Damaged(gif->Error);
       return false;
     }
-    for (int x = 0; x < desc.Width; ++x) {
+    if (desc.Top + y >= canvas.height) continue;
+    for (int x = 0; x < desc.Width && desc.Left + x < canvas.width; ++x) {
       const int index = line[static_cast<std::size_t>(x)];
       if (index == control.TransparentColor) continue;
       const std::size_t at = static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left + x;
@@ -104,8 +131,8 @@ void Dispose(const GraphicsControlBlock& control, const GifImageDesc& desc, cons
   if (control.DisposalMode == DISPOSE_PREVIOUS) {
     canvas = before;
   } else if (control.DisposalMode == DISPOSE_BACKGROUND) {
-    for (int y = desc.Top; y < desc.Top + desc.Height; ++y) {
-      for (int x = desc.Left; x < desc.Left + desc.Width; ++x) {
+    for (int y = desc.Top; y < std::min(desc.Top + desc.Height, canvas.height); ++y) {
+      for (int x = desc.Left; x < std::min(desc.Left + desc.Width, canvas.width); ++x) {
         const std::size_t at = static_cast<std::size_t>(y) * canvas.width + x;
         canvas.rgba[at] = {0, 0, 0, 0};
         canvas.indices[at] = 0;
@@ -165,20 +192,31 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
   GifReading reading;
   reading.width = gif->SWidth;
   reading.height = gif->SHeight;
-  if (reading.width <= 0 || reading.height <= 0 || reading.width > max_width ||
-      reading.height > max_height) {
-    *error = "the animation is " + std::to_string(reading.width) + " x " +
-             std::to_string(reading.height) + ", larger than " + std::to_string(max_width) + " x " +
-             std::to_string(max_height);
-    return std::nullopt;
-  }
+  // A 0 x 0 screen (as some encoders leave it) takes the first frame's size
+  // and place, as viewers show it.
+  const bool sized_by_frame = reading.width == 0 && reading.height == 0;
   Canvas canvas;
-  canvas.width = reading.width;
-  canvas.height = reading.height;
-  canvas.rgba.assign(static_cast<std::size_t>(reading.width) * reading.height, Rgba{});
-  canvas.indices.assign(canvas.rgba.size(), 0);
+  // Sizes the canvas once its size is known; false, *error set, when too large.
+  const auto make_canvas = [&]() {
+    if (reading.width <= 0 || reading.height <= 0 || reading.width > max_width ||
+        reading.height > max_height) {
+      *error =
+          "the animation is " + std::to_string(reading.width) + " x " +
+          std::to_string(reading.height) + ", " +
+          (reading.width <= 0 || reading.height <= 0
+               ? std::string("an empty screen")
+               : "larger than " + std::to_string(max_width) + " x " + std::to_string(max_height));
+      return false;
+    }
+    canvas.width = reading.width;
+    canvas.height = reading.height;
+    canvas.rgba.assign(static_cast<std::size_t>(reading.width) * reading.height, Rgba{});
+    canvas.indices.assign(canvas.rgba.size(), 0);
+    return true;
+  };
+  if (!sized_by_frame && !make_canvas()) return std::nullopt;
   GraphicsControlBlock control = NoControl();
-  bool local_table = false;
+  Tables tables;
   for (GifRecordType type = UNDEFINED_RECORD_TYPE; type != TERMINATE_RECORD_TYPE;) {
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
       *error = Damaged(gif->Error);
@@ -192,8 +230,19 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
       *error = "the animation has more than " + std::to_string(kMostGifFrames) + " frames";
       return std::nullopt;
     }
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+      *error = Damaged(gif->Error);
+      return std::nullopt;
+    }
+    if (canvas.rgba.empty()) {
+      const long right = static_cast<long>(gif->Image.Left) + gif->Image.Width;
+      const long bottom = static_cast<long>(gif->Image.Top) + gif->Image.Height;
+      reading.width = static_cast<int>(std::clamp(right, 0L, 65535L));
+      reading.height = static_cast<int>(std::clamp(bottom, 0L, 65535L));
+      if (!make_canvas()) return std::nullopt;
+    }
     const Canvas before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas : Canvas{};
-    if (!DrawImage(gif.get(), control, canvas, &local_table, error)) return std::nullopt;
+    if (!DrawImage(gif.get(), control, canvas, tables, error)) return std::nullopt;
     Picture frame;
     frame.width = canvas.width;
     frame.height = canvas.height;
@@ -208,14 +257,8 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
     *error = "the GIF holds no frame";
     return std::nullopt;
   }
-  const bool indexed = !local_table && gif->SColorMap != nullptr;
-  std::vector<std::array<std::uint8_t, 3>> table;
-  if (indexed) {
-    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-      const GifColorType& c = gif->SColorMap->Colors[i];
-      table.push_back({c.Red, c.Green, c.Blue});
-    }
-  }
+  const bool indexed = !tables.mixed && tables.shared.has_value();
+  const Table table = indexed ? *tables.shared : Table{};
   for (Picture& frame : reading.frames) {
     frame.indexed = indexed;
     frame.palette = table;

@@ -24,13 +24,15 @@ struct GifReading {
 // The most frames a GIF may hold to be read.
 inline constexpr int kMostGifFrames = 1024;
 
-// Decodes a GIF whose screen is at most max_width x max_height. Each frame is
-// drawn over what the previous frames left, as its control extension says:
-// its transparent index leaves the pixel below, and after it is shown its
-// area is cleared to see-through (disposal 2) or put back as it was before
-// (disposal 3). The screen starts see-through. Pictures are indexed (with the
-// global colour table) when no frame has a table of its own; see-through
-// pixels then hold index 0. Nothing (and *error set) for a file that is not a
+// Decodes a GIF whose screen is at most max_width x max_height (a 0 x 0
+// screen takes the first frame's size and place). Each frame is drawn over
+// what the previous frames left, clipped to the screen, as its control
+// extension says: its transparent index leaves the pixel below, and after
+// it is shown its area is cleared to see-through (disposal 2) or put back as
+// it was before (disposal 3). The screen starts see-through. Pictures are
+// indexed when every frame was drawn with the same colour entries (the
+// global table, or local tables equal to it); see-through pixels then hold
+// index 0. Nothing (and *error set) for a file that is not a
 // GIF, whose screen is too large, that holds no frame or more than
 // kMostGifFrames, or that is damaged.
 std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max_width,

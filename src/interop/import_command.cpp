@@ -197,6 +197,7 @@ std::optional<ImportInput> ReadPictureFile(const std::string& path) {
     return std::nullopt;
   }
   if (input->frames.size() == 1) input->frames.front().slot = SlotOfPictureName(path);
+  for (const std::string& note : input->notes) ReportNote(kCommand, path, note);
   return input;
 }
 
@@ -239,7 +240,6 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
       }
       for (Placed& placed : one->frames) all->frames.push_back(std::move(placed));
       if (!all->title) all->title = one->title;
-      if (!all->note) all->note = one->note;
       all->animation = all->animation || one->animation;
     }
     return all;
@@ -501,7 +501,6 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
     return ReportFailure(kCommand, name, FilledEntriesRefusal(filled, *c.palette));
   }
   if (!target->exists && input.title) pack.title = FixedTitle(*input.title);
-  if (input.note) ReportNote(kCommand, c.image, *input.note);
   std::string error;
   if (!WriteFileInOneStep(name, EncodePack(pack), target->exists, &error)) {
     return ReportFailure(kCommand, name, error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interop/code_page.h"
 #include "interop/gif_read.h"
 #include "interop/options.h"
 #include "interop/pack_model.h"
@@ -124,7 +125,7 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
     if (!gif) return std::nullopt;
     for (Picture& frame : gif->frames)
       input.frames.push_back({std::move(frame), 0, 0, std::nullopt});
-    input.note = DelayNote(gif->delays_hundredths);
+    input.notes.push_back(DelayNote(gif->delays_hundredths));
     input.animation = true;
     return input;
   }
@@ -145,7 +146,20 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
             error)) {
     return std::nullopt;
   }
-  input.title = placed.picture.title;
+  if (placed.picture.title) input.title = Utf8ToCp437(*placed.picture.title);
+  const Picture& picture_read = placed.picture;
+  if (!picture_read.offset &&
+      (picture_read.width < kFrameSide || picture_read.height < kFrameSide)) {
+    input.notes.push_back("it gives no place in the frame (no oFFs or caNv chunk): its " +
+                          std::to_string(picture_read.width) + " x " +
+                          std::to_string(picture_read.height) +
+                          " pixels were placed at the frame's top left corner");
+  }
+  if (picture_read.animation_frames > 1) {
+    input.notes.push_back("an animated PNG of " + std::to_string(picture_read.animation_frames) +
+                          " frames: only its still image was imported, the other frames were "
+                          "left out (a GIF of the animation imports every frame)");
+  }
   input.frames.push_back(std::move(placed));
   return input;
 }

@@ -24,11 +24,12 @@ struct Placed {
 };
 
 // Everything one input gives: its frames in order, the pack title it
-// carries, and a note for the user (what happened to a GIF's delays).
+// carries (as code page 437 bytes), and notes for the user (what happened
+// to a GIF's delays, an APNG's other frames, a picture without a place).
 struct ImportInput {
   std::vector<Placed> frames;
   std::optional<std::string> title;
-  std::optional<std::string> note;
+  std::vector<std::string> notes;
   bool animation = false;  // frames of a GIF
   int scale = 1;           // a sheet's frames were this many times larger
   // The picture a sheet's data names (meta.image, relative to the data file).
@@ -36,13 +37,16 @@ struct ImportInput {
 };
 
 // The most pixels a side of a sprite sheet may have, and the most it may
-// have in all: the 32 frames a pack holds, each with room for four times its
-// 99 x 99 pixels (a sheet enlarged twice, or padded).
+// have in all: the 32 frames a pack holds, each with room for nine times its
+// 99 x 99 pixels (a whole pack enlarged three times, or padded). Its pixels
+// are held several times over while they are read: about 25 MB at most.
 inline constexpr int kLargestSheetSide = 16384;
 inline constexpr std::size_t kLargestSheetPixels =
-    std::size_t{4} * format::kSlotCount * format::kFrameCells;
+    std::size_t{9} * format::kSlotCount * format::kFrameCells;
 
-// Reads a PNG (placed at its oFFs position, else at the top left) or an
+// Reads a PNG (placed at its oFFs or caNv position, else at the top left,
+// which a note tells when the picture is smaller than the frame; of an
+// animated PNG its still image, the other frames named in a note) or an
 // animated GIF (every coalesced frame at the top left) from its bytes.
 // Nothing (and *error set) for anything else, a damaged file, or a picture
 // that does not fit the frame at its position.

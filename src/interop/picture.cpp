@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "interop/code_page.h"
 
 namespace brixo::interop {
 
@@ -22,6 +25,12 @@ constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFrameBytes = 12;
 constexpr std::size_t kChunkTypeAt = 4;
 constexpr std::size_t kChunkTypeBytes = 4;
+// Chunks libpng leaves to its callers: ImageMagick's canvas (its width,
+// height and the picture's x and y in it) and an animated PNG's control.
+constexpr std::string_view kCanvasChunk = "caNv";
+constexpr std::size_t kCanvasBytes = 16;
+constexpr std::string_view kAnimationChunk = "acTL";
+constexpr std::size_t kAnimationBytes = 8;
 
 struct PictureJob {
   std::span<const std::uint8_t> bytes;
@@ -76,7 +85,15 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   }
 }
 
-// The oFFs position (in pixels) and the tEXt "Title".
+// A big-endian signed 32-bit number.
+int SignedAt(const png_byte* bytes) {
+  const png_uint_32 raw = png_get_uint_32(bytes);
+  return raw > 0x7FFFFFFFu ? -static_cast<int>(~raw) - 1 : static_cast<int>(raw);
+}
+
+// The position (oFFs in pixels, else ImageMagick's caNv: canvas width and
+// height, then the x and y offsets), the "Title" (an iTXt in UTF-8 before a
+// tEXt or zTXt in Latin-1) and an APNG's frame count (its acTL).
 [[gnu::noinline]] void TakeChunks(png_structp png, png_infop info, Picture& p) {
   png_int_32 x = 0;
   png_int_32 y = 0;
@@ -84,12 +101,29 @@ void OnRead(png_structp png, png_bytep data, png_size_t size) {
   if (png_get_oFFs(png, info, &x, &y, &unit) != 0 && unit == PNG_OFFSET_PIXEL) {
     p.offset = std::array<int, 2>{static_cast<int>(x), static_cast<int>(y)};
   }
+  png_unknown_chunkp chunks = nullptr;
+  const int unknown = png_get_unknown_chunks(png, info, &chunks);
+  for (int i = 0; i < unknown; ++i) {
+    const png_unknown_chunk& chunk = chunks[i];
+    const std::string_view name(reinterpret_cast<const char*>(chunk.name), kChunkTypeBytes);
+    if (name == kCanvasChunk && chunk.size == kCanvasBytes && !p.offset) {
+      p.offset = std::array<int, 2>{SignedAt(chunk.data + 8), SignedAt(chunk.data + 12)};
+    }
+    if (name == kAnimationChunk && chunk.size == kAnimationBytes) {
+      p.animation_frames =
+          static_cast<int>(std::min<png_uint_32>(png_get_uint_32(chunk.data), 0x7FFFFFFFu));
+    }
+  }
   png_textp texts = nullptr;
   const int count = png_get_text(png, info, &texts, nullptr);
+  bool unicode = false;
   for (int i = 0; i < count; ++i) {
-    if (std::strcmp(texts[i].key, "Title") == 0) {
-      p.title = std::string(texts[i].text, texts[i].text_length);
-    }
+    if (std::strcmp(texts[i].key, "Title") != 0) continue;
+    const bool itxt = texts[i].compression >= PNG_ITXT_COMPRESSION_NONE;
+    if (unicode && !itxt) continue;
+    const std::string text(texts[i].text, itxt ? texts[i].itxt_length : texts[i].text_length);
+    p.title = itxt ? text : Latin1ToUtf8(text);
+    unicode = itxt;
   }
 }
 
@@ -124,6 +158,8 @@ bool RunRead(PictureJob& job) {
     return false;
   }
   png_set_read_fn(png, &job, OnRead);
+  static constexpr png_byte kKept[] = {'c', 'a', 'N', 'v', 0, 'a', 'c', 'T', 'L', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKept, 2);
   // No chunk of a sound file inflates past the larger of the file and
   // kChunkBytesMost.
   png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(job.bytes.size(), kChunkBytesMost));

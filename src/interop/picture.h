@@ -26,9 +26,13 @@ struct Picture {
   std::vector<std::uint8_t> indices;                 // with `indexed`, row by row
   std::vector<std::array<std::uint8_t, 3>> palette;  // with `indexed`, in entry order
   // Where the picture's top left pixel sits in the frame it was cut from
-  // (a PNG's oFFs chunk in pixels), when the file says so.
+  // (a PNG's oFFs chunk in pixels, else the offset of ImageMagick's caNv
+  // chunk), when the file says so.
   std::optional<std::array<int, 2>> offset;
-  std::optional<std::string> title;  // a PNG's tEXt "Title"
+  // A PNG's "Title" in UTF-8 (an iTXt as it is, a tEXt or zTXt from Latin-1).
+  std::optional<std::string> title;
+  // The frames an animated PNG says it holds (its acTL), 0 for a still one.
+  int animation_frames = 0;
 };
 
 // Decodes a PNG of at most max_width x max_height pixels, and at most

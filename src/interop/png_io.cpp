@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include "interop/code_page.h"
+
 namespace brixo::interop {
 
 namespace {
@@ -33,6 +35,8 @@ struct WriteJob {
   std::vector<png_color> palette;
   std::vector<png_byte> alpha;  // tRNS entries, empty for none
   std::vector<png_bytep> rows;
+  std::string title;  // as written: Latin-1 for tEXt, else UTF-8 for iTXt
+  bool title_is_latin1 = true;
   std::vector<std::uint8_t> out;
   PngFailure failure;
 };
@@ -62,11 +66,17 @@ bool RunWrite(WriteJob& job) {
     png_set_oFFs(png, info, (*job.image->offset)[0], (*job.image->offset)[1], PNG_OFFSET_PIXEL);
   }
   png_text title{};
-  if (!job.image->title.empty()) {
-    title.compression = PNG_TEXT_COMPRESSION_NONE;
+  if (!job.title.empty()) {
+    title.compression = job.title_is_latin1 ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
     title.key = const_cast<png_charp>("Title");
-    title.text = const_cast<png_charp>(job.image->title.c_str());
-    title.text_length = job.image->title.size();
+    title.text = const_cast<png_charp>(job.title.c_str());
+    if (job.title_is_latin1) {
+      title.text_length = job.title.size();
+    } else {
+      title.itxt_length = job.title.size();
+      title.lang = const_cast<png_charp>("");
+      title.lang_key = const_cast<png_charp>("");
+    }
     png_set_text(png, info, &title, 1);
   }
   png_write_info(png, info);
@@ -83,6 +93,12 @@ std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& im
                                                           std::string* error) {
   WriteJob job;
   job.image = &image;
+  if (const std::optional<std::string> latin1 = Utf8ToTextLatin1(image.title)) {
+    job.title = *latin1;
+  } else {
+    job.title = image.title;
+    job.title_is_latin1 = false;
+  }
   for (const auto& entry : image.palette) job.palette.push_back({entry[0], entry[1], entry[2]});
   if (transparent) {
     job.alpha.assign(static_cast<std::size_t>(*transparent) + 1, 255);

@@ -20,14 +20,15 @@ struct IndexedImage {
   std::vector<std::array<std::uint8_t, 3>> palette;
   // Written as an oFFs chunk in pixels: where the image sits in its frame.
   std::optional<std::array<int, 2>> offset;
-  // Written as a tEXt chunk "Title" when not empty.
+  // UTF-8, written as a "Title" text chunk when not empty: tEXt in Latin-1
+  // where every character has a Latin-1 form, else iTXt in UTF-8.
   std::string title;
 };
 
 // The bytes of an 8-bit indexed PNG of the image: every palette entry in
 // order, the pixels unchanged, and, when `transparent` names an index, a tRNS
 // chunk that makes that index alone see-through; the image's offset and title
-// as oFFs and tEXt chunks. Nothing (and *error set)
+// as oFFs and tEXt (or iTXt) chunks. Nothing (and *error set)
 // when libpng fails.
 std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& image,
                                                           std::optional<int> transparent,

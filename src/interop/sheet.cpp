@@ -83,20 +83,6 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& meta) {
   std::string out = "{ \"frames\": [\n";
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -118,7 +104,7 @@ std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& me
   out += "  \"format\": \"I8\",\n";
   out += "  \"size\": " + Size(meta.width, meta.height) + ",\n";
   out += "  \"scale\": " + JsonString(std::to_string(meta.scale)) + ",\n";
-  if (!meta.title.empty()) out += "  \"title\": " + JsonString(Latin1ToUtf8(meta.title)) + ",\n";
+  if (!meta.title.empty()) out += "  \"title\": " + JsonString(meta.title) + ",\n";
   out += "  \"frameTags\": [],\n  \"layers\": [],\n  \"slices\": []\n }\n}\n";
   return out;
 }

@@ -49,7 +49,7 @@ struct SheetMeta {
   int width = 0;
   int height = 0;
   int scale = 1;
-  std::string title;  // the pack's title, written when not empty
+  std::string title;  // the pack's title in UTF-8, written when not empty
 };
 
 // The JSON text: {"frames": [...], "meta": {...}} with, for each frame,
@@ -60,9 +60,5 @@ std::string SheetJson(const std::vector<SheetFrame>& frames, const SheetMeta& me
 
 // `text` as a JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
-
-// 8-bit text (such as a pack title) read as Latin-1, in UTF-8, the encoding
-// of JSON text.
-std::string Latin1ToUtf8(std::string_view text);
 
 }  // namespace brixo::interop

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "interop/code_page.h"
+
 namespace brixo::interop {
 
 namespace {
@@ -73,24 +75,6 @@ std::optional<std::string> Text(const Json& object, const char* key) {
   return found->get<std::string>();
 }
 
-// UTF-8 text as Latin-1 bytes, the way pack titles are kept.
-std::string Utf8ToLatin1(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out += text[i];
-    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
-      out +=
-          static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-    } else {
-      out += '?';
-      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<SheetData> ParseSheetData(std::string_view text, std::string* error) {
@@ -120,7 +104,7 @@ std::optional<SheetData> ParseSheetData(std::string_view text, std::string* erro
   if (const auto meta = document.find("meta"); meta != document.end() && meta->is_object()) {
     data.image = Text(*meta, "image");
     data.app = Text(*meta, "app");
-    if (const auto title = Text(*meta, "title")) data.title = Utf8ToLatin1(*title);
+    if (const auto title = Text(*meta, "title")) data.title = Utf8ToCp437(*title);
     if (const auto scale = meta->find("scale"); scale != meta->end()) {
       std::optional<int> value;
       if (scale->is_number_integer()) {

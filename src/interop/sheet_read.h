@@ -26,8 +26,8 @@ struct SheetCell {
 };
 
 // What a data file says: its frames in file order, and from its meta the
-// sheet image's path (relative to the data file) and the pack title (as
-// Latin-1 bytes; a character beyond Latin-1 becomes '?').
+// sheet image's path (relative to the data file) and the pack title (as the
+// code page 437 bytes a pack holds; a character beyond it becomes '?').
 struct SheetData {
   std::vector<SheetCell> frames;
   std::optional<std::string> image;

@@ -62,24 +62,6 @@ bool AllOf(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
   return true;
 }
 
-// Asks for the memory of `bytes` bytes from p on each of `rows` rows
-// `stride` bytes apart, before a loop reads them. Screen rows lie 640 bytes
-// apart, each on cache lines of its own, and after an idle wait they are in
-// main memory: met one at a time by a loop that compares before it writes,
-// each costs a whole memory wait, while asked for together they arrive side
-// by side.
-void PrefetchRows(const void* p, std::size_t stride, long long rows, std::size_t bytes) {
-  // A few rows gain nothing from it (a grid cell, a point): their loads
-  // start as early on their own.
-  constexpr long long kFewRows = 4;
-  if (rows < kFewRows) return;
-  const auto* at = static_cast<const char*>(p);
-  for (long long r = 0; r < rows; ++r, at += stride) {
-    __builtin_prefetch(at);
-    if (bytes > 1) __builtin_prefetch(at + bytes - 1);
-  }
-}
-
 // XORs the colour into the n pixels from p; a word at a time.
 void XorRun(std::uint8_t* p, std::size_t n, std::uint8_t colour) {
   const std::uint64_t word = RepeatByte(colour);
@@ -115,61 +97,18 @@ int Display::SetTextMode() {
   height_ = 0;
   pixels_.clear();
   row_versions_.clear();
-  row_spans_.clear();
   Touch();
   return 1;
 }
 
 std::span<const std::uint8_t> Display::pixels() const { return pixels_; }
 
-void Display::RowSpans::Add(std::uint64_t v, int x0, int x1) {
-  // A kept span inside the new one adds nothing: whoever its version is new
-  // to takes the new one too.
-  std::size_t kept = 0;
-  for (const Span& span : spans) {
-    if (span.version == 0) break;
-    if (span.first >= x0 && span.last <= x1) continue;
-    spans[kept++] = span;
-  }
-  if (kept == spans.size()) {
-    // Full: the two oldest become one with the newer version and both
-    // spans, too wide for some but never missing a change.
-    spans[1].first = std::min(spans[0].first, spans[1].first);
-    spans[1].last = std::max(spans[0].last, spans[1].last);
-    std::move(spans.begin() + 1, spans.end(), spans.begin());
-    --kept;
-  }
-  spans[kept++] = Span{v, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x1)};
-  for (std::size_t i = kept; i < spans.size(); ++i) spans[i] = Span{};
-}
-
-ColumnSpan Display::changed_columns(int y, std::uint64_t since) const {
-  const auto& spans = row_spans_[static_cast<std::size_t>(y)].spans;
-  ColumnSpan changed{kMaxWidth, -1};
-  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-    if (span->version == 0) continue;  // a free slot
-    if (span->version <= since) break;
-    changed.first = std::min<int>(changed.first, span->first);
-    changed.last = std::max<int>(changed.last, span->last);
-  }
-  return changed;
-}
-
-void Display::TouchRows(int y0, int y1, int x0, int x1) {
+void Display::TouchRows(long long y0, long long y1) {
   Touch();
-  const int top = std::max(y0, 0);
-  const int bottom = std::min(y1, height_ - 1);
-  const int left = std::max(x0, 0);
-  const int right = std::min(x1, width_ - 1);
-  if (left > right || top > bottom) return;
-  PrefetchRows(&row_spans_[static_cast<std::size_t>(top)], sizeof(RowSpans), bottom - top + 1, 1);
-  for (int y = top; y <= bottom; ++y) {
-    const auto at = static_cast<std::size_t>(y);
-    row_versions_[at] = version_;
-    row_spans_[at].Add(version_, left, right);
-  }
-  for (int block = left / kColumnBlock; block <= right / kColumnBlock; ++block) {
-    column_block_versions_[static_cast<std::size_t>(block)] = version_;
+  const auto top = static_cast<std::size_t>(std::max(y0, 0LL));
+  const auto bottom = static_cast<std::size_t>(std::min(y1, static_cast<long long>(height_) - 1));
+  for (std::size_t y = top; y <= bottom && bottom < row_versions_.size(); ++y) {
+    row_versions_[y] = version_;
   }
 }
 
@@ -180,13 +119,7 @@ void Display::SetGraphics(VideoMode mode, int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   dac_ = DefaultVgaPalette();
   Touch();
-  dac_version_ = version_;
   row_versions_.assign(static_cast<std::size_t>(height), version_);
-  RowSpans whole;
-  whole.Add(version_, 0, width - 1);
-  row_spans_.assign(static_cast<std::size_t>(height), whole);
-  known_fills_ = {};
-  column_block_versions_.fill(version_);
 }
 
 void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
@@ -199,7 +132,7 @@ void Display::Plot(int mode, std::uint8_t colour, int x, int y) {
 void Display::DrawPoint(int mode, int colour, int x, int y) {
   if (!Inside(x, y)) return;
   Plot(mode, ToColour(colour), x, y);
-  TouchRows(y, y, x, x);
+  TouchRows(y, y);
 }
 
 int Display::GetPoint(int x, int y) const {
@@ -246,29 +179,24 @@ void Display::DrawLine(int mode, int colour, int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
-  // x1 <= x2 here; the rows' columns are taken as the line's whole width.
-  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2), x1, x2);
+  if (wrote) TouchRows(std::min(y1, y2), std::max(y1, y2));
 }
 
-Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
-  Rows changed;
+void Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2) {
   const int left = std::max(x1, 0);
   const int right = std::min(x2, width_ - 1);
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, height_ - 1);
-  if (left > right || top > bottom) return changed;
-  // A row counts as changed when one of its pixels took another value: the
-  // panel redraws its frames and labels as they already stand, and such a
-  // row is only read, not written.
+  if (left > right || top > bottom) return;
   const auto span = static_cast<std::size_t>(right - left + 1);
   const auto stride = static_cast<std::size_t>(width_);
   std::size_t at = static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left);
-  const long long rows = bottom - top + 1;
   if (span == 3) {
     // A grid cell's interior (the edit grid draws thousands), unrolled, one
     // expression for both modes: XOR keeps the old pixel under the mask,
     // set clears it.
     const std::uint8_t keep = mode == kXor ? 0xFF : 0x00;
+    Rows changed;
     for (int y = top; y <= bottom; ++y, at += stride) {
       std::uint8_t* row = pixels_.data() + at;
       const auto n0 = static_cast<std::uint8_t>((row[0] & keep) ^ colour);
@@ -279,98 +207,49 @@ Display::Rows Display::FillClipped(int mode, std::uint8_t colour, int x1, int y1
       row[1] = n1;
       row[2] = n2;
     }
-    return changed;
+    changed.Touch(*this);
+    return;
   }
   if (mode == kXor) {
     // XOR of colour 0 keeps every pixel; any other colour changes them all.
-    if (colour == 0) return changed;
-    PrefetchRows(pixels_.data() + at, stride, rows, span);
+    if (colour == 0) return;
     for (int y = top; y <= bottom; ++y, at += stride) XorRun(pixels_.data() + at, span, colour);
-    changed.Add(top);
-    changed.Add(bottom);
-    return changed;
+    TouchRows(top, bottom);
+    return;
   }
-  const bool tall = rows >= kKnownFillRows;
-  if (tall && StillFilled(colour, left, top, right, bottom)) return changed;
-  PrefetchRows(pixels_.data() + at, stride, rows, span);
-  if (span == 1) {  // a box's side: a pixel a row, each on a cache line of its own
-    for (int y = top; y <= bottom; ++y, at += stride) {
-      std::uint8_t& pixel = pixels_[at];
-      if (pixel == colour) continue;
-      pixel = colour;
-      changed.Add(y);
-    }
-  } else {
-    for (int y = top; y <= bottom; ++y, at += stride) {
-      std::uint8_t* row = pixels_.data() + at;
-      if (AllOf(row, span, colour)) continue;
-      std::memset(row, colour, span);
-      changed.Add(y);
-    }
+  // The panel redraws its frames and labels as they already stand: such a
+  // row is only read, not written, and changes nothing.
+  Rows changed;
+  for (int y = top; y <= bottom; ++y, at += stride) {
+    std::uint8_t* row = pixels_.data() + at;
+    if (AllOf(row, span, colour)) continue;
+    std::memset(row, colour, span);
+    changed.Add(y);
   }
-  // Noted at the version before the caller's own touch of these rows, which
-  // only makes the next look-up read the rectangle once more.
-  if (tall) NoteFilled(colour, left, top, right, bottom);
-  return changed;
-}
-
-bool Display::StillFilled(std::uint8_t colour, int left, int top, int right, int bottom) const {
-  for (const KnownFill& known : known_fills_) {
-    if (known.version == 0 || known.colour != colour || known.left != left || known.top != top ||
-        known.right != right || known.bottom != bottom) {
-      continue;
-    }
-    // Columns no drawing reached since on any row: nothing to read.
-    bool reached_columns = false;
-    for (int block = left / kColumnBlock; block <= right / kColumnBlock; ++block) {
-      reached_columns |= column_block_versions_[static_cast<std::size_t>(block)] > known.version;
-    }
-    if (!reached_columns) return true;
-    for (int y = top; y <= bottom; ++y) {
-      if (row_version(y) <= known.version) continue;
-      const ColumnSpan reached = changed_columns(y, known.version);
-      if (reached.first <= right && reached.last >= left) return false;
-    }
-    return true;
-  }
-  return false;
-}
-
-void Display::NoteFilled(std::uint8_t colour, int left, int top, int right, int bottom) {
-  for (KnownFill& known : known_fills_) {
-    if (known.left == left && known.top == top && known.right == right && known.bottom == bottom) {
-      known = KnownFill{version_, colour, left, top, right, bottom};
-      return;
-    }
-  }
-  known_fills_[next_known_fill_] = KnownFill{version_, colour, left, top, right, bottom};
-  next_known_fill_ = (next_known_fill_ + 1) % known_fills_.size();
+  changed.Touch(*this);
 }
 
 void Display::DrawBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const std::uint8_t c = ToColour(colour);
-  Rows changed;
   if (x1 == x2 || y1 == y2) {
     // A box one pixel wide or high is its own outline: each pixel once.
-    changed = FillClipped(mode, c, x1, y1, x2, y2);
-  } else {
-    changed.Add(FillClipped(mode, c, x1, y1, x2, y1));
-    changed.Add(FillClipped(mode, c, x1, y2, x2, y2));
-    if (static_cast<long long>(y2) - y1 > 1) {
-      changed.Add(FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1));
-      changed.Add(FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1));
-    }
+    FillClipped(mode, c, x1, y1, x2, y2);
+    return;
   }
-  if (!changed.empty()) TouchRows(changed.first, changed.last, x1, x2);
+  FillClipped(mode, c, x1, y1, x2, y1);
+  FillClipped(mode, c, x1, y2, x2, y2);
+  if (static_cast<long long>(y2) - y1 > 1) {
+    FillClipped(mode, c, x1, y1 + 1, x1, y2 - 1);
+    FillClipped(mode, c, x2, y1 + 1, x2, y2 - 1);
+  }
 }
 
 void Display::FillBox(int mode, int colour, int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  const Rows changed = FillClipped(mode, ToColour(colour), x1, y1, x2, y2);
-  if (!changed.empty()) TouchRows(changed.first, changed.last, x1, x2);
+  FillClipped(mode, ToColour(colour), x1, y1, x2, y2);
 }
 
 void Display::DrawText(int mode, int foreground, int background, std::string_view text, int x,
@@ -397,15 +276,9 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
   const std::uint64_t bg = RepeatByte(ToColour(background));
   const long long first_x = left + kCellWidth * k0;  // left of column 0 when cut
   const bool xor_mode = mode == kXor;
-  // A row of a cell at a time. Only rows whose pixels took another value
-  // count as changed (labels are redrawn as they stand), and a cell row that
-  // keeps its pixels is not written.
+  // A row of a cell at a time. Labels are redrawn as they stand: a cell row
+  // that keeps its pixels is not written, and changes nothing.
   Rows changed;
-  const long long drawn_left = std::max(first_x, 0LL);
-  const long long drawn_right =
-      std::min(left + kCellWidth * (k1 + 1), static_cast<long long>(width_));
-  PrefetchRows(pixels_.data() + top * width_ + drawn_left, static_cast<std::size_t>(width_),
-               bottom - top + 1, static_cast<std::size_t>(drawn_right - drawn_left));
   for (long long py = top; py <= bottom; ++py) {
     const auto glyph_row = static_cast<std::size_t>(py - y);
     std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(py) * width_;
@@ -438,12 +311,9 @@ void Display::DrawText(int mode, int foreground, int background, std::string_vie
         differs = true;
       }
     }
-    if (differs) changed.Add(static_cast<int>(py));
+    if (differs) changed.Add(py);
   }
-  if (changed.empty()) return;
-  const long long last_x = std::min(left + kCellWidth * (k1 + 1) - 1, width_ - 1LL);
-  TouchRows(changed.first, changed.last, static_cast<int>(std::max(first_x, 0LL)),
-            static_cast<int>(last_x));
+  changed.Touch(*this);
 }
 
 int Display::BlockGet(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const {
@@ -500,12 +370,7 @@ int Display::BlockPut(int mode, int x, int y, std::span<const std::uint8_t> buff
     }
     wrote = true;
   }
-  if (wrote) {
-    TouchRows(y,
-              static_cast<int>(std::min<long long>(
-                  static_cast<long long>(y) + static_cast<long long>(rows) - 1, height_)),
-              static_cast<int>(x + first_column), static_cast<int>(x + last_column));
-  }
+  if (wrote) TouchRows(y, static_cast<long long>(y) + static_cast<long long>(rows) - 1);
   return 1;
 }
 
@@ -532,7 +397,6 @@ void Display::PaletteSet(std::span<const std::uint8_t, 768> bytes, int first, in
     }
   }
   Touch();
-  dac_version_ = version_;
 }
 
 }  // namespace brixo::platform

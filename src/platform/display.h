@@ -24,13 +24,6 @@ using PaletteArray = std::array<std::uint8_t, 768>;
 // The standard VGA default 256-colour palette the video BIOS loads on a mode set.
 const PaletteArray& DefaultVgaPalette();
 
-// Columns first..last of a screen row; empty when first > last.
-struct ColumnSpan {
-  int first = 0;
-  int last = -1;
-  bool empty() const { return first > last; }
-};
-
 class Display {
  public:
   static constexpr int kMaxWidth = 640;
@@ -57,19 +50,9 @@ class Display {
   // Grows on every change of a pixel or DAC entry; a presenter compares it.
   std::uint64_t version() const { return version_; }
   // The version() of the last drawing that may have changed row y (0 <= y
-  // < height()): a row is unchanged since version v when this is at most v.
+  // < height()): the row is as it was at version v when this is at most v.
+  // A planner compares only the rows drawn since it last looked.
   std::uint64_t row_version(int y) const { return row_versions_[static_cast<std::size_t>(y)]; }
-  // The columns of row y (0 <= y < height()) that drawings after version
-  // `since` may have changed: every pixel they changed lies inside (unchanged
-  // ones may too); empty when none reached the row. Holds for any `since`, so
-  // that presenters that last looked at different versions can each ask.
-  ColumnSpan changed_columns(int y, std::uint64_t since) const;
-  // The version() of the last change that may have changed the DAC (a
-  // PaletteSet or a mode set): the DAC is as it was at version v when this
-  // is at most v.
-  std::uint64_t dac_version() const { return dac_version_; }
-  // The spans a row keeps; older ones are merged into a wider one.
-  static constexpr int kSpansPerRow = 4;
 
   // Drawing, inclusive corners, clipped to the drawing area. Colours are 0..255.
   void DrawPoint(int mode, int colour, int x, int y);
@@ -100,62 +83,29 @@ class Display {
  private:
   void SetGraphics(VideoMode mode, int width, int height);
   void Touch() { ++version_; }
-  // A change within rows y0..y1 and columns x0..x1 (clipped to the screen).
-  void TouchRows(int y0, int y1, int x0, int x1);
+  // A change within rows y0..y1 (clipped to the screen).
+  void TouchRows(long long y0, long long y1);
   // True when (x, y) lies in the drawing area (the whole screen of the mode).
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Writes one pixel known to be inside, in mode kXor or set.
   void Plot(int mode, std::uint8_t colour, int x, int y);
-  // Rows first..last; empty when first > last.
+  // Rows first..last of a drawing whose pixels took another value; empty
+  // when first > last.
   struct Rows {
-    int first = kMaxHeight;
-    int last = -1;
-    bool empty() const { return first > last; }
-    void Add(int y) {
+    long long first = kMaxHeight;
+    long long last = -1;
+    void Add(long long y) {
       first = std::min(first, y);
       last = std::max(last, y);
     }
-    void Add(const Rows& other) {
-      first = std::min(first, other.first);
-      last = std::max(last, other.last);
+    // Notes the rows as changed, when there are any.
+    void Touch(Display& display) const {
+      if (first <= last) display.TouchRows(first, last);
     }
   };
-  // Fills the rectangle with normalised corners, clipped; returns the rows
-  // whose pixels took another value.
-  Rows FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
-
-  // A rectangle (inclusive, inside the screen) whose pixels all held one
-  // colour at a version. The panel redraws its tall frames on every colour
-  // pick; reading a frame's side back costs a cache line a row, while asking
-  // whether any drawing since reached its columns reads a few versions.
-  struct KnownFill {
-    std::uint64_t version = 0;  // 0: no rectangle
-    std::uint8_t colour = 0;
-    int left = 0, top = 0, right = -1, bottom = -1;
-  };
-  // Fills at least this tall are noted and looked up.
-  static constexpr int kKnownFillRows = 16;
-  static constexpr std::size_t kKnownFills = 16;
-  // True when the rectangle is known to hold `colour` and no drawing since
-  // reached it.
-  bool StillFilled(std::uint8_t colour, int left, int top, int right, int bottom) const;
-  // Notes that the rectangle holds `colour` now.
-  void NoteFilled(std::uint8_t colour, int left, int top, int right, int bottom);
-
-  // The latest changes of one row, oldest version first: whatever drawings
-  // after a version v changed lies within the union of the spans newer than v.
-  // Slots in use come first; a free one has version 0, which no drawing has
-  // (a mode set counts one first). One cache line a row.
-  struct alignas(64) RowSpans {
-    struct Span {
-      std::uint64_t version = 0;
-      std::uint16_t first = 0;
-      std::uint16_t last = 0;
-    };
-    std::array<Span, kSpansPerRow> spans{};
-    // Notes columns x0..x1 as changed at version v, newer than all kept.
-    void Add(std::uint64_t v, int x0, int x1);
-  };
+  // Fills the rectangle with normalised corners, clipped, and notes the
+  // rows whose pixels took another value.
+  void FillClipped(int mode, std::uint8_t colour, int x1, int y1, int x2, int y2);
 
   VideoMode mode_ = VideoMode::Text;
   int width_ = 0;
@@ -163,15 +113,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;
   PaletteArray dac_{};
   std::uint64_t version_ = 0;
-  std::uint64_t dac_version_ = 0;            // see dac_version()
   std::vector<std::uint64_t> row_versions_;  // per row, see row_version()
-  std::vector<RowSpans> row_spans_;          // per row, see changed_columns()
-  // Per block of kColumnBlock columns, the version of the last drawing
-  // that may have changed a pixel of it on any row.
-  static constexpr int kColumnBlock = 32;
-  std::array<std::uint64_t, kMaxWidth / kColumnBlock> column_block_versions_{};
-  std::array<KnownFill, kKnownFills> known_fills_{};
-  std::size_t next_known_fill_ = 0;  // the slot the next note takes
 };
 
 }  // namespace brixo::platform

@@ -72,8 +72,8 @@ void InputRule::Pause(InputWait& wait, InputClock::time_point asked, int n, int 
 }
 
 bool InputRule::Woken() const {
-  return close_requested_ || ended_ || (reading_mouse_ && !samples_.empty()) ||
-         (ReadsKeys() && !keys_.empty());
+  // Samples are queued only while the editor reads the mouse.
+  return close_requested_ || ended_ || !samples_.empty() || (ReadsKeys() && !keys_.empty());
 }
 
 void InputRule::Note(Read read) {

@@ -55,6 +55,8 @@ class InputWait {
   virtual void Sleep(InputClock::time_point until) = 0;
 };
 
+// The rule's state for one editor: its queues, what the editor is reading,
+// the idle count, a pending close and the refresh deadline.
 class InputRule {
  public:
   // Empty polls in a row before a poll sleeps: one idle pass of the main
@@ -94,8 +96,10 @@ class InputRule {
   // runs on from the last wait's, so that a long playback's total stays
   // exact; it starts afresh from the end of the present when the last wait
   // lies more than a refresh in the past (or ran at another rate), so a slow
-  // present does not come out of the frame's own time. Returns at once for
-  // n <= 0 or hertz <= 0.
+  // present does not come out of the frame's own time. Nothing is read
+  // meanwhile: the mouse is read afresh by the next mouse poll, and keys
+  // typed until the next poll are dropped. Returns at once for n <= 0 or
+  // hertz <= 0.
   void Pause(InputWait& wait, InputClock::time_point asked, int n, int hertz);
 
   // Whether a sleeping poll has what it waits for: input of a kind the

@@ -1,12 +1,12 @@
-// The window backend. On X11 it draws with the X library straight into the
-// window (X11Canvas: no picture of the window is kept in this process);
-// elsewhere through the window's own surface (SDL's software framebuffer,
-// never an OpenGL context: that costs tens of MiB and a thread per core on a
-// machine without a GPU). Either way the 8-bit screen is converted through
-// the DAC only when presenting and only where it changed. On X11 an idle
-// editor sleeps in poll() on the server connection and a wake-up descriptor
-// that the stop signals write to, so it uses no CPU at all while idle and
-// still ends at once on SIGTERM, SIGINT or SIGHUP.
+// The window backend: SDL's events translated into the editor's, the screen
+// presented, the window dressed. It draws through SDL's window surface
+// (SDL's software framebuffer, never an OpenGL context: that costs tens of
+// MiB and a thread per core on a machine without a GPU), or on X11 straight
+// into the window (x11_window.h). Either way the 8-bit screen is converted
+// through the DAC only when presenting and only where it changed. On X11 an
+// idle editor sleeps in poll() on the server connection and a wake-up
+// descriptor that the stop signals write to, so it uses no CPU at all while
+// idle and still ends at once on SIGTERM, SIGINT or SIGHUP.
 #include "platform/sdl_host.h"
 
 #include <poll.h>
@@ -31,9 +31,9 @@
 #include "platform/sdl_library.h"
 #include "platform/sdl_video.h"
 #include "platform/window_icon.h"
+#include "platform/window_presenter.h"
 #include "platform/window_view.h"
-#include "platform/x11_pointer.h"
-#include "platform/x11_present.h"
+#include "platform/x11_window.h"
 
 namespace brixo::platform {
 
@@ -74,8 +74,9 @@ extern "C" void OnStopSignal(int) {
 
 class SdlHost : public Host {
  public:
-  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
-          std::unique_ptr<X11Pointer> pointer);
+  // `x11_path`: the window is an X11 one and may take the X11 path.
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<WindowPresenter> presenter,
+          bool x11_path);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -114,9 +115,6 @@ class SdlHost : public Host {
   void Handle(const SDL_Event& event);
   // A button press or release, bit `bit` of the pointer record, at (x, y).
   void HandleButton(int bit, bool down, int x, int y);
-  // Hands the pointer events the X11 reader has taken to the rule; true
-  // when other events wait for SDL's pump.
-  bool TakePointerEvents();
   void QueueMouse(int x, int y);
   // The rule's idle sleep: presents what is pending (or wakes in time to
   // show it) and sleeps until an event, a stop signal or `until`.
@@ -131,10 +129,6 @@ class SdlHost : public Host {
   // Presents when something changed and the last present is old enough.
   void PresentIfDue(const Display& display);
   void Present(const Display& display);
-  // The two ways of presenting: band by band through the canvas, or into
-  // SDL's window surface.
-  void PresentToCanvas(const Display& display);
-  void PresentToSurface(const Display& display);
   MouseState ToScreen(const Display& display, const PointerSample& sample) const;
   // Reads the window's size in coordinates and in pixels.
   void ReadWindowSize();
@@ -146,14 +140,9 @@ class SdlHost : public Host {
 
   SdlLibrary sdl_;
   SDL_Window* window_;
-  std::unique_ptr<X11Canvas> canvas_;  // null: draw into SDL's window surface
-  // Null: SDL reports the pointer (a video driver other than X11).
-  std::unique_ptr<X11Pointer> pointer_;
-  std::vector<X11Pointer::Event> pointer_events_;  // reused by each take
-  int x_fd_ = -1;     // the X server connection, or -1 (another video driver)
+  std::unique_ptr<WindowPresenter> presenter_;
+  int x_fd_ = -1;     // the X server connection, or -1 (SDL's public path)
   int wake_fd_ = -1;  // written by the stop signals
-  WindowView view_;
-  std::vector<SDL_Rect> rects_;  // the bands of the last present
   bool full_redraw_ = true;
   std::uint64_t shown_version_ = 0;
   Clock::time_point last_present_{};
@@ -178,13 +167,12 @@ class SdlHost : public Host {
   struct sigaction old_hup_ {};
 };
 
-SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11Canvas> canvas,
-                 std::unique_ptr<X11Pointer> pointer)
+SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
+                 std::unique_ptr<WindowPresenter> presenter, bool x11_path)
     : sdl_(sdl),
       window_(window),
-      canvas_(std::move(canvas)),
-      pointer_(std::move(pointer)),
-      x_fd_(X11ConnectionFd(sdl, window)) {
+      presenter_(std::move(presenter)),
+      x_fd_(x11_path ? X11ConnectionFd(sdl, window) : -1) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   g_wake_fd = wake_fd_;
   struct sigaction action {};
@@ -202,8 +190,7 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<X11C
 
 SdlHost::~SdlHost() {
   sdl_.StopTextInput();
-  pointer_.reset();
-  canvas_.reset();
+  presenter_.reset();
   sdl_.DestroyWindow(window_);
   sdl_.Quit();
   sigaction(SIGINT, &old_int_, nullptr);
@@ -273,20 +260,9 @@ void SdlHost::CheckStop() {
 bool SdlHost::Drain() {
   if (g_stop_requested) rule_.End();
   bool any = false;
-  if (pointer_) {
-    const bool others = TakePointerEvents();
-    any = !pointer_events_.empty();
-    // A click or a motion alone wakes nothing of SDL's.
-    if (!others) return any;
-  }
   // One pump reads what the server has sent; SDL_PollEvent would pump (and
   // ask the connection) again for every event it hands out.
   sdl_.PumpEvents();
-  // The pointer events that SDL's pump read.
-  if (pointer_) {
-    TakePointerEvents();
-    any = any || !pointer_events_.empty();
-  }
   constexpr int kBatch = 64;
   SDL_Event events[kBatch];
   while (true) {
@@ -295,19 +271,6 @@ bool SdlHost::Drain() {
     any = any || got > 0;
     if (got < kBatch) return any;
   }
-}
-
-bool SdlHost::TakePointerEvents() {
-  pointer_events_.clear();
-  const bool others = pointer_->Take(&pointer_events_);
-  for (const X11Pointer::Event& event : pointer_events_) {
-    if (event.kind == X11Pointer::Event::Kind::Motion) {
-      QueueMouse(event.x, event.y);
-    } else if (const int bit = XButtonBit(event.button); bit != 0) {
-      HandleButton(bit, event.kind == X11Pointer::Event::Kind::Press, event.x, event.y);
-    }
-  }
-  return others;
 }
 
 void SdlHost::HandleButton(int bit, bool down, int x, int y) {
@@ -321,14 +284,12 @@ void SdlHost::HandleButton(int bit, bool down, int x, int y) {
 
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
-    // With the X11 reader, what SDL reports of the pointer (its motion for
-    // the pointer entering the window) the reader has already queued.
     case SDL_MOUSEMOTION:
-      if (!pointer_) QueueMouse(event.motion.x, event.motion.y);
+      QueueMouse(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (const int bit = ButtonBit(event.button.button); bit != 0 && !pointer_) {
+      if (const int bit = ButtonBit(event.button.button); bit != 0) {
         HandleButton(bit, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
       }
       break;
@@ -421,56 +382,10 @@ void SdlHost::PresentIfDue(const Display& display) {
 
 void SdlHost::Present(const Display& display) {
   last_present_ = Clock::now();
-  if (canvas_) {
-    PresentToCanvas(display);
-  } else {
-    PresentToSurface(display);
-  }
+  shown_version_ = display.version();
+  if (std::exchange(full_redraw_, false)) presenter_->Invalidate();
+  if (!presenter_->Present(display, surface_w_, surface_h_)) full_redraw_ = true;
   ApplyPointer();
-  if (pointer_) pointer_->AnnounceUserTime();
-}
-
-void SdlHost::PresentToCanvas(const Display& display) {
-  shown_version_ = display.version();
-  if (full_redraw_) view_.Invalidate();
-  full_redraw_ = false;
-  X11Canvas& canvas = *canvas_;
-  const int bpp = canvas.bytes_per_pixel();
-  const ViewRect changed = view_.Plan(
-      display, surface_w_, surface_h_, bpp,
-      [&canvas](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return canvas.Map(r, g, b); });
-  if (changed.w <= 0 || changed.h <= 0) return;
-  SendPlannedBands(view_, canvas);
-  canvas.Flush();
-}
-
-void SdlHost::PresentToSurface(const Display& display) {
-  SDL_Surface* surface = sdl_.GetWindowSurface(window_);
-  if (surface == nullptr || (SDL_MUSTLOCK(surface) && sdl_.LockSurface(surface) != 0)) {
-    full_redraw_ = true;  // tried again at the next present
-    return;
-  }
-  shown_version_ = display.version();
-  if (full_redraw_) view_.Invalidate();
-  full_redraw_ = false;
-  surface_w_ = std::max(1, surface->w);
-  surface_h_ = std::max(1, surface->h);
-
-  const ViewTarget target{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
-                          surface->format->BytesPerPixel, surface->w, surface->h};
-  const SDL_PixelFormat* format = surface->format;
-  const ViewRect changed =
-      view_.Update(display, target, [this, format](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        return sdl_.MapRGB(format, r, g, b);
-      });
-  if (SDL_MUSTLOCK(surface)) sdl_.UnlockSurface(surface);
-  if (changed.w <= 0 || changed.h <= 0) return;
-  // Only the converted bands go to the server.
-  rects_.clear();
-  for (const ViewRect& band : view_.changed_rects()) {
-    rects_.push_back(SDL_Rect{band.x, band.y, band.w, band.h});
-  }
-  sdl_.UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 MouseState SdlHost::ToScreen(const Display& display, const PointerSample& sample) const {
@@ -510,6 +425,8 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
   sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // A click that also activates the window is carried out like any other.
+  sdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // SDL grabs the pointer on every button press so that a drag leaving the
   // window still reports, and ungrabs it on the release. On X11 the grab
   // waits for two round trips to the server and the ungrab for one, between
@@ -532,7 +449,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     return nullptr;
   }
   // On X11 the native shared-memory framebuffer is both the fastest and the
-  // smallest path; other drivers keep SDL's default.
+  // smallest surface; other drivers keep SDL's default.
   if (std::strcmp(driver, "x11") == 0) sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   SDL_Rect usable{0, 0, kViewWidth, kViewHeight};
@@ -549,21 +466,26 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   if (window == nullptr) return fail("cannot create the window");
   // Below one whole scale text becomes unreadable and one-pixel borders break.
   sdl.SetWindowMinimumSize(window, kViewWidth, kViewHeight);
-  const std::vector<std::uint32_t> icon = WindowIcon(kIconSize);
-  DressApplicationWindow(sdl, window, "brixo", "Brixo", kIconSize, icon);
-  // Before the window shows, so that the reader sees the pointer enter it.
-  StopXInput2PointerEvents(sdl, window);
-  std::unique_ptr<X11Pointer> pointer = X11Pointer::Open(sdl, window);
+  std::vector<std::uint32_t> icon = WindowIcon(kIconSize);
+  if (SDL_Surface* picture = sdl.CreateRGBSurfaceWithFormatFrom(
+          icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    sdl.SetWindowIcon(window, picture);
+    sdl.FreeSurface(picture);
+  }
+  DressX11Window(sdl, window, "brixo", "Brixo");
+  const bool x11_path = X11PathWanted() && X11ConnectionFd(sdl, window) >= 0;
+  // Before the window shows, so that no motion elsewhere wakes the editor.
+  if (x11_path) StopXInput2PointerEvents(sdl, window);
   sdl.ShowWindow(window);
   // SDL's window surface is asked for only when the window cannot be drawn
   // into directly: once made, it holds a picture of the whole window.
-  std::unique_ptr<X11Canvas> canvas = X11Canvas::Open(sdl, window);
-  if (!canvas && sdl.GetWindowSurface(window) == nullptr) {
-    pointer.reset();  // it gives the events back on a connection still open
+  std::unique_ptr<WindowPresenter> presenter = x11_path ? OpenX11Canvas(sdl, window) : nullptr;
+  if (!presenter) presenter = OpenSurfacePresenter(sdl, window);
+  if (!presenter) {
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(sdl, window, std::move(canvas), std::move(pointer));
+  return std::make_unique<SdlHost>(sdl, window, std::move(presenter), x11_path);
 }
 
 }  // namespace brixo::platform

@@ -17,20 +17,6 @@ int ButtonBit(Uint8 button) {
   }
 }
 
-int XButtonBit(int button) {
-  constexpr int kXLeft = 1, kXMiddle = 2, kXRight = 3;
-  switch (button) {
-    case kXLeft:
-      return 1;
-    case kXRight:
-      return 2;
-    case kXMiddle:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 std::string SpecialKey(SDL_Keycode key) {
   switch (key) {
     case SDLK_ESCAPE:

@@ -1,4 +1,4 @@
-// How the window backend turns SDL's and the X server's input into the
+// How the window backend turns SDL's input into the
 // editor's: pointer record bits and the key read's values.
 #pragma once
 
@@ -10,10 +10,6 @@ namespace brixo::platform {
 
 // The pointer record's bit of an SDL button; 0 for buttons the editor never sees.
 int ButtonBit(Uint8 button);
-
-// The pointer record's bit of an X button (1 left, 2 middle, 3 right); 0 for
-// the wheel and the side buttons.
-int XButtonBit(int button);
 
 // The key read's value of a non-text key, or "" for keys the editor never sees.
 std::string SpecialKey(SDL_Keycode key);

@@ -9,9 +9,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "platform/input_rule.h"
 #include "platform/keys.h"
 #include "platform/png_writer.h"
+#include "platform/screen_changes.h"
 
 // The page's side, one call each (see web/page.js).
 // clang-format off
@@ -168,68 +169,54 @@ class WebHost : public Host {
     last_yield_ = InputClock::now();
   }
 
-  // Shows what changed since the last present: the box around the changed
-  // pixels, expanded through the DAC (the whole screen after a mode or DAC
-  // change).
+  // Shows what changed since the last present: each changed band expanded
+  // through the DAC (the whole screen after a mode change).
   void Present(const Display& display) {
     if (display.version() == shown_version_) return;
     shown_version_ = display.version();
     const int width = display.width();
     const int height = display.height();
-    const auto pixels = display.pixels();
-    const bool whole =
-        width != shown_width_ || height != shown_height_ || display.dac() != shown_dac_;
-    int x1 = whole ? 0 : width, x2 = whole ? width - 1 : -1;
-    int y1 = whole ? 0 : height, y2 = whole ? height - 1 : -1;
-    if (!whole) {
-      for (int y = 0; y < height; ++y) {
-        const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * width;
-        if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
-        int left = 0;
-        while (now[left] == was[left]) ++left;
-        int right = width - 1;
-        while (now[right] == was[right]) --right;
-        x1 = std::min(x1, left);
-        x2 = std::max(x2, right);
-        y1 = std::min(y1, y);
-        y2 = y;
-      }
-    }
-    shown_width_ = width;
-    shown_height_ = height;
-    shown_dac_ = display.dac();
-    shown_.assign(pixels.begin(), pixels.end());
-    if (width <= 0 || x2 < x1) {
-      if (width <= 0) brixo_page_present(nullptr, 0, 0, 0, 0, 0, 0);
+    const bool whole = changes_.Plan(display);
+    if (width <= 0) {
+      if (whole) brixo_page_present(nullptr, 0, 0, 0, 0, 0, 0);
       return;
     }
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      const std::uint32_t r = ExpandLevel(shown_dac_[3 * i]);
-      const std::uint32_t g = ExpandLevel(shown_dac_[3 * i + 1]);
-      const std::uint32_t b = ExpandLevel(shown_dac_[3 * i + 2]);
-      // RGBA bytes in memory order on this little-endian machine.
-      colours[i] = r | g << 8 | b << 16 | 0xff000000u;
+    if (whole || changes_.dac_changed()) {
+      const PaletteArray& dac = changes_.dac();
+      for (std::size_t i = 0; i < colours_.size(); ++i) {
+        const std::uint32_t r = ExpandLevel(dac[3 * i]);
+        const std::uint32_t g = ExpandLevel(dac[3 * i + 1]);
+        const std::uint32_t b = ExpandLevel(dac[3 * i + 2]);
+        // RGBA bytes in memory order on this little-endian machine.
+        colours_[i] = r | g << 8 | b << 16 | 0xff000000u;
+      }
     }
-    const int box_width = x2 - x1 + 1;
-    const int box_height = y2 - y1 + 1;
-    rgba_.resize(static_cast<std::size_t>(box_width) * box_height);
-    std::uint32_t* out = rgba_.data();
-    for (int y = y1; y <= y2; ++y) {
-      const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
-      for (int x = x1; x <= x2; ++x) *out++ = colours[row[x]];
+    if (whole) {
+      PresentBand(ScreenBand{0, 0, width - 1, height - 1}, width, height);
+      return;
     }
-    brixo_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), x1, y1, box_width,
-                       box_height, width, height);
+    for (const ScreenBand& band : changes_.bands()) PresentBand(band, width, height);
   }
 
-  std::vector<std::uint32_t> rgba_;  // the box being presented
-  std::vector<std::uint8_t> shown_;  // the screen as last presented
-  PaletteArray shown_dac_{};
+  // Converts one band of the screen as planned and hands it to the page.
+  void PresentBand(const ScreenBand& band, int width, int height) {
+    const int box_width = band.x1 - band.x0 + 1;
+    const int box_height = band.y1 - band.y0 + 1;
+    rgba_.resize(static_cast<std::size_t>(box_width) * box_height);
+    std::uint32_t* out = rgba_.data();
+    const std::uint8_t* shown = changes_.shown().data();
+    for (int y = band.y0; y <= band.y1; ++y) {
+      const std::uint8_t* row = shown + static_cast<std::size_t>(y) * width;
+      for (int x = band.x0; x <= band.x1; ++x) *out++ = colours_[row[x]];
+    }
+    brixo_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), band.x0, band.y0,
+                       box_width, box_height, width, height);
+  }
+
+  ScreenChanges changes_;                     // the screen as last presented
+  std::array<std::uint32_t, 256> colours_{};  // RGBA of each palette index
+  std::vector<std::uint32_t> rgba_;           // the band being presented
   std::uint64_t shown_version_ = ~std::uint64_t{0};
-  int shown_width_ = -1;
-  int shown_height_ = -1;
   InputRule rule_;
   InputClock::time_point last_yield_ = InputClock::now();
 };

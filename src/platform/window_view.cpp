@@ -163,151 +163,45 @@ ViewRect WindowView::Update(const Display& display, const ViewTarget& target,
 ViewRect WindowView::Plan(const Display& display, int width, int height, int bytes_per_pixel,
                           const MapColour& map) {
   changed_rects_.clear();
-  // Every path below leaves the copy equal to the screen as it is now.
-  const std::uint64_t since = planned_version_;
-  planned_version_ = display.version();
-  const bool same_shape = valid_ && display.mode() == mode_ && display.width() == src_w_ &&
-                          display.height() == src_h_ && width == target_w_ && height == target_h_ &&
-                          bytes_per_pixel == target_bpp_;
-  // The entries whose window colour changed since the last showing.
-  std::array<bool, 256> recoloured{};
-  bool any_recoloured = false;
-  // The DAC is compared only when it may have changed since the last plan,
-  // which left the copy equal to it.
-  if (!same_shape || (display.dac_version() > since && display.dac() != shown_dac_)) {
-    shown_dac_ = display.dac();
+  const bool whole = changes_.Plan(display);
+  const bool same_window =
+      valid_ && width == target_w_ && height == target_h_ && bytes_per_pixel == target_bpp_;
+  if (whole || !same_window || changes_.dac_changed()) {
+    const PaletteArray& dac = changes_.dac();
     for (std::size_t i = 0; i < lut_.size(); ++i) {
-      const std::uint32_t value =
-          map(ExpandLevel(shown_dac_[3 * i]), ExpandLevel(shown_dac_[3 * i + 1]),
-              ExpandLevel(shown_dac_[3 * i + 2]));
-      recoloured[i] = value != lut_[i];
-      any_recoloured = any_recoloured || recoloured[i];
-      lut_[i] = value;
+      lut_[i] =
+          map(ExpandLevel(dac[3 * i]), ExpandLevel(dac[3 * i + 1]), ExpandLevel(dac[3 * i + 2]));
     }
   }
-  if (!same_shape) {
-    Rebuild(display, width, height, bytes_per_pixel);
+  if (whole || !same_window) {
+    Rebuild(width, height, bytes_per_pixel);
     black_ = map(0, 0, 0);
     changed_rects_.push_back(ViewRect{0, 0, width, height});
     return changed_rects_.back();
   }
-  if (src_w_ == 0 || rect_.w == 0) return {};
-
-  const std::span<const std::uint8_t> pixels = display.pixels();
-  const std::size_t stride = static_cast<std::size_t>(src_w_);
-  // Runs of changed rows become bands: a row joins the band above it when
-  // its changes lie within kJoinGap columns of the band's, so that changes
-  // far apart on the screen (a swatch mark and the colour readouts) are
-  // converted and sent on their own rather than with everything between.
-  constexpr int kJoinGap = 16;
-  int all_x0 = src_w_, all_x1 = -1, all_y0 = src_h_, all_y1 = -1;
-  int x0 = 0, x1 = -1, y0 = 0;  // the open band, x1 < 0 when none
-  // With one band left, it stays open and takes all the changes below.
-  auto can_close = [&] { return changed_rects_.size() + 1 < kMaxRects; };
-  auto close_band = [&](int last_row) {
-    if (x1 < 0) return;
-    AddBand(x0, y0, x1, last_row);
-    x1 = -1;
-  };
-  auto changed_at = [&](const std::uint8_t* now, const std::uint8_t* old, int x) {
-    return now[x] != old[x] || recoloured[now[x]];
-  };
-  // Rows that no drawing reached since the last plan are compared not at
-  // all, the others only within the columns the drawings reached: the copy
-  // equals the screen as last planned everywhere else. The columns of every
-  // row are found first, and the copy's rows asked for, so that the rows'
-  // memory arrives side by side rather than one wait a row in the loop.
-  std::array<ColumnSpan, Display::kMaxHeight> reached;
-  if (!any_recoloured) {
-    std::array<int, Display::kMaxHeight> drawn_rows;
-    std::size_t drawn = 0;
-    for (int y = 0; y < src_h_; ++y) {
-      ColumnSpan& span = reached[static_cast<std::size_t>(y)];
-      if (display.row_version(y) <= since) {
-        span = ColumnSpan{};
-        continue;
-      }
-      span = display.changed_columns(y, since);
-      span.first = std::max(span.first, 0);
-      span.last = std::min(span.last, src_w_ - 1);
-      drawn_rows[drawn++] = y;
-    }
-    for (std::size_t i = 0; i < drawn; ++i) {
-      const int y = drawn_rows[i];
-      const ColumnSpan& span = reached[static_cast<std::size_t>(y)];
-      const std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
-      __builtin_prefetch(old + span.first);
-      __builtin_prefetch(old + span.last);
-    }
+  if (src_w_ == 0 || rect_.w == 0 || changes_.bands().empty()) return {};
+  ScreenBand all{src_w_, src_h_, -1, -1};
+  for (const ScreenBand& band : changes_.bands()) {
+    const ViewRect rect = WindowRect(band);
+    if (rect.w > 0 && rect.h > 0) changed_rects_.push_back(rect);
+    all = ScreenBand{std::min(all.x0, band.x0), std::min(all.y0, band.y0),
+                     std::max(all.x1, band.x1), std::max(all.y1, band.y1)};
   }
-  for (int y = 0; y < src_h_; ++y) {
-    const std::uint8_t* now = pixels.data() + static_cast<std::size_t>(y) * stride;
-    std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * stride;
-    int first = 0;
-    int last = src_w_ - 1;
-    if (!any_recoloured) {
-      const ColumnSpan& span = reached[static_cast<std::size_t>(y)];
-      if (span.empty()) {
-        first = src_w_;
-      } else {
-        first = span.first;
-        last = span.last;
-        while (first <= last && now[first] == old[first]) ++first;
-        if (first > last) {
-          first = src_w_;
-        } else {
-          while (now[last] == old[last]) --last;
-        }
-      }
-    } else {
-      while (first < src_w_ && !changed_at(now, old, first)) ++first;
-      while (last > first && !changed_at(now, old, last)) --last;
-    }
-    if (first >= src_w_) {
-      if (can_close()) close_band(y - 1);
-      continue;
-    }
-    std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
-    all_x0 = std::min(all_x0, first);
-    all_x1 = std::max(all_x1, last);
-    all_y0 = std::min(all_y0, y);
-    all_y1 = y;
-    const bool joins = x1 >= 0 && first <= x1 + kJoinGap && last >= x0 - kJoinGap;
-    if (x1 >= 0 && !joins && can_close()) close_band(y - 1);
-    if (x1 < 0) {
-      x0 = first;
-      x1 = last;
-      y0 = y;
-    } else {
-      x0 = std::min(x0, first);
-      x1 = std::max(x1, last);
-    }
-  }
-  close_band(all_y1);
-  if (all_y1 < 0) return {};
-  const ViewRect changed{rect_.x + col_start_[static_cast<std::size_t>(all_x0)],
-                         rect_.y + row_start_[static_cast<std::size_t>(all_y0)],
-                         col_start_[static_cast<std::size_t>(all_x1) + 1] -
-                             col_start_[static_cast<std::size_t>(all_x0)],
-                         row_start_[static_cast<std::size_t>(all_y1) + 1] -
-                             row_start_[static_cast<std::size_t>(all_y0)]};
+  const ViewRect changed = WindowRect(all);
   return changed.w > 0 && changed.h > 0 ? changed : ViewRect{};
 }
 
-void WindowView::AddBand(int x0, int y0, int x1, int y1) {
-  const ViewRect band{
-      rect_.x + col_start_[static_cast<std::size_t>(x0)],
-      rect_.y + row_start_[static_cast<std::size_t>(y0)],
-      col_start_[static_cast<std::size_t>(x1) + 1] - col_start_[static_cast<std::size_t>(x0)],
-      row_start_[static_cast<std::size_t>(y1) + 1] - row_start_[static_cast<std::size_t>(y0)]};
-  if (band.w > 0 && band.h > 0) changed_rects_.push_back(band);
+ViewRect WindowView::WindowRect(const ScreenBand& band) const {
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  return ViewRect{rect_.x + col_start_[at(band.x0)], rect_.y + row_start_[at(band.y0)],
+                  col_start_[at(band.x1) + 1] - col_start_[at(band.x0)],
+                  row_start_[at(band.y1) + 1] - row_start_[at(band.y0)]};
 }
 
-void WindowView::Rebuild(const Display& display, int width, int height, int bytes_per_pixel) {
+void WindowView::Rebuild(int width, int height, int bytes_per_pixel) {
   valid_ = true;
-  mode_ = display.mode();
-  src_w_ = display.width();
-  src_h_ = display.height();
+  src_w_ = changes_.width();
+  src_h_ = changes_.height();
   target_w_ = width;
   target_h_ = height;
   target_bpp_ = bytes_per_pixel;
@@ -321,13 +215,11 @@ void WindowView::Rebuild(const Display& display, int width, int height, int byte
   for (int s = 0; s <= src_h_ && src_h_ > 0; ++s) {
     row_start_[static_cast<std::size_t>(s)] = (s * rect_.h + src_h_ - 1) / src_h_;
   }
-  const std::span<const std::uint8_t> pixels = display.pixels();
-  shown_.assign(pixels.begin(), pixels.end());
 }
 
 void WindowView::Draw(const ViewRect& part, std::uint8_t* out, int pitch) const {
   if (part.w <= 0 || part.h <= 0) return;
-  const Picture picture{rect_, col_start_, shown_.data(), src_w_, src_h_, lut_, black_};
+  const Picture picture{rect_, col_start_, changes_.shown().data(), src_w_, src_h_, lut_, black_};
   switch (target_bpp_) {
     case 1:
       DrawRect<1>(picture, part, out, pitch);
@@ -369,11 +261,11 @@ int WindowView::PartColours(const ViewRect& part, std::array<std::uint32_t, 2>* 
   ViewToScreen(rect_, src_w_, src_h_, x0, y0, &sx0, &sy0);
   ViewToScreen(rect_, src_w_, src_h_, x1 - 1, y1 - 1, &sx1, &sy1);
   const std::size_t stride = static_cast<std::size_t>(src_w_);
-  std::uint8_t last =
-      shown_[static_cast<std::size_t>(sy0) * stride + static_cast<std::size_t>(sx0)];
+  const std::uint8_t* shown = changes_.shown().data();
+  std::uint8_t last = shown[static_cast<std::size_t>(sy0) * stride + static_cast<std::size_t>(sx0)];
   if (!note(lut_[last])) return 0;
   for (int sy = sy0; sy <= sy1; ++sy) {
-    const std::uint8_t* row = shown_.data() + static_cast<std::size_t>(sy) * stride;
+    const std::uint8_t* row = shown + static_cast<std::size_t>(sy) * stride;
     for (int sx = sx0; sx <= sx1; ++sx) {
       if (row[sx] == last) continue;
       last = row[sx];
@@ -386,7 +278,7 @@ int WindowView::PartColours(const ViewRect& part, std::array<std::uint32_t, 2>* 
 void WindowView::DrawBits(const ViewRect& part, std::uint32_t one, bool lsb_first,
                           std::uint8_t* out, int pitch) const {
   if (part.w <= 0 || part.h <= 0) return;
-  const Picture picture{rect_, col_start_, shown_.data(), src_w_, src_h_, lut_, black_};
+  const Picture picture{rect_, col_start_, changes_.shown().data(), src_w_, src_h_, lut_, black_};
   DrawRows(picture, part, out, pitch, static_cast<std::size_t>(part.w + 7) / 8,
            [&](int wy, std::uint8_t* row) {
              DrawBitRow(picture, wy, part.x, part.x + part.w, one, lsb_first, row);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/screen_changes.h"
 
 namespace brixo::platform {
 
@@ -58,12 +59,9 @@ class WindowView {
   // changed (w == 0 when nothing did); changed_rects() then lists the parts
   // to draw. The first call, a call after Invalidate, and a change of mode,
   // window size or pixel size ask for all of the window, the letterbox bars
-  // included. Otherwise only the changed pixels' bands: runs of changed rows
-  // whose changes lie close together, each as the bounding box of its
-  // changes. A pixel changes when its palette index does or when the DAC
-  // gave its index a new colour, so a DAC change redraws only the pixels
-  // that show the entries it changed. Between DAC changes only the columns
-  // that the display reports as drawn since the last plan are compared.
+  // included. Otherwise the window rectangles of the screen's changed bands
+  // (ScreenChanges), so a DAC change redraws only the pixels that show the
+  // entries it changed.
   ViewRect Plan(const Display& display, int width, int height, int bytes_per_pixel,
                 const MapColour& map);
 
@@ -88,27 +86,24 @@ class WindowView {
   // The window rectangles the last Plan or Update asked for, at most
   // kMaxRects; all of them lie inside the rectangle it returned.
   const std::vector<ViewRect>& changed_rects() const { return changed_rects_; }
-  static constexpr std::size_t kMaxRects = 16;
+  static constexpr std::size_t kMaxRects = ScreenChanges::kMaxBands;
 
   // The next Plan redraws everything (the window's contents were lost).
   void Invalidate() { valid_ = false; }
 
  private:
-  void Rebuild(const Display& display, int width, int height, int bytes_per_pixel);
-  // Notes screen rectangle x0..x1, y0..y1 as a window rectangle to draw.
-  void AddBand(int x0, int y0, int x1, int y1);
+  void Rebuild(int width, int height, int bytes_per_pixel);
+  // The window rectangle of a screen band.
+  ViewRect WindowRect(const ScreenBand& band) const;
 
   bool valid_ = false;
-  std::uint64_t planned_version_ = 0;  // the display's version at the last plan
-  VideoMode mode_ = VideoMode::Text;
+  ScreenChanges changes_;  // the screen as last shown
   int src_w_ = 0, src_h_ = 0;
   int target_w_ = 0, target_h_ = 0, target_bpp_ = 0;
   int target_pitch_ = 0;  // of the memory Update last wrote
   ViewRect rect_;
-  std::vector<int> col_start_;       // first view column of each screen column, and the end
-  std::vector<int> row_start_;       // first view row of each screen row, and the end
-  std::vector<std::uint8_t> shown_;  // the screen as last shown
-  PaletteArray shown_dac_{};
+  std::vector<int> col_start_;            // first view column of each screen column, and the end
+  std::vector<int> row_start_;            // first view row of each screen row, and the end
   std::array<std::uint32_t, 256> lut_{};  // window pixel value of each palette index
   std::uint32_t black_ = 0;               // window pixel value of the letterbox
   std::vector<ViewRect> changed_rects_;

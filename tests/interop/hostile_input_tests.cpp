@@ -4,10 +4,14 @@
 // below what reading any of these whole would take, with a guard against a
 // hang, and must end in its own refusal (or its bounded result).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,19 +43,45 @@ std::string TempDirRead(const std::string& dir, const std::string& name) {
 struct Outcome {
   int status = -1;
   std::string err;
+  long long milliseconds = 0;  // for the reliability report, never checked
+  long peak_kilobytes = 0;
 };
+
+// The limit as a shell command. AddressSanitizer reserves terabytes of
+// address space at start, so under it the limit is its own: no single
+// allocation above 64 MB (which then fails as an allocation failure would).
+std::string MemoryLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=64:"
+         "allocator_may_return_null=1\"";
+#else
+  return "ulimit -v " + std::to_string(kAddressSpaceKilobytes);
+#endif
+}
 
 // Runs "brixo ARGS" in `dir` under the limit, optionally as `nobody`.
 Outcome RunLimited(const std::string& dir, const std::string& args, bool as_nobody = false) {
   const std::string who = as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
   const std::string command =
-      "cd '" + dir + "' && ulimit -v " + std::to_string(kAddressSpaceKilobytes) + " && timeout " +
-      std::to_string(kHangGuardSeconds) + " " + who + "'" + std::string(BRIXO_BINARY) + "' " +
-      args + " </dev/null >/dev/null 2>.err";
+      "cd '" + dir + "' && " + MemoryLimit() + " && timeout " + std::to_string(kHangGuardSeconds) +
+      " " + who + "'" + std::string(BRIXO_BINARY) + "' " + args + " </dev/null >/dev/null 2>.err";
   Outcome run;
-  const int rc = std::system(command.c_str());
+  // Run and waited for here, so that the run's own figures can be told.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int rc = -1;
+  struct rusage usage {};
+  if (pid > 0) ::wait4(pid, &rc, 0, &usage);
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   run.err = TempDirRead(dir, ".err");
+  run.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  run.peak_kilobytes = usage.ru_maxrss;  // the largest of the run's processes
   return run;
 }
 
@@ -158,6 +188,13 @@ std::vector<HostileCase> Cases() {
       {"frame source is a FIFO", fifo("X.FME"), "export X.FME --png out", 1, not_regular},
       {"frame source of 4 GB, sparse", giant_copy("X0.FME", "X.FME"), "export X.FME --png out", 0,
        ""},
+      {"frame file's start-up palette is a FIFO",
+       [] {
+         fs::create_directory("art");
+         fs::copy_file("X0.FME", "art/X.FME");
+         ASSERT_EQ(::mkfifo("art/ridaviz.pal", 0644), 0);
+       },
+       "export art/X.FME --png out", 1, not_regular},
       {"palette source is a device", [] {}, "palette /dev/zero --to q.gpl", 1, not_regular},
       {"picture is a device", [] {}, "import /dev/zero --fme A.FME", 1, not_regular},
       {"palette source is a FIFO", fifo("p.PAL"), "palette p.PAL --to q.gpl", 1, not_regular},
@@ -199,6 +236,7 @@ class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInput, IsRefusedOrBoundedWithoutBlocking) {
   const HostileCase& c = GetParam();
+  if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "another user's file needs a run as root";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // for the runs as nobody
   const interop::Pack pack = SamplePack();
@@ -214,6 +252,9 @@ TEST_P(HostileInput, IsRefusedOrBoundedWithoutBlocking) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("out of memory"), std::string::npos) << run.err;
+  // Read by tools/reliability_report.sh.
+  std::printf("FIGURE converter_case=%s|%d|%lld ms|%ld KB\n", c.name.c_str(), run.status,
+              run.milliseconds, run.peak_kilobytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileInput, ::testing::ValuesIn(Cases()),

@@ -50,7 +50,7 @@ void ExpectSlotsInOrder(const Pack& copy, const Pack& original) {
 }
 
 TEST_F(RoundTrip, CroppedSheetWithJsonArrayDataComesBackFrameByFrame) {
-  pack_.title = "SAMPLE PACK \xC9T\xC9  ";  // Latin-1 bytes, as DOS titles may hold
+  pack_.title = "SAMPLE PACK \x90T\x90  ";  // code page 437 bytes (E acute), as DOS titles hold
   WriteBytes("3.PAC", interop::EncodePack(pack_));
   const CommandResult out = RunCommand({"export", "3.PAC", "--sheet", "s.png", "--data", "s.json",
                                         "--crop", "--sheet-type", "rows"});

@@ -1,5 +1,5 @@
 // Modes, the default palette, drawing with set and XOR, clipping and text,
-// and the rows and columns each drawing reports as changed.
+// and the changes the screen planner finds after each drawing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/font.h"
+#include "platform/screen_changes.h"
 
 namespace brixo::platform {
 namespace {
@@ -190,7 +191,7 @@ TEST(FillBox, XorChangesExactlyItsRectangleAtEveryWidth) {
 }
 
 // A set fill over pixels that already hold its colour but one still
-// writes that one and counts its row, wherever the odd pixel lies.
+// writes that one and counts as a change, wherever the odd pixel lies.
 TEST(FillBox, SetNoticesASinglePixelOfAnotherColour) {
   for (const int width : {1, 2, 4, 5, 8, 9, 16, 17, 40}) {
     for (const int offset : {0, width / 2, width - 1}) {
@@ -202,9 +203,7 @@ TEST(FillBox, SetNoticesASinglePixelOfAnotherColour) {
       const auto since = d.version();
       d.FillBox(kSet, 7, x1, 49, x1 + width - 1, 51);
       EXPECT_EQ(d.GetPoint(x1 + offset, 50), 7) << width << " offset " << offset;
-      EXPECT_GT(d.row_version(50), since) << width << " offset " << offset;
-      EXPECT_LE(d.row_version(49), since) << width << " offset " << offset;
-      EXPECT_LE(d.row_version(51), since) << width << " offset " << offset;
+      EXPECT_GT(d.version(), since) << width << " offset " << offset;
     }
   }
 }
@@ -379,37 +378,27 @@ TEST(Version, GrowsOnEveryVisibleChange) {
   EXPECT_GT(d.version(), v);
 }
 
-// The DAC's version moves with the changes that may reach the DAC only.
-TEST(Version, DacVersionMarksPaletteChangesAndModeSets) {
-  Display d;
-  d.SetMode640();
-  EXPECT_EQ(d.dac_version(), d.version());
-  const auto set = d.dac_version();
-  d.FillBox(kSet, 3, 0, 0, 9, 9);
-  d.DrawText(kSet, 1, 2, "x", 0, 0);
-  EXPECT_EQ(d.dac_version(), set);
-  std::array<std::uint8_t, 768> p{};
-  d.PaletteSet(p, 3, 3);
-  EXPECT_EQ(d.dac_version(), d.version());
-  d.DrawPoint(kSet, 1, 5, 5);
-  d.SetMode320();
-  EXPECT_EQ(d.dac_version(), d.version());
-}
-
-// Every pixel that differs from `before` lies on a row whose version is
-// newer than `since`, inside the columns reported as changed since then.
-::testing::AssertionResult SpansCover(const Display& d, const std::vector<std::uint8_t>& before,
-                                      std::uint64_t since) {
+// Plans `changes` against the display: every pixel that differs from the
+// screen as it last planned lies inside one of the new plan's bands (or the
+// plan shows everything), and the planner then holds the display's pixels.
+::testing::AssertionResult BandsCover(ScreenChanges& changes, const Display& d) {
+  const std::vector<std::uint8_t> before(changes.shown().begin(), changes.shown().end());
+  if (changes.Plan(d)) return ::testing::AssertionSuccess();
+  if (!std::equal(before.begin(), before.end(), d.pixels().begin()) && changes.bands().empty()) {
+    return ::testing::AssertionFailure() << "changes but no band";
+  }
   for (int y = 0; y < d.height(); ++y) {
-    const ColumnSpan span = d.changed_columns(y, since);
     for (int x = 0; x < d.width(); ++x) {
       const auto at = static_cast<std::size_t>(y * d.width() + x);
       if (d.pixels()[at] == before[at]) continue;
-      if (d.row_version(y) <= since || x < span.first || x > span.last) {
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " changed outside "
-                                             << span.first << ".." << span.last;
-      }
+      const bool inside = std::any_of(
+          changes.bands().begin(), changes.bands().end(),
+          [&](const ScreenBand& b) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; });
+      if (!inside) return ::testing::AssertionFailure() << "pixel " << x << "," << y;
     }
+  }
+  if (!std::equal(changes.shown().begin(), changes.shown().end(), d.pixels().begin())) {
+    return ::testing::AssertionFailure() << "the planner's copy differs from the screen";
   }
   return ::testing::AssertionSuccess();
 }
@@ -422,15 +411,14 @@ std::vector<std::uint8_t> Block(int w, int h, int first) {
   return b;
 }
 
-// Each drawing reports the columns it may have changed on the rows it
-// changed, clipped to the screen, and none on the others: a line its
-// x-range, text its cells, a block its clipped columns.
-TEST(ChangedColumns, EachDrawingReportsItsColumns) {
+// The planner finds each drawing's changed pixels, clipped to the screen,
+// and nothing more once it has planned them.
+TEST(ScreenChanges, EachDrawingIsFound) {
   struct Case {
     const char* name;
     std::function<void(Display&)> draw;
     int row;            // a row the drawing changed
-    int first, last;    // the columns it reports there
+    int first, last;    // columns of the line, cells or block there
     int untouched_row;  // a row it did not reach
   };
   const std::vector<Case> cases = {
@@ -456,17 +444,20 @@ TEST(ChangedColumns, EachDrawingReportsItsColumns) {
     Display d;
     d.SetMode640();
     Pattern(d);
-    const auto before = Snapshot(d);
-    const std::uint64_t since = d.version();
+    ScreenChanges changes;
+    ASSERT_TRUE(changes.Plan(d));  // the first plan shows everything
     c.draw(d);
-    EXPECT_TRUE(SpansCover(d, before, since));
-    const ColumnSpan span = d.changed_columns(c.row, since);
-    EXPECT_EQ(span.first, c.first);
-    EXPECT_EQ(span.last, c.last);
-    EXPECT_TRUE(d.changed_columns(c.untouched_row, since).empty());
-    EXPECT_LE(d.row_version(c.untouched_row), since);
-    // Nothing is new to a presenter that looked after the drawing.
-    EXPECT_TRUE(d.changed_columns(c.row, d.version()).empty());
+    EXPECT_TRUE(BandsCover(changes, d));
+    for (const ScreenBand& band : changes.bands()) {
+      EXPECT_GE(band.x0, c.first);
+      EXPECT_LE(band.x1, c.last);
+      EXPECT_TRUE(c.untouched_row < band.y0 || c.untouched_row > band.y1);
+    }
+    EXPECT_TRUE(std::any_of(changes.bands().begin(), changes.bands().end(),
+                            [&](const ScreenBand& b) { return c.row >= b.y0 && c.row <= b.y1; }));
+    // Nothing is new to a planner that looked after the drawing.
+    EXPECT_FALSE(changes.Plan(d));
+    EXPECT_TRUE(changes.bands().empty());
   }
 }
 
@@ -507,14 +498,13 @@ void RandomDrawing(Display& d, std::mt19937& random) {
   }
 }
 
-// Presenters that look at the screen at different rates, one of them only
-// at the end, each find every change since their last look in the spans,
+// Planners that look at the screen at different rates, one of them only
+// at the end, each find every change since their last look in their bands,
 // however many drawings (and a mode set) came between.
-TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
+TEST(ScreenChanges, PlannersAtAnyRateMissNoChange) {
   struct Presenter {
     int period;  // looks every `period` drawings
-    std::uint64_t version = 0;
-    std::vector<std::uint8_t> seen;
+    ScreenChanges changes;
   };
   constexpr int kDrawings = 150;
   constexpr int kModeSetAt = 70;
@@ -522,11 +512,8 @@ TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
   d.SetMode640();
   Pattern(d);
   std::vector<Presenter> presenters;
-  for (const int period : {1, 2, 3, 7, 20, kDrawings}) presenters.push_back({period, 0, {}});
-  for (Presenter& p : presenters) {
-    p.version = d.version();
-    p.seen = Snapshot(d);
-  }
+  for (const int period : {1, 2, 3, 7, 20, kDrawings}) presenters.push_back({period, {}});
+  for (Presenter& p : presenters) p.changes.Plan(d);
   std::mt19937 random(7);
   for (int i = 1; i <= kDrawings; ++i) {
     if (i == kModeSetAt) {
@@ -537,17 +524,18 @@ TEST(ChangedColumns, PresentersAtAnyVersionMissNoChange) {
     }
     for (Presenter& p : presenters) {
       if (i % p.period != 0) continue;
-      ASSERT_TRUE(SpansCover(d, p.seen, p.version))
-          << "presenter every " << p.period << " at " << i;
-      p.version = d.version();
-      p.seen = Snapshot(d);
+      ASSERT_TRUE(BandsCover(p.changes, d)) << "planner every " << p.period << " at " << i;
     }
   }
-  // Whatever came before, a drawing after a presenter's look is all it sees.
-  const std::uint64_t since = d.version();
-  d.DrawPoint(kSet, 1, 321, 2);
-  EXPECT_EQ(d.changed_columns(2, since).first, 321);
-  EXPECT_EQ(d.changed_columns(2, since).last, 321);
+  // Whatever came before, a drawing after a planner's look is all it sees.
+  ScreenChanges& last = presenters.front().changes;
+  d.DrawPoint(kSet, d.GetPoint(321, 2) ^ 1, 321, 2);
+  EXPECT_FALSE(last.Plan(d));
+  ASSERT_EQ(last.bands().size(), 1u);
+  EXPECT_EQ(last.bands()[0].x0, 321);
+  EXPECT_EQ(last.bands()[0].x1, 321);
+  EXPECT_EQ(last.bands()[0].y0, 2);
+  EXPECT_EQ(last.bands()[0].y1, 2);
 }
 
 // Tall frames and fills redrawn as they stand between other drawings (as
@@ -671,6 +659,8 @@ TEST(DrawText, MatchesPixelByPixelDrawingAtEveryClip) {
       d.SetMode640();
     }
     Pattern(d);
+    ScreenChanges changes;
+    changes.Plan(d);
     for (int pass = 0; pass < 2; ++pass) {  // the second draws over the first
       const auto before = Snapshot(d);
       auto want = before;
@@ -687,10 +677,10 @@ TEST(DrawText, MatchesPixelByPixelDrawingAtEveryClip) {
         }
       }
       EXPECT_EQ(d.version() != since, last >= 0) << "pass " << pass;
-      for (int y = 0; y < d.height(); ++y) {
-        EXPECT_EQ(d.row_version(y) > since, y >= first && y <= last) << "row " << y;
+      EXPECT_TRUE(BandsCover(changes, d));
+      for (const ScreenBand& band : changes.bands()) {
+        EXPECT_TRUE(band.y0 >= first && band.y1 <= last) << "rows " << band.y0 << ".." << band.y1;
       }
-      EXPECT_TRUE(SpansCover(d, before, since));
     }
   }
 }

@@ -1,30 +1,40 @@
-// The test rig: a static server (python3's http.server) over build-web/, a
+// The test rig: the page's own server (web/serve.py) over build-web/dist, a
 // headless Chromium from Debian driven by playwright-core, and the page's
 // editor driven by real pointer and key events.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-// Starts the server on a free port; resolves to { url, stop }.
-export function startServer(directory) {
+export const serveScript = fileURLToPath(new URL('../../web/serve.py', import.meta.url));
+
+// Starts the page's own server (web/serve.py) over `directory` on a free
+// port, run through the command `prefix` (such as setpriv) when given;
+// resolves to { url, port, stop }.
+export function startServer(directory, port = 0, prefix = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-      '--directory', directory, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const command = [...prefix, 'python3', serveScript, '--quiet', '--port', String(port), directory];
+    const server = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
     const onData = (data) => {
       seen += data;
-      const port = /port (\d+)/.exec(seen);
-      if (port) {
+      const address = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(seen);
+      if (address) {
         server.stdout.off('data', onData);
         server.stdout.resume();
         server.stderr.resume();
-        resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+        const stopped = new Promise((done) => server.once('exit', done));
+        resolve({
+          url: address[0], port: Number(address[1]),
+          stop: () => { server.kill(); return stopped; },
+        });
       }
     };
     server.stdout.on('data', onData);
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${seen}`)));
+    server.stderr.on('data', (data) => { seen += data; });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
   });
 }
 
@@ -54,10 +64,20 @@ export class EditorPage {
     page.on('pageerror', (error) => this.errors.push(error.message));
   }
 
-  static async open(browser, url) {
-    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 720 } });
+  // A page in a browser context of its own; `options` are the context's
+  // (viewport, deviceScaleFactor, hasTouch, ...).
+  static async open(browser, url, options = {}) {
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 720 }, ...options });
+    const editor = await EditorPage.openIn(context, url);
+    editor.ownsContext = true;
+    return editor;
+  }
+
+  // Another tab of `context`: one browser profile, one folder.
+  static async openIn(context, url) {
     const editor = new EditorPage(await context.newPage(), url);
     editor.context = context;
+    editor.ownsContext = false;
     await editor.page.goto(url);
     await editor.idle();
     return editor;
@@ -85,9 +105,11 @@ export class EditorPage {
   async dropFiles(files) {
     const transfer = await this.page.evaluateHandle((entries) => {
       const dt = new DataTransfer();
-      for (const [name, bytes] of entries) dt.items.add(new File([new Uint8Array(bytes)], name));
+      for (const [name, base64] of entries) {
+        dt.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      }
       return dt;
-    }, Object.entries(files).map(([name, buffer]) => [name, Array.from(buffer)]));
+    }, Object.entries(files).map(([name, buffer]) => [name, buffer.toString('base64')]));
     await this.page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
     await this.waitForMessage('Added');
   }
@@ -176,7 +198,8 @@ export class EditorPage {
   }
 
   async close() {
-    await this.context.close();
+    if (this.ownsContext === false) await this.page.close();
+    else await this.context.close();
   }
 }
 

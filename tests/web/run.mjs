@@ -3,8 +3,9 @@
 // pixel for pixel and the native files byte for byte; the folder survives a
 // reload; input the editor does not read leaves the page answering; an idle
 // tab costs no CPU; a damaged pack gives the editor's message and the page
-// runs on; Quit ends the editor and the page offers a restart.
-// Usage: node run.mjs [NATIVE_BRIXO] [WEB_BUILD_DIR]
+// runs on; Quit ends the editor and the page offers a restart. The page's
+// own checks are in page.mjs and the server's in serve.mjs.
+// Usage: node run.mjs [NATIVE_BRIXO] [WEB_DIST_DIR]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -13,12 +14,14 @@ import { fileURLToPath } from 'node:url';
 import { EditorPage, comparePictures, launchBrowser, startServer } from './browser.mjs';
 import { freezeCases, playFreezeCase } from './freeze.mjs';
 import { readIndexedPng } from './png.mjs';
+import { pageChecks } from './page.mjs';
 import { parseScript } from './script.mjs';
+import { serveChecks } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const nativeBrixo = path.resolve(process.argv[2] || path.join(root, 'build/brixo'));
-const webDir = path.resolve(process.argv[3] || path.join(root, 'build-web'));
+const webDir = path.resolve(process.argv[3] || path.join(root, 'build-web/dist'));
 
 const demoPack = fs.readFileSync(path.join(root, 'demo/1.PAC'));
 // A palette file: a ramp of levels that differs from every built-in one.
@@ -271,15 +274,21 @@ check('the console lines show beside the canvas; Quit ends the editor and the pa
   }
 });
 
+checks.push(...pageChecks({ runNative, pageWithFiles, expectPictures, demoPack }), ...serveChecks({ root }));
+
+// Only the checks whose names hold ONLY, when it is set.
+const only = process.env.ONLY;
+const chosen = only ? checks.filter((c) => c.name.includes(only)) : checks;
+
 const server = await startServer(webDir);
 process.on('exit', () => server.stop());
 const { browser, close } = await launchBrowser();
 let failed = 0;
 try {
-  for (const { name, body } of checks) {
+  for (const { name, body } of chosen) {
     const started = Date.now();
     try {
-      await body({ browser, url: server.url });
+      await body({ browser, url: server.url, webDir });
       console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     } catch (error) {
       ++failed;
@@ -290,5 +299,5 @@ try {
   await close();
   server.stop();
 }
-console.log(failed ? `# ${failed} of ${checks.length} failed` : `# all ${checks.length} passed`);
+console.log(failed ? `# ${failed} of ${chosen.length} failed` : `# all ${chosen.length} passed`);
 process.exit(failed ? 1 : 0);

@@ -10,4 +10,4 @@ build="${1:-$root/build}"
 "$root/tools/web.sh" --build-only
 cd "$here"
 npm ci --no-audit --no-fund --ignore-scripts --silent
-node run.mjs "$build/brixo" "$root/build-web"
+node run.mjs "$build/brixo" "$root/build-web/dist"

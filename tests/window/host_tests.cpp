@@ -107,9 +107,13 @@ long Wakeups(int pid) {
   return -1;
 }
 
-// The editor is not woken by the pointer moving over other windows (SDL's
-// raw XInput2 selection on the root window is removed).
+// On the X11 path the editor is not woken by the pointer moving over other
+// windows (SDL's raw XInput2 selection on the root window is removed). SDL's
+// public path keeps SDL's selection and wakes on each such motion.
 TEST(WindowStartUp, PointerElsewhereDoesNotWakeTheEditor) {
+  if (const char* path = std::getenv("BRIXO_X11"); path != nullptr && std::string(path) == "off") {
+    GTEST_SKIP() << "SDL's public path";
+  }
   XSession session;
   if (!session.ok()) GTEST_SKIP() << session.error();
   EditorWindow editor(session, 1);

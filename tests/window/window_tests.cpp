@@ -135,6 +135,29 @@ TEST(Recovery, AnUnusableStateFolderIsToldOnceAndTheWindowOpens) {
   }
 }
 
+// A window run whose stdout is closed (the display connection would take
+// descriptor 1) or a pipe whose reader has gone: the window opens, takes
+// clicks and draws them as the headless run does.
+TEST(StandardStreams, AWindowRunWithStdoutClosedOrBrokenWorks) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  const std::vector<std::string> redirects = {"exec 1>&-", "exec 1> >(exec true); sleep 0.3"};
+  for (const std::string& redirect : redirects) {
+    SCOPED_TRACE(redirect);
+    const TempDir dir;
+    Child editor({"bash", "-c", redirect + "; exec \"$0\" --scale 1 " + kMachine, BRIXO_BINARY},
+                 {"DISPLAY=" + session.display(), "HOME=" + dir.path(),
+                  "XDG_STATE_HOME=" + dir.path(), "SDL_VIDEODRIVER"},
+                 dir.path(), "", dir.path() + "/.stderr");
+    XClient x(session.display());
+    const auto window = x.WaitForWindow(editor.pid(), milliseconds(15000));
+    ASSERT_TRUE(window) << dir.Read(".stderr");
+    x.MoveTo(*window, 41, 41);
+    x.Settle(*window);
+    EXPECT_EQ(editor.Wait(milliseconds(200)), -1) << "the editor ended: " << dir.Read(".stderr");
+  }
+}
+
 TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
   XSession session;
   REQUIRE_SESSION(session);
