@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "platform/window_view.h"
@@ -339,7 +341,8 @@ Picture Reference(Files files, const std::string& script) {
 
 // A person at the window: a click is a press, a pause of 80 to 150 ms and
 // the release; a key stays down about as long; the next gesture follows a
-// moment later, without waiting for the picture.
+// moment later, without waiting for the picture. The gestures that bring a
+// state up are the quick ones of a practised hand, 80 ms down.
 class Person {
  public:
   Person(EditorWindow& editor, int seed) : editor_(editor), next_(seed) {}
@@ -349,10 +352,10 @@ class Person {
     for (std::size_t i = 0; i < events.size(); ++i) {
       const ScriptEvent& e = events[i];
       if (e.kind == ScriptEvent::Kind::Press) {
-        Click(e.x, e.y, e.buttons == 2 ? 3 : 1);
+        Click(e.x, e.y, e.buttons == 2 ? 3 : 1, kQuick);
         if (i + 1 < events.size() && events[i + 1].kind == ScriptEvent::Kind::Release) ++i;
       } else if (e.kind == ScriptEvent::Kind::Key) {
-        Type(e.key);
+        Type(e.key, kQuick);
       } else if (e.kind == ScriptEvent::Kind::Move) {
         editor_.x().MoveTo(editor_.window(), e.x, e.y);
       }
@@ -360,19 +363,19 @@ class Person {
     }
   }
 
-  void Click(int x, int y, int button = 1) {
+  void Click(int x, int y, int button = 1, std::optional<milliseconds> down = std::nullopt) {
     editor_.x().MoveTo(editor_.window(), x, y);
     editor_.x().Button(button, true);
-    std::this_thread::sleep_for(Gap());
+    std::this_thread::sleep_for(down.value_or(Gap()));
     editor_.x().Button(button, false);
   }
 
-  void Type(const std::string& key) {
+  void Type(const std::string& key, std::optional<milliseconds> down = std::nullopt) {
     // The window the person works in has the keyboard, as a window
     // manager gives it to the window last clicked.
     editor_.x().Focus(editor_.window());
     const std::string name = key == "\x1b" ? "Escape" : key == "\r" ? "Return" : key;
-    editor_.x().Key(name, Gap());
+    editor_.x().Key(name, down.value_or(Gap()));
   }
 
  private:
@@ -382,7 +385,8 @@ class Person {
     return milliseconds(80 + next_);
   }
 
-  static constexpr milliseconds kBetween{40};
+  static constexpr milliseconds kQuick{80};
+  static constexpr milliseconds kBetween{30};
 
   EditorWindow& editor_;
   int next_;
@@ -443,7 +447,7 @@ void RunRow(const XSession& session, const Row& row, int seed) {
       ::kill(editor.pid(), row.signal);
       break;
   }
-  std::this_thread::sleep_for(milliseconds(100));
+  std::this_thread::sleep_for(milliseconds(50));
   person.Play(row.after);
   if (row.headless.empty()) {
     EXPECT_EQ(editor.WaitForExit(), 0) << "-1: still running";
@@ -465,13 +469,31 @@ void RunRow(const XSession& session, const Row& row, int seed) {
 
 class HandTable : public testing::TestWithParam<Hand> {};
 
+// Whether the window runs on SDL's public path (BRIXO_X11=off).
+bool OnSdlPath() {
+  const char* path = std::getenv("BRIXO_X11");
+  return path != nullptr && std::string(path) == "off";
+}
+
+// On SDL's public path only the pointer's events and the sleeping wait that
+// a signal ends are the path's own (keys and close requests are the same
+// SDL events on both paths): its run takes the click and signal columns for
+// one state of each kind of wait.
+bool OnSdlPathToo(const Row& row) {
+  const State* const kinds[] = {&kQuit, &kNewMessage, &kTitle, &kPrev, &kAnPr, &kAnimate};
+  return (row.hand == Hand::kClick || row.hand == Hand::kSignal) &&
+         std::find(std::begin(kinds), std::end(kinds), row.state) != std::end(kinds);
+}
+
 TEST_P(HandTable, EveryStateGoesOnOrEndsAsTheHeadlessRunDoes) {
-  XSession session;
-  if (!session.ok()) GTEST_SKIP() << session.error();
   std::vector<Row> rows;
   for (Row& row : Rows()) {
-    if (row.hand == GetParam()) rows.push_back(std::move(row));
+    if (row.hand == GetParam() && (!OnSdlPath() || OnSdlPathToo(row)))
+      rows.push_back(std::move(row));
   }
+  if (rows.empty()) GTEST_SKIP() << "SDL's public path: the X11 path's run covers this column";
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
   for (std::size_t i = 0; i < rows.size(); ++i) RunRow(session, rows[i], static_cast<int>(i));
 }
 
@@ -505,6 +527,7 @@ Picture WithPacks(const std::map<std::string, std::string>& packs, const std::st
 // a headless run shows, the pack is the one the headless run writes, and
 // both end cleanly without leaving a recovery file behind.
 TEST(TwoWindows, OnOneFolderEachSeesWhatTheOtherSaved) {
+  if (OnSdlPath()) GTEST_SKIP() << "the folder's files are the same on both paths";
   XSession session;
   if (!session.ok()) GTEST_SKIP() << session.error();
   const TempDir folder;
@@ -561,6 +584,7 @@ Picture Restored(const std::string& script) {
 // the next two windows on the folder offer one work each, and Yes gives each
 // back; quitting them leaves no recovery file.
 TEST(TwoWindows, OnOneFolderEachKeepsItsOwnUnsavedWork) {
+  if (OnSdlPath()) GTEST_SKIP() << "the folder's files are the same on both paths";
   XSession session;
   if (!session.ok()) GTEST_SKIP() << session.error();
   const TempDir folder;
