@@ -79,6 +79,7 @@ const std::string kRest =
 // before the press's command runs; a key it ignores stands there for the
 // window's empty read, so that the command's own key reads get the keys after.
 const std::string kLoopKeyRead = "key F1\n";
+// A close request of the window.
 const std::string kClosed = "close\n";
 
 // Swatch 2 and a painted cell, so that every frame-wide change shows.
@@ -122,16 +123,16 @@ const State kFmeQuestion{"Load FME question", Files::kFrame, kFmeMissing.open,
 const State kInsFrame{"InsFrame", Files::kNone, kPaint + "click 515 216\n",
                       kPaint + "click 515 216\n"};
 const State kPrev{"Prev", Files::kNone, kPaint + "click 515 126\n", kPaint + "click 515 126\n"};
-const State kAnPr{"AnPr",
-                  Files::kNone,
-                  kShortAnimation + "click 515 142\n",
-                  kShortAnimation + "click 515 142\n",
-                  false,
-                  false,
-                  true};
-const State kAnimate{
-    "Animate", Files::kNone, kPlayback + "click 560 232\n", kPlayback + "click 560 232\n",
-    false,     true};
+const State kAnPr{.name = "AnPr",
+                  .files = Files::kNone,
+                  .open = kShortAnimation + "click 515 142\n",
+                  .headless = kShortAnimation + "click 515 142\n",
+                  .after_playback = true};
+const State kAnimate{.name = "Animate",
+                     .files = Files::kNone,
+                     .open = kPlayback + "click 560 232\n",
+                     .headless = kPlayback + "click 560 232\n",
+                     .passing = true};
 
 // The table. A click answers what it is on (Y, N, the box, a preview); in a
 // text entry, which reads only the keyboard, it is on the field. A key that
@@ -141,9 +142,8 @@ std::vector<Row> Rows() {
                         std::string headless) {
     return Row{&s, Hand::kClick, point, std::move(after), std::move(headless)};
   };
-  const auto key = [](const State& s, Hand hand, std::string input, std::string after,
-                      std::string headless) {
-    return Row{&s, hand, std::move(input), std::move(after), std::move(headless)};
+  const auto key = [](const State& s, std::string input, std::string after, std::string headless) {
+    return Row{&s, Hand::kKey, std::move(input), std::move(after), std::move(headless)};
   };
   const auto esc = [](const State& s, std::string after, std::string headless) {
     return Row{&s, Hand::kEsc, "", std::move(after), std::move(headless)};
@@ -168,7 +168,7 @@ std::vector<Row> Rows() {
       signal(kQuit, SIGTERM),
 
       click(kEras, kYes, "", kEras.headless + Answer(kYes)),
-      key(kEras, Hand::kKey, "y", no, kEras.headless + Answer(kNo) + "key y\n"),
+      key(kEras, "y", no, kEras.headless + Answer(kNo) + "key y\n"),
       esc(kEras, no, kEras.headless + Answer(kNo) + "key Esc\n"),
       signal(kEras, SIGINT),
 
@@ -181,9 +181,9 @@ std::vector<Row> Rows() {
       signal(kSameNum, SIGHUP),
 
       click(kTitle, kTitleField, "key Enter\n", kTitleHeld + "key Enter\nrelease\n"),
-      key(kTitle, Hand::kKey, "Q", "", kTitleHeld + "key Q\n"),
+      key(kTitle, "Q", "", kTitleHeld + "key Q\n"),
       esc(kTitle, "", kTitleHeld + "key Esc\nrelease\n"),
-      close(kTitle, kTitleHeld + "close\nrelease\nmove 300 450\nmove 300 450\nmove 300 450\n"),
+      close(kTitle, kTitleHeld + kClosed + "release\n"),
       signal(kTitle, SIGTERM),
 
       click(kSaveQuestion, kYes, "", kSaveQuestion.headless + Answer(kYes)),
@@ -215,7 +215,7 @@ std::vector<Row> Rows() {
       close(kLoadQuestion),
       signal(kLoadQuestion, SIGTERM),
 
-      key(kPalEntry, Hand::kKey, "Q", "", kPalEntry.headless + "key Q\n"),
+      key(kPalEntry, "Q", "", kPalEntry.headless + "key Q\n"),
       enter(kPalEntry, "", kPalMissing.headless),
       esc(kPalEntry, "", kPalEntry.headless + "key Esc\nrelease\n"),
       signal(kPalEntry, SIGINT),
@@ -230,7 +230,7 @@ std::vector<Row> Rows() {
       signal(kPalQuestion, SIGTERM),
 
       click(kExtractEntry, kEntryLine, "key Enter\n", kSaveFme.headless),
-      key(kExtractEntry, Hand::kKey, "Q", "", kExtractEntry.headless + "key Q\n"),
+      key(kExtractEntry, "Q", "", kExtractEntry.headless + "key Q\n"),
       esc(kExtractEntry, "", kExtractEntry.headless + "key Esc\nrelease\n"),
       close(kExtractEntry),
       signal(kExtractEntry, SIGINT),
@@ -241,7 +241,7 @@ std::vector<Row> Rows() {
       signal(kSaveFme, SIGHUP),
 
       click(kFmeEntry, kEntryLine, "key Esc\n", kFmeEntry.headless + "key Esc\nrelease\n"),
-      key(kFmeEntry, Hand::kKey, "Q", "", kFmeEntry.headless + "key Q\n"),
+      key(kFmeEntry, "Q", "", kFmeEntry.headless + "key Q\n"),
       enter(kFmeEntry, "", kFmeMissing.headless),
       close(kFmeEntry),
       signal(kFmeEntry, SIGTERM),
