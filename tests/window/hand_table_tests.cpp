@@ -504,6 +504,36 @@ INSTANTIATE_TEST_SUITE_P(Hands, HandTable,
                            return std::string(NameOf(p.param));
                          });
 
+// The headless host's counterpart of a signal: a script that ends while a
+// state is open ends the run cleanly there, and nothing is written.
+TEST(HeadlessHand, AScriptEndingInEachStateEndsTheRunAndWritesNothing) {
+  if (OnSdlPath()) GTEST_SKIP() << "a headless run";
+  std::vector<const State*> states;
+  for (const Row& row : Rows()) {
+    if (std::find(states.begin(), states.end(), row.state) == states.end()) {
+      states.push_back(row.state);
+    }
+  }
+  for (const State* state : states) {
+    SCOPED_TRACE(state->name);
+    const TempDir folder;
+    WriteFiles(folder, state->files);
+    const std::map<std::string, std::string> before = Contents(folder);
+    const TempDir script;
+    script.Write("run.txt", "move 300 450\n" + state->headless);
+    std::string out, err;
+    EXPECT_EQ(RunBrixo(folder.path(),
+                       "--headless --script " + script.path() + "/run.txt " + kMachine, &out, &err),
+              0)
+        << err;
+    EXPECT_GE(out.size(), 18u);
+    if (out.size() >= 18) {
+      EXPECT_EQ(out.substr(out.size() - 18), "VELDRAKE Brixo 95\n");
+    }
+    EXPECT_TRUE(Contents(folder) == before) << "the folder changed";
+  }
+}
+
 // The folder's packs by name.
 std::map<std::string, std::string> PacksIn(const std::string& dir) {
   std::map<std::string, std::string> packs;
