@@ -662,6 +662,65 @@ TEST(TwoWindows, OnOneFolderEachKeepsItsOwnUnsavedWork) {
   EXPECT_TRUE(std::filesystem::is_empty(state.path() + "/brixo")) << "a recovery file was left";
 }
 
+// The start-up question about unsaved work, crossed with the hands that do
+// not answer it Yes (its Yes and the signals have tests of their own): No,
+// or a key that waits for the main loop, leaves the start screen; a close
+// leads to the Quit question, and work not taken back is offered again at
+// the next start.
+TEST(RestoreQuestionHand, NoAKeyOrACloseLeaveTheWorkForTheNextStart) {
+  if (OnSdlPath()) GTEST_SKIP() << "the X11 path's run covers the question's reading";
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  const Picture start = Reference(Files::kNone, kRest);
+  const Picture quit = Reference(Files::kNone, "key Esc\n" + kRest);
+  const struct {
+    const char* name;
+    Hand hand;
+    std::string after;
+    const Picture& want;
+  } kCases[] = {
+      {"click No", Hand::kClick, "", start},
+      {"Esc", Hand::kEsc, std::string("click ") + kNo + "\n", quit},
+      {"Enter", Hand::kEnter, std::string("click ") + kNo + "\n", start},
+      {"close", Hand::kClose, "", quit},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const TempDir folder;
+    const TempDir state;
+    const std::vector<std::string> env{"XDG_STATE_HOME=" + state.path()};
+    {
+      EditorWindow editor(session, 1, env, {folder.path()});
+      ASSERT_TRUE(editor.ok()) << editor.Errors();
+      Person(editor, 7).Play(kPaint);
+      editor.Settled();
+      ::kill(editor.pid(), SIGTERM);
+      ASSERT_EQ(editor.WaitForExit(), 0) << editor.Errors();
+    }
+    Picture asking;
+    {
+      EditorWindow editor(session, 1, env, {folder.path()});
+      ASSERT_TRUE(editor.ok()) << editor.Errors();
+      asking = editor.Settled();
+      ASSERT_NE(Difference(asking, start), "") << "no question was asked";
+      Person person(editor, 8);
+      if (c.hand == Hand::kClick) person.Click(600, 100);
+      if (c.hand == Hand::kEsc) person.Type("\x1b");
+      if (c.hand == Hand::kEnter) person.Type("\r");
+      if (c.hand == Hand::kClose) editor.x().RequestClose(editor.window());
+      std::this_thread::sleep_for(milliseconds(50));
+      person.Play(c.after);
+      EXPECT_EQ(Difference(editor.Settled(), c.want), "");
+      person.Play(Difference(c.want, quit).empty() ? std::string("click ") + kYes + "\n"
+                                                   : std::string("key Esc\nclick ") + kYes + "\n");
+      EXPECT_EQ(editor.WaitForExit(), 0) << editor.Errors();
+    }
+    EditorWindow next(session, 1, env, {folder.path()});
+    ASSERT_TRUE(next.ok()) << next.Errors();
+    EXPECT_EQ(Difference(next.Settled(), asking), "") << "the work is not offered again";
+  }
+}
+
 // A stop signal while the button is still down in a stroke: the stroke so
 // far is work like any other, and the next start on the folder gives it back.
 TEST(StopSignal, DuringAHeldStrokeTheStrokeIsOfferedAtTheNextStart) {
