@@ -230,11 +230,11 @@ void ShowRestoredColour(Editor& ed) {
 
 std::string DefaultRecoveryFolder() { return fileio::ProgramStateFolder(); }
 
-void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background) {
+void EnableRecovery(Editor& ed, const std::string& folder, RecoveryFor run) {
   RecoveryState& r = ed.recovery;
   r.enabled = true;
-  r.ask = ask;
-  r.background = background;
+  r.ask = run == RecoveryFor::kWindow;
+  r.background = run == RecoveryFor::kWindow;
   r.path = folder;  // the folder until start-up names the file in it
 }
 

@@ -13,6 +13,8 @@
 
 #include "interop/code_page.h"
 
+#include "png/png_errors.h"
+
 namespace brixo::interop {
 
 namespace {
@@ -59,15 +61,8 @@ struct PictureJob {
   std::vector<std::uint8_t> buffer;  // the decoded rows
   std::vector<png_bytep> rows;
   bool too_large = false;
-  std::string failure;
+  png::PngFailure failure;
 };
-
-void OnError(png_structp png, png_const_charp message) {
-  static_cast<PictureJob*>(png_get_error_ptr(png))->failure = message;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
 
 void OnRead(png_structp png, png_bytep data, png_size_t size) {
   auto* job = static_cast<PictureJob*>(png_get_io_ptr(png));
@@ -248,7 +243,8 @@ bool ImageDataWithin(std::span<const std::uint8_t> bytes, std::uint64_t most) {
 }
 
 bool RunRead(PictureJob& job) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, png::OnError, png::OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -337,7 +333,8 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
     return std::nullopt;
   }
   if (!RunRead(job)) {
-    *error = "damaged PNG: " + (job.failure.empty() ? std::string("out of memory") : job.failure);
+    *error = "damaged PNG: " +
+             (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
     return std::nullopt;
   }
   if (job.too_large) {

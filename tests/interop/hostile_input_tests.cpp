@@ -272,8 +272,8 @@ TEST_P(HostileInput, IsRefusedOrBoundedWithoutBlocking) {
   if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "another user's file needs a run as root";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // for the runs as nobody
-  const interop::Pack pack = SamplePack();
-  WriteBytes("3.PAC", interop::EncodePack(pack));
+  const format::Pack pack = SamplePack();
+  WriteBytes("3.PAC", format::EncodePack(pack));
   WriteBytes("pal.PAL", std::vector<std::uint8_t>(pack.palette.begin(), pack.palette.end()));
   WriteBytes("X0.FME", interop::EncodeFme(pack.slots[0]));
   Text("p0.gpl", "GIMP Palette\nName: p\n0 0 0\n");
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HostileInput, ::testing::ValuesIn(Cases()),
 // With the standard streams closed the converters still do their work.
 TEST(HostileStreams, ClosedStreamsLeaveTheWorkDone) {
   TempDir dir;
-  WriteBytes("3.PAC", interop::EncodePack(SamplePack()));
+  WriteBytes("3.PAC", format::EncodePack(SamplePack()));
   const std::string command = "cd '" + dir.path() + "' && timeout " +
                               std::to_string(kHangGuardSeconds) + " '" + std::string(BRIXO_BINARY) +
                               "' export 3.PAC --png out <&- >&- 2>&-";
