@@ -57,7 +57,6 @@ struct PackRig {
     rig.RandomSlots();
     Editor& ed = rig.ed();
     ed.files.FileNumber = 1;
-    ed.files.FoundPacNumber = 1;
     ed.files.PacTitle = FixedText("BENCH PACK", 17);
     ed.files.FileTitle = ed.files.PacTitle;
     written = WritePacFile(ed);

@@ -93,7 +93,6 @@ ReaderRig& Target() {
     Editor& ed = r.ed();
     ed.store.CurrentFrame = 1;
     ed.files.FileNumber = kPackNumber;
-    ed.files.FoundPacNumber = kPackNumber;
     r.AllowFrameDrawing();
     const Rect& title = ed.layout.ButtonRects[3];
     r.AllowDrawing(title.x1, title.y1, title.x2, title.y2);
@@ -186,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string title = ed.files.PacTitle;
   const brixo::platform::PaletteArray palette = ed.colour.PaletteBytes;
   const std::array<std::uint8_t, 6> saved = ed.colour.SavedUiEntries;
-  rig.Run(brixo::ReadPacFile, "the pack reader ran to its end");
+  rig.Run([](brixo::Editor& e) { brixo::ReadPacFile(e, static_cast<std::int16_t>(kPackNumber)); },
+          "the pack reader ran to its end");
   CheckInput(rig, std::span<const std::uint8_t>(data, size), title, palette, saved);
 
   // Back to empty slots and a blank frame for the next pack.

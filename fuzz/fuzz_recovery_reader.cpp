@@ -75,8 +75,6 @@ void CheckRestored(const Editor& ed) {
     Require(cell >= 0 && cell <= (i < kGridCells ? 255 : 0), "WorkGrid cells hold 0..255");
   }
   Require(ed.files.FileNumber >= 1 && ed.files.FileNumber <= 200, "FileNumber is 1..200");
-  Require(ed.files.FoundPacNumber >= 0 && ed.files.FoundPacNumber <= 200,
-          "FoundPacNumber is 0..200");
 }
 
 void Check(ReaderRig& rig, std::span<const std::uint8_t> file) {

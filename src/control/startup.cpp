@@ -119,13 +119,13 @@ void Startup(Editor& ed, const OpenedFile& opened) {
   // the title read must not report the same failure first.
   // A pack opened from the desktop: the upward search finds it first.
   if (opened.pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(opened.pack - 1);
-  StepPacNumber(ed, Step::kUp, FailureReport::kQuiet);
+  const FoundPacNumber start_pack = StepPacNumber(ed, Step::kUp, FailureReport::kQuiet);
   DrawPanel(ed);
   // From the start pack's message box (a pack that cannot be read) and the
   // recovery question on, input that has run out or a stop signal ends the
   // run; the recovery file is left for the next start.
   kit.host().AllowEndOfInput();
-  ReadPacFile(ed);
+  ReadPacFile(ed, start_pack);
   DrawColourPanel(ed);
   kit.MouseEnter();
   OfferRecovery(ed);

@@ -240,8 +240,8 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
   }
 }
 
-void ReadPacFile(Editor& ed) {
-  if (ed.files.FoundPacNumber != 0) {
+void ReadPacFile(Editor& ed, FoundPacNumber found) {
+  if (found) {
     if (const std::optional<FileImage> image = ReadPacImage(ed)) {
       LoadPacImage(ed, *image);
       return;

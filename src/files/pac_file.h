@@ -31,13 +31,17 @@ bool SetFrameExtent(Editor& ed);
 // failure the message box has said why).
 bool WritePacFile(Editor& ed);
 
-// With FoundPacNumber not 0: reads the file of FileNumber into the slots
-// (which the caller has emptied), PacTitle, FrameCount and the palette, and
-// shows slot 1. With FoundPacNumber 0: the start-up palette. Both end with
-// the current colour's levels taken from the palette. Run at start-up: a pack
-// that cannot be read fills no slot, the message box says why, and the
-// start-up palette is taken as if there were no pack.
-void ReadPacFile(Editor& ed);
+// The number of the pack file a search found (FileNumber then stands on it),
+// or nothing when the search found none.
+using FoundPacNumber = std::optional<std::int16_t>;
+
+// With a found pack: reads the file of FileNumber into the slots (which the
+// caller has emptied), PacTitle, FrameCount and the palette, and shows slot
+// 1. Without one: the start-up palette. Both end with the current colour's
+// levels taken from the palette. Run at start-up: a pack that cannot be read
+// fills no slot, the message box says why, and the start-up palette is taken
+// as if there were no pack.
+void ReadPacFile(Editor& ed, FoundPacNumber found);
 
 // The pack file of FileNumber held in memory (at most the largest pack's
 // bytes from its start, and its last 768 bytes), or nothing when it cannot be

@@ -44,7 +44,7 @@ void EmptyAllSlots(Editor& ed, Readout readout) {
 
 }  // namespace
 
-void StepPacNumber(Editor& ed, Step step, FailureReport report) {
+FoundPacNumber StepPacNumber(Editor& ed, Step step, FailureReport report) {
   FileState& f = ed.files;
   bool found = false;
   for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
@@ -57,14 +57,14 @@ void StepPacNumber(Editor& ed, Step step, FailureReport report) {
     }
     found = PackExists(ed);
   }
-  if (!found) return;
-  f.FoundPacNumber = f.FileNumber;
+  if (!found) return std::nullopt;
   const std::optional<FileImage> image =
       ReadFileImage(ed, PacFileName(f.FileNumber), format::kTitleBytes, 0, report);
   if (image) {
     f.FileTitle =
         FixedText(std::string(image->head.begin(), image->head.end()), format::kTitleBytes);
   }
+  return f.FileNumber;
 }
 
 bool NextFreePacNumber(Editor& ed) {
@@ -80,7 +80,6 @@ bool NextFreePacNumber(Editor& ed) {
     f.FileNumber = start;
     return false;
   }
-  f.FoundPacNumber = f.FileNumber;
   f.FileTitle = std::string(format::kTitleBytes, ' ');
   DrawTitleField(ed, f.FileTitle);
   DrawFileNumberReadout(ed);
@@ -109,8 +108,8 @@ void LoadCommand(Editor& ed) {
   // Read before the slots are emptied, so a file that cannot be read loses nothing.
   const std::optional<FileImage> image = ReadPacImage(ed);
   if (!image) return;
+  // Load always reads the pack, whether or not start-up found one.
   EmptyAllSlots(ed, Readout::kHidden);
-  if (ed.files.FoundPacNumber == 0) ed.files.FoundPacNumber = ed.files.FileNumber;
   LoadPacImage(ed, *image);
 }
 

@@ -2,19 +2,21 @@
 #pragma once
 
 #include "files/file_io.h"
+#include "files/pac_file.h"
 #include "state/editor.h"
 
 namespace brixo {
 
 // Moves FileNumber (at least one step, at most 200) up or down to the next
 // number whose pack file exists, wrapping 200 -> 1 and 1 -> 200;
-// on a find FoundPacNumber is set and the file's title read into FileTitle.
-// Without any pack file FileNumber ends at the last number tried. A title
-// that cannot be read is reported unless `report` is kQuiet (start-up, whose
-// ReadPacFile reads the same file next and reports it once).
-void StepPacNumber(Editor& ed, Step step, FailureReport report = FailureReport::kShow);
+// on a find the file's title is read into FileTitle and the number returned.
+// Without any pack file FileNumber ends at the last number tried and nothing
+// is returned. A title that cannot be read is reported unless `report` is
+// kQuiet (start-up, whose ReadPacFile reads the same file next and reports it
+// once).
+FoundPacNumber StepPacNumber(Editor& ed, Step step, FailureReport report = FailureReport::kShow);
 // Moves FileNumber upwards (wrapping) to the next number without a pack file,
-// sets FoundPacNumber, blanks FileTitle and shows both in the panel. false,
+// blanks FileTitle and shows both in the panel. false,
 // with nothing changed or drawn, when all 200 numbers have a file.
 bool NextFreePacNumber(Editor& ed);
 // The title entry of Save: accepted with Enter it sets FileTitle and PacTitle.

@@ -105,7 +105,9 @@ void CaptureTail(Editor& ed, std::span<std::uint8_t> out) {
   PutWord(out, At(kCurrentFrame), ed.store.CurrentFrame);
   PutWord(out, At(kFrameCount), ed.store.FrameCount);
   PutWord(out, At(kFileNumber), ed.files.FileNumber);
-  PutWord(out, At(kFoundPacNumber), ed.files.FoundPacNumber);
+  // The word after FileNumber once kept the number of the last pack found,
+  // which was FileNumber from the first find on; nothing reads it back now.
+  PutWord(out, At(kFoundPacNumber), ed.files.FileNumber);
 }
 
 void RestoreTail(Editor& ed, std::span<const std::uint8_t> in, const WorkParts& parts) {
@@ -137,10 +139,7 @@ void RestoreTail(Editor& ed, std::span<const std::uint8_t> in, const WorkParts& 
   }
   if (parts.current_frame) ed.store.CurrentFrame = Word(in, At(kCurrentFrame));
   if (parts.frame_count) ed.store.FrameCount = Word(in, At(kFrameCount));
-  if (parts.file_number) {
-    ed.files.FileNumber = Word(in, At(kFileNumber));
-    ed.files.FoundPacNumber = Word(in, At(kFoundPacNumber));
-  }
+  if (parts.file_number) ed.files.FileNumber = Word(in, At(kFileNumber));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ struct WorkParts {
   bool titles = false;
   bool current_frame = false;
   bool frame_count = false;
-  bool file_number = false;  // FileNumber and FoundPacNumber
+  bool file_number = false;  // FileNumber and the word after it
 
   // Marks the parts that bytes [offset, offset + length) lie in.
   void Mark(std::size_t offset, std::size_t length);
@@ -83,7 +83,7 @@ struct WorkParts {
 // records' extents inside the frame and in order, their block sizes ones a
 // frame can have, InUse 0 or 1 and FrameCount their count, every level of
 // the palettes and the display 0..63, CurrentFrame 1..32, FileNumber 1..200
-// and FoundPacNumber 0..200. An image that fails any check is restored in
+// and the word after it 0..200. An image that fails any check is restored in
 // no part: it was not written by this editor.
 bool IsSoundWorkImage(std::span<const std::uint8_t> image);
 

@@ -122,7 +122,6 @@ struct AnimState {
 // Pack, frame and palette files.
 struct FileState {
   std::int16_t FileNumber = 0;
-  std::int16_t FoundPacNumber = 0;
   std::string PacTitle = std::string(format::kTitleBytes, '\0');   // fixed length
   std::string FileTitle = std::string(format::kTitleBytes, '\0');  // fixed length
   std::string PalName = "RIDAVIZ";

@@ -144,7 +144,6 @@ TEST(Shutdown, InputEndingInsideADialogShutsDownNormally) {
 TEST(Startup, WithoutPackFilesReachesTheLoopInItsStartState) {
   StartedEditor s("", Machine(kPlentyOfDisk));
   const Editor& ed = s.ed();
-  EXPECT_EQ(ed.files.FoundPacNumber, 0);
   EXPECT_EQ(ed.files.FileNumber, 200) << "the search tried 1..200 and found nothing";
   EXPECT_EQ(ed.store.CurrentFrame, 1);
   EXPECT_EQ(ed.colour.CurrentColour, 0);
@@ -220,7 +219,6 @@ TEST(Startup, OnAnOpenedPackStopsFileNumOnItAndLoadsIt) {
     test::Rig rig("", Machine(kPlentyOfDisk));
     Startup(*rig.ed, OpenedFile{.pack = open, .frame = "", .palette = ""});
     EXPECT_EQ(rig.ed->files.FileNumber, number) << open;
-    EXPECT_EQ(rig.ed->files.FoundPacNumber, number) << open;
     EXPECT_EQ(rig.ed->files.PacTitle, FixedText(title, 17)) << open;
   }
 }

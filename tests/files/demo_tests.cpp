@@ -28,8 +28,7 @@ TEST(DemoPack, LoadsWithItsTitleAndSixFrames) {
   test::FilesRig r;
   std::filesystem::copy_file(kDemo + "/1.PAC", r.dir.path() + "/1.PAC");
   r.ed().files.FileNumber = 1;
-  r.ed().files.FoundPacNumber = 1;
-  ReadPacFile(r.ed());
+  ReadPacFile(r.ed(), 1);
   EXPECT_EQ(r.ed().files.PacTitle, "BOUNCING BALL    ");
   EXPECT_EQ(r.ed().store.FrameCount, 6);
   for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(r.ed().store.FrameInfo[slot].InUse, 1) << slot;

@@ -93,7 +93,7 @@ TEST(StartupPalette, RidavizPalIsUsedWhenNoPackWasFound) {
   Bytes palette = test::TestPalette();
   r.dir.Write("RIDAVIZ.PAL", test::AsText(palette));  // any case matches
   r.ed().colour.CurrentColour = 3;
-  ReadPacFile(r.ed());
+  ReadPacFile(r.ed(), std::nullopt);
   EXPECT_EQ(Palette(r.ed()), WithPanelColours(palette));
   EXPECT_EQ(Dac(r), WithPanelColours(palette));
   EXPECT_EQ(r.ed().colour.CurrentRed, palette[9]);
@@ -104,7 +104,7 @@ TEST(StartupPalette, RidavizPalIsUsedWhenNoPackWasFound) {
 TEST(StartupPalette, WithoutRidavizPalTheDisplayPaletteStaysWithThePanelColours) {
   FilesRig r;
   const Bytes display = Palette(r.ed());
-  ReadPacFile(r.ed());
+  ReadPacFile(r.ed(), std::nullopt);
   EXPECT_EQ(Palette(r.ed()), WithPanelColours(display));
   EXPECT_EQ(Dac(r), WithPanelColours(display));
   EXPECT_EQ(Bytes(r.ed().colour.SavedUiEntries.begin(), r.ed().colour.SavedUiEntries.end()),

@@ -34,8 +34,7 @@ std::string Dismissals(int n) {
 
 void ReadPack(FilesRig& r) {
   r.ed().files.FileNumber = 1;
-  r.ed().files.FoundPacNumber = 1;
-  ReadPacFile(r.ed());
+  ReadPacFile(r.ed(), 1);
 }
 
 // A frame that fills most of the square, so that its record is large.

@@ -37,8 +37,7 @@ void WritePack(FilesRig& r, std::string_view title) {
 // Reads pack 1 as start-up does.
 void ReadPack(FilesRig& r) {
   r.ed().files.FileNumber = 1;
-  r.ed().files.FoundPacNumber = 1;
-  ReadPacFile(r.ed());
+  ReadPacFile(r.ed(), 1);
 }
 
 Bytes PaletteAsWritten(const Editor& ed) {

@@ -54,9 +54,9 @@ TEST(StepPacNumber, FindsTheNextPackAndWraps) {
       r.dir.Write(PacFileName(n), test::AsText(test::EmptyPack("TITLE OF " + std::to_string(n))));
     }
     r.ed().files.FileNumber = static_cast<std::int16_t>(c.start);
-    StepPacNumber(r.ed(), c.step_down ? Step::kDown : Step::kUp);
+    const FoundPacNumber found = StepPacNumber(r.ed(), c.step_down ? Step::kDown : Step::kUp);
     EXPECT_EQ(r.ed().files.FileNumber, c.number);
-    EXPECT_EQ(r.ed().files.FoundPacNumber, c.found);
+    EXPECT_EQ(found.value_or(0), c.found);
     EXPECT_EQ(r.ed().files.FileTitle, c.found ? FixedText("TITLE OF " + std::to_string(c.found), 17)
                                               : std::string(17, '\0'));
   }
@@ -77,7 +77,6 @@ TEST(NextFreePacNumber, MovesUpToAFreeNumberAndBlanksTheTitle) {
   r.ed().files.FileTitle = "SOMETHING        ";
   EXPECT_TRUE(NextFreePacNumber(r.ed()));
   EXPECT_EQ(r.ed().files.FileNumber, 5);
-  EXPECT_EQ(r.ed().files.FoundPacNumber, 5);
   EXPECT_EQ(r.ed().files.FileTitle, std::string(17, ' '));
   r.ed().files.FileNumber = 200;
   EXPECT_TRUE(NextFreePacNumber(r.ed()));
@@ -165,7 +164,6 @@ TEST(LoadCommand, SlotsNotInTheFileAreEmptyAndSlotOneIsShown) {
   r.ed().files.FileNumber = 2;
   r.Show(3);
   LoadCommand(r.ed());
-  EXPECT_EQ(r.ed().files.FoundPacNumber, 2);
   EXPECT_EQ(r.ed().store.CurrentFrame, 1);
   EXPECT_EQ(r.ed().store.FrameCount, 2);
   EXPECT_EQ(r.ed().files.PacTitle, "LOADED           ");
