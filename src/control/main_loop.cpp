@@ -18,81 +18,84 @@ namespace brixo {
 
 namespace {
 
-// Reads at most one key: a character gives its code, an extended key minus
-// its scan code. Esc asks to quit, and so does closing the window; the undo
-// and redo keys act too.
-void ReadKey(Editor& ed) {
+// Reads at most one key and returns its KeyCode: a character gives its
+// code, an extended key minus its scan code. Esc asks to quit, and so does
+// closing the window; the undo and redo keys act too.
+std::optional<int> ReadKey(Editor& ed) {
   const std::string key = ed.kit.InKey();
   const bool close = ed.kit.TakeCloseRequest();
+  std::optional<int> key_code;
   if (!key.empty()) {
-    ed.input.KeyCode = static_cast<std::int16_t>(KeyCodeOf(key));
+    key_code = KeyCodeOf(key);
     if (key == platform::kUndoKey) UndoStep(ed);
     if (key == platform::kRedoKey) RedoStep(ed);
   }
-  if (close || (!key.empty() && ed.input.KeyCode == platform::kEsc)) QuitCommand(ed);
+  if (close || key_code == platform::kEsc) QuitCommand(ed);
+  return key_code;
 }
 
 // Left button alone: grid, swatches, colour zones, then the panel buttons;
-// the first region holding the pointer is handled.
-void LeftButtonBranch(Editor& ed) {
+// the first region holding the pointer is handled. Returns the button hit.
+std::optional<PanelButton> LeftButtonBranch(Editor& ed) {
   ed.kit.MouseHide();
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
     ContinueStroke(ed, 1);
     PaintCell(ed);
-    return;
+    return std::nullopt;
   }
   if (InSwatchPanel(ed, x, y)) {
     // A pointer on a line shared by two swatches selects nothing.
     if (SwatchAt(ed, x, y) >= 0) SelectSwatch(ed);
-    return;
+    return std::nullopt;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
     BeginChange(ed);
     StepColourLevel(ed, zone, Step::kUp);
     EndChange(ed);
-    return;
+    return std::nullopt;
   }
-  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kLeft)) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
-    RunLeftClick(ed, *button);
-  }
+  const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kLeft);
+  if (button) RunLeftClick(ed, *button);
+  return button;
 }
 
 // Right button alone: erase on the grid, lower a level, or the right-click
 // entry of a button in the upper part of the panel. The swatches ignore it.
-void RightButtonBranch(Editor& ed) {
+// Returns the button hit.
+std::optional<PanelButton> RightButtonBranch(Editor& ed) {
   ed.kit.MouseHide();
   const int x = ed.input.MouseX;
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
     ContinueStroke(ed, 2);
     EraseCell(ed);
-    return;
+    return std::nullopt;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
     BeginChange(ed);
     StepColourLevel(ed, zone, Step::kDown);
     EndChange(ed);
-    return;
+    return std::nullopt;
   }
-  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kRight)) {
-    ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
-    RunRightClick(ed, *button);
-  }
+  const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kRight);
+  if (button) RunRightClick(ed, *button);
+  return button;
 }
 
 }  // namespace
 
-void MainLoopPass(Editor& ed) {
+PassInput MainLoopPass(Editor& ed) {
+  PassInput pass;
   ReadMouse(ed);
-  ReadKey(ed);
+  pass.key_code = ReadKey(ed);
   // Each test reads the pointer record as the steps before it left it.
-  if (ed.input.MouseButtons == 1) LeftButtonBranch(ed);
-  if (ed.input.MouseButtons == 2) RightButtonBranch(ed);
+  if (ed.input.MouseButtons == 1) pass.button = LeftButtonBranch(ed);
+  if (ed.input.MouseButtons == 2) pass.button = RightButtonBranch(ed);
   if (ed.input.MouseButtons == 0) ed.kit.MouseShow();
   EndPass(ed);
+  return pass;
 }
 
 void MainLoop(Editor& ed) {

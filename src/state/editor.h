@@ -129,13 +129,12 @@ struct FileState {
   std::uint64_t PacWrites = 0;  // packs written whole; the recovery layer's clean points
 };
 
-// The pointer record and the key and button of the pass.
+// The pointer record as the last poll left it: every poll writes it, and
+// the rest of a pass reads what a command's or a dialog's poll left there.
 struct InputState {
   std::int16_t MouseX = 0;
   std::int16_t MouseY = 0;
   std::int16_t MouseButtons = 0;
-  std::int16_t KeyCode = 0;
-  std::int16_t ButtonIndex = 0;
 };
 
 // The screen under an open dialog box.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "control/started_editor.h"
 #include "screen/screen_match.h"
@@ -15,23 +16,25 @@ using test::ShotAsks;
 using test::StartedEditor;
 using test::TempDir;
 
-// The ButtonIndex of a button.
-constexpr int IndexOf(PanelButton button) { return static_cast<int>(SlotOf(button)); }
-
-// A value ButtonIndex never takes from a hit (the Unset slot is never set),
-// so a test sees whether a pass wrote it.
-constexpr std::int16_t kNoButton = IndexOf(PanelButton::Unset);
+// The buttons the passes hit, in order.
+std::vector<PanelButton> ButtonsHit(const std::vector<PassInput>& passes) {
+  std::vector<PanelButton> buttons;
+  for (const PassInput& pass : passes) {
+    if (pass.button) buttons.push_back(*pass.button);
+  }
+  return buttons;
+}
 
 enum class Effect {
-  kNothing,  // no region: screen, grid, colour and ButtonIndex unchanged
+  kNothing,  // no region: screen, grid and colour unchanged, no button hit
   kPaint,    // cell `value` holds the painting colour
   kErase,    // cell `value` is 0 again
   kSwatch,   // CurrentColour became `value`
   kRedUp,    // the zone's level rose by one
   kGreenUp,
   kRedDown,     // the zone's level fell by one, wrapping
-  kButton,      // ButtonIndex became `value` (its command ran)
-  kButtonOnly,  // ButtonIndex became `value`, and nothing else changed
+  kButton,      // one pass hit `button` (its command ran)
+  kButtonOnly,  // one pass hit `button`, and nothing else changed
 };
 
 struct ClickCase {
@@ -40,6 +43,7 @@ struct ClickCase {
   int y;
   Effect effect;
   int value = 0;
+  PanelButton button = PanelButton::Unset;
 };
 
 void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
@@ -54,12 +58,12 @@ void CheckClick(const ClickCase& c, const char* button) {
   Editor& ed = s.ed();
   ed.colour.CurrentColour = kPaintColour;
   ed.grid.WorkGrid[5000] = kPaintColour;
-  ed.input.ButtonIndex = kNoButton;
   const auto screen = s.Screen();
   const auto grid = ed.grid.WorkGrid;
   const ColourState colour = ed.colour;
 
-  EXPECT_FALSE(s.RunToEnd());
+  const std::vector<PanelButton> hit = ButtonsHit(s.PassesToEnd());
+  EXPECT_EQ(ed.program.QuitRequested, 0);
 
   auto unchanged_apart_from_button = [&] {
     EXPECT_EQ(s.Screen(), screen);
@@ -70,10 +74,11 @@ void CheckClick(const ClickCase& c, const char* button) {
     EXPECT_EQ(ed.colour.CurrentBlue, colour.CurrentBlue);
     EXPECT_EQ(ed.colour.PaletteBytes, colour.PaletteBytes);
   };
+  const bool on_a_button = c.effect == Effect::kButton || c.effect == Effect::kButtonOnly;
+  EXPECT_EQ(hit, on_a_button ? std::vector<PanelButton>{c.button} : std::vector<PanelButton>{});
   switch (c.effect) {
     case Effect::kNothing:
       unchanged_apart_from_button();
-      EXPECT_EQ(ed.input.ButtonIndex, kNoButton);
       break;
     case Effect::kPaint:
       EXPECT_EQ(ed.grid.WorkGrid[static_cast<std::size_t>(c.value)], kPaintColour);
@@ -99,11 +104,9 @@ void CheckClick(const ClickCase& c, const char* button) {
       EXPECT_EQ(ed.colour.PaletteBytes[3 * ed.colour.CurrentColour], ed.colour.CurrentRed);
       break;
     case Effect::kButton:
-      EXPECT_EQ(ed.input.ButtonIndex, c.value);
       break;
     case Effect::kButtonOnly:
       unchanged_apart_from_button();
-      EXPECT_EQ(ed.input.ButtonIndex, c.value);
       break;
   }
 }
@@ -129,16 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"red_zone_bottom_row", 468, 40, Effect::kRedUp},
         ClickCase{"between_red_and_green", 450, 42, Effect::kNothing},
         ClickCase{"green_zone", 450, 50, Effect::kGreenUp},
-        ClickCase{"file_num_over_eras", 510, 76, Effect::kButton, IndexOf(PanelButton::FileNum)},
-        ClickCase{"animate_over_anim_end", 600, 240, Effect::kButton,
-                  IndexOf(PanelButton::Animate)},
-        ClickCase{"d_at_last_column", 637, 350, Effect::kButton, IndexOf(PanelButton::D)},
+        ClickCase{"file_num_over_eras", 510, 76, Effect::kButton, 0, PanelButton::FileNum},
+        ClickCase{"animate_over_anim_end", 600, 240, Effect::kButton, 0, PanelButton::Animate},
+        ClickCase{"d_at_last_column", 637, 350, Effect::kButton, 0, PanelButton::D},
         ClickCase{"right_panel_edge_is_outside", 638, 350, Effect::kNothing},
         ClickCase{"left_panel_edge_is_outside", 503, 35, Effect::kNothing},
-        ClickCase{"title_field_does_nothing", 560, 50, Effect::kButtonOnly,
-                  IndexOf(PanelButton::Title)},
-        ClickCase{"entry_line_does_nothing", 560, 305, Effect::kButtonOnly,
-                  IndexOf(PanelButton::EntryLine)},
+        ClickCase{"title_field_does_nothing", 560, 50, Effect::kButtonOnly, 0, PanelButton::Title},
+        ClickCase{"entry_line_does_nothing", 560, 305, Effect::kButtonOnly, 0,
+                  PanelButton::EntryLine},
         ClickCase{"panel_gap_hits_no_button", 600, 400, Effect::kNothing}),
     [](const testing::TestParamInfo<ClickCase>& p) { return std::string(p.param.name); });
 
@@ -152,12 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"grid_edge_is_outside", 0, 202, Effect::kNothing},
                     ClickCase{"swatch_ignores_right", 480, 20, Effect::kNothing},
                     ClickCase{"red_zone_lowers", 450, 20, Effect::kRedDown},
-                    ClickCase{"file_num_down", 510, 76, Effect::kButton,
-                              IndexOf(PanelButton::FileNum)},
-                    ClickCase{"animate_has_no_right_entry", 600, 240, Effect::kButtonOnly,
-                              IndexOf(PanelButton::Animate)},
-                    ClickCase{"eras_has_no_right_entry", 510, 80, Effect::kButtonOnly,
-                              IndexOf(PanelButton::Eras)},
+                    ClickCase{"file_num_down", 510, 76, Effect::kButton, 0, PanelButton::FileNum},
+                    ClickCase{"animate_has_no_right_entry", 600, 240, Effect::kButtonOnly, 0,
+                              PanelButton::Animate},
+                    ClickCase{"eras_has_no_right_entry", 510, 80, Effect::kButtonOnly, 0,
+                              PanelButton::Eras},
                     ClickCase{"below_right_area", 510, 290, Effect::kNothing},
                     ClickCase{"right_area_bottom_is_outside", 540, 284, Effect::kNothing},
                     ClickCase{"transforms_not_tried", 550, 335, Effect::kNothing}),
@@ -222,12 +222,16 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.key; }
 
 class Keys : public testing::TestWithParam<KeyCase> {};
 
-// A key sets KeyCode (extended keys negative) and does nothing else.
+// A pass reads a key's KeyCode (extended keys negative) and does nothing
+// else with it.
 TEST_P(Keys, OtherThanEscAreReadAndIgnored) {
   StartedEditor s(std::string("move 10 10\nkey ") + GetParam().key + "\n");
   const auto screen = s.Screen();
-  EXPECT_FALSE(s.RunToEnd());
-  EXPECT_EQ(s.ed().input.KeyCode, GetParam().code);
+  std::vector<int> codes;
+  for (const PassInput& pass : s.PassesToEnd()) {
+    if (pass.key_code) codes.push_back(*pass.key_code);
+  }
+  EXPECT_EQ(codes, std::vector<int>{GetParam().code});
   EXPECT_EQ(s.ed().program.QuitRequested, 0);
   EXPECT_EQ(s.Screen(), screen);
 }

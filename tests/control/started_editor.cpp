@@ -32,7 +32,18 @@ bool StartedEditor::RunToEnd() {
   }
 }
 
-void StartedEditor::Pass() { MainLoopPass(ed()); }
+PassInput StartedEditor::Pass() { return MainLoopPass(ed()); }
+
+std::vector<PassInput> StartedEditor::PassesToEnd() {
+  std::vector<PassInput> passes;
+  try {
+    do {
+      passes.push_back(MainLoopPass(ed()));
+    } while (ed().program.QuitRequested != 1);
+  } catch (const platform::InputClosed&) {
+  }
+  return passes;
+}
 
 std::vector<std::uint8_t> StartedEditor::Screen() const {
   const auto pixels = rig_->kit->display().pixels();

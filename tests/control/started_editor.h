@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/main_loop.h"
 #include "platform/machine_profile.h"
 #include "state/editor.h"
 #include "support/rig.h"
@@ -32,8 +33,11 @@ class StartedEditor {
   // Runs the main loop; true when it ended by Quit, false when the script
   // ran out.
   bool RunToEnd();
-  // One pass of the main loop.
-  void Pass();
+  // One pass of the main loop; the key it read and the button it hit.
+  PassInput Pass();
+  // Passes one by one, as the main loop runs them, until Quit or the end of
+  // the script; what each pass that came to its end read and hit, in order.
+  std::vector<PassInput> PassesToEnd();
 
   // The screen as it stands.
   std::vector<std::uint8_t> Screen() const;
