@@ -33,7 +33,6 @@ void CreateArrays(Editor& ed) {
   ed.store.FrameInfo.fill(SlotRecord{});
   ed.layout.ButtonRects.fill(Rect{});
   ed.layout.SwatchRects.fill(Rect{});
-  ed.dialog.DialogSaveBuffer.fill(0);
 }
 
 // The two refusal lines are printed over the start of the machine report.

@@ -1,7 +1,10 @@
 #include "screen/dialogs.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
+#include "format/frame.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 
@@ -39,12 +42,19 @@ Box DialogBox(const Editor& ed) {
   return Box{o.x + 2, o.y + 2, o.x + 98, o.y + 30, o.y + 16};
 }
 
-void SaveUnderBox(Editor& ed, const Box& box) {
-  ed.kit.BlockGet(box.x1, box.y1, box.x2, box.y2, ed.dialog.DialogSaveBuffer);
+// The screen under an open box (DialogSaveBuffer): words 0..1410 in block
+// layout, room for the image of the 97 x 29 box.
+using UnderBox = std::array<std::uint8_t, 2 * 1411>;
+static_assert(format::kBlockHeaderBytes + 97 * 29 <= std::tuple_size_v<UnderBox>);
+
+UnderBox SaveUnderBox(Editor& ed, const Box& box) {
+  UnderBox under{};
+  ed.kit.BlockGet(box.x1, box.y1, box.x2, box.y2, under);
+  return under;
 }
 
-void RestoreUnderBox(Editor& ed, const Box& box) {
-  ed.kit.BlockPut(kSet, box.x1, box.y1, ed.dialog.DialogSaveBuffer);
+void RestoreUnderBox(Editor& ed, const Box& box, const UnderBox& under) {
+  ed.kit.BlockPut(kSet, box.x1, box.y1, under);
 }
 
 bool Between(int low, int v, int high) { return low < v && v < high; }
@@ -92,7 +102,7 @@ Answer ConfirmDialog(Editor& ed, std::string_view question, std::string_view hea
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
-  SaveUnderBox(ed, box);
+  const UnderBox under = SaveUnderBox(ed, box);
   kit.DrawText(kSet, kText, kField, heading, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, "Y          N", box.x1, box.line2_y);
   kit.DrawText(kSet, kText, kQuestionBackground, question, o.x + 18, o.y + 16);
@@ -120,7 +130,7 @@ Answer ConfirmDialog(Editor& ed, std::string_view question, std::string_view hea
       break;
     }
   }
-  RestoreUnderBox(ed, box);
+  RestoreUnderBox(ed, box, under);
   return answer;
 }
 
@@ -128,7 +138,7 @@ void MessageDialog(Editor& ed, std::string_view line1, std::string_view line2) {
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
-  SaveUnderBox(ed, box);
+  const UnderBox under = SaveUnderBox(ed, box);
   const std::string blanks(12, ' ');
   kit.DrawText(kSet, kText, kField, blanks, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, blanks, box.x1, box.line2_y);
@@ -146,7 +156,7 @@ void MessageDialog(Editor& ed, std::string_view line1, std::string_view line2) {
     }
   }
   kit.MouseHide();
-  RestoreUnderBox(ed, box);
+  RestoreUnderBox(ed, box, under);
 }
 
 Entry EnterText(Editor& ed, const EntryField& field, std::string_view start) {

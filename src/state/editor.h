@@ -57,11 +57,6 @@ static_assert(kGridCells == 9801 && kWorkGridWords == 9803 && kSlots == 32);
 inline constexpr std::size_t kBlockBufferBytes = 2 * (format::kLargestBlockLastWord + 2);
 static_assert(kBlockBufferBytes == 10010);
 
-// The screen under a dialog box: words 0..1410, room for the block image of
-// the 97 x 29 box.
-inline constexpr std::size_t kDialogSaveBytes = 2 * 1411;
-static_assert(format::kBlockHeaderBytes + 97 * 29 <= kDialogSaveBytes);
-
 // The two interface colours and their fixed levels.
 inline constexpr int kPanelGrey = 254;
 inline constexpr int kPanelCyan = 255;
@@ -137,11 +132,6 @@ struct InputState {
   std::int16_t MouseButtons = 0;
 };
 
-// The screen under an open dialog box.
-struct DialogState {
-  std::array<std::uint8_t, kDialogSaveBytes> DialogSaveBuffer{};
-};
-
 // Program control.
 struct ProgramState {
   std::int16_t QuitRequested = 0;
@@ -162,7 +152,6 @@ struct Editor {
   AnimState anim;
   FileState files;
   InputState input;
-  DialogState dialog;
   ProgramState program;
   HistoryState history;
   RecoveryState recovery;
