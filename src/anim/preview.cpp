@@ -2,7 +2,9 @@
 #include "anim/preview.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "anim/playback.h"
 #include "edit/grid.h"
@@ -49,15 +51,15 @@ void PreviewFrame(Editor& ed) {
   platform::Kit& kit = ed.kit;
   kit.MouseHide();
   const Point origin = ed.layout.PreviewOrigin;
+  std::vector<std::uint8_t> block = NewBlockBuffer();
   kit.BlockGet(origin.x, origin.y, origin.x + ed.layout.GridColumns, origin.y + ed.layout.GridRows,
-               ed.store.BlockBuffer);
+               block);
   kit.SetMode320();
   ForceUiColours(ed);
   SetWholeDac(ed);
   // Drawn in XOR, kept from the DOS program: on the freshly cleared screen
   // it gives exactly the captured square.
-  kit.BlockPut(platform::kXor, kPreviewScreenOrigin.x, kPreviewScreenOrigin.y,
-               ed.store.BlockBuffer);
+  kit.BlockPut(platform::kXor, kPreviewScreenOrigin.x, kPreviewScreenOrigin.y, block);
   ReturnToEditor(ed);
 }
 

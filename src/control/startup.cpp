@@ -27,7 +27,6 @@ constexpr std::uint64_t kLowDiskBytes = 2'000'000;
 // Every array of the register, all elements 0, as start-up creates them.
 void CreateArrays(Editor& ed) {
   ed.layout.ColourColumnRects.fill(ColumnRect{});
-  ed.store.BlockBuffer.fill(0);
   std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
   std::fill(ed.layout.CellRects.begin(), ed.layout.CellRects.end(), Rect{});
   ed.store.FrameInfo.fill(SlotRecord{});

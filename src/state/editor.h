@@ -52,8 +52,8 @@ inline constexpr int kWorkGridWords = kGridCells + 2;
 inline constexpr int kSlots = format::kSlotCount;
 static_assert(kGridCells == 9801 && kWorkGridWords == 9803 && kSlots == 32);
 
-// The block buffer between the screen and the frame store: words 0..5004,
-// one word more than the largest stored block.
+// A block buffer between the screen and the frame store holds words
+// 0..5004, one word more than the largest stored block.
 inline constexpr std::size_t kBlockBufferBytes = 2 * (format::kLargestBlockLastWord + 2);
 static_assert(kBlockBufferBytes == 10010);
 
@@ -102,8 +102,7 @@ struct StoreState {
   std::int16_t FrameCount = 0;
   int FrameHandle = 0;
   int GridHandle = 0;
-  std::array<SlotRecord, kSlots + 1> FrameInfo{};             // slots 1..32; 0 unused
-  std::array<std::uint8_t, kBlockBufferBytes> BlockBuffer{};  // one preview image, block layout
+  std::array<SlotRecord, kSlots + 1> FrameInfo{};  // slots 1..32; 0 unused
 };
 
 // Animation counters.

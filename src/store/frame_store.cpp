@@ -22,7 +22,6 @@ namespace {
 // The GRCLR slot holds WorkGrid elements 0..9801, low byte first.
 constexpr std::size_t kGridWordsStored = kGridBytes / 2;
 static_assert(kGridWordsStored == kGridCells + 1);
-static_assert(kFrameBytes <= static_cast<std::int32_t>(StoreState{}.BlockBuffer.size()));
 
 using GridBytes = std::array<std::uint8_t, kGridBytes>;
 
@@ -98,10 +97,10 @@ void CopyFrameToSlot(Editor& ed) {
   const Point origin = ed.layout.PreviewOrigin;
   // Outside graphics mode the capture fails and leaves a 1 x 1 header; that
   // image is stored as it is.
+  std::vector<std::uint8_t> block = NewBlockBuffer();
   ed.kit.BlockGet(origin.x, origin.y, origin.x + ed.layout.GridColumns,
-                  origin.y + ed.layout.GridRows, store.BlockBuffer);
-  if (ed.kit.XmsPut(store.BlockBuffer.data(), store.FrameHandle, FrameOffset(ed), kFrameBytes) ==
-      0) {
+                  origin.y + ed.layout.GridRows, block);
+  if (ed.kit.XmsPut(block.data(), store.FrameHandle, FrameOffset(ed), kFrameBytes) == 0) {
     StoreFailed(ed, "FRAME1 SAVE");
   }
   GridBytes bytes;
@@ -139,11 +138,11 @@ std::int16_t UsedSlotCount(const StoreState& store) {
 void ShowFrameImage(Editor& ed) {
   StoreState& store = ed.store;
   ed.kit.MouseHide();
-  if (ed.kit.XmsGet(store.FrameHandle, FrameOffset(ed), store.BlockBuffer.data(), kFrameBytes) ==
-      0) {
+  std::vector<std::uint8_t> block = NewBlockBuffer();
+  if (ed.kit.XmsGet(store.FrameHandle, FrameOffset(ed), block.data(), kFrameBytes) == 0) {
     StoreFailed(ed, "FRAME1 SHOW");
   }
-  const std::span<const std::uint8_t> image(store.BlockBuffer.data(), kFrameBytes);
+  const std::span<const std::uint8_t> image(block.data(), kFrameBytes);
   ed.kit.BlockPut(platform::kSet, ed.layout.PreviewOrigin.x, ed.layout.PreviewOrigin.y, image);
 }
 

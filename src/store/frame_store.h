@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "state/editor.h"
 
@@ -14,6 +15,13 @@ inline constexpr std::int32_t kGridStride = 19604;
 inline constexpr std::int32_t kGridBytes = 19604;
 inline constexpr long kFrameAreaKb = 320;
 inline constexpr long kGridAreaKb = 628;
+static_assert(kFrameBytes <= static_cast<std::int32_t>(kBlockBufferBytes));
+
+// A fresh block buffer for one preview image between the screen and the
+// FRAME area: kBlockBufferBytes, all 0.
+inline std::vector<std::uint8_t> NewBlockBuffer() {
+  return std::vector<std::uint8_t>(kBlockBufferBytes);
+}
 
 // Allocates the FRAME and GRCLR areas; on a failure prints "CANT ALLOC ..."
 // and ends the program.
