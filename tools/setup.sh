@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libcgif-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev nlohmann-json3-dev libgtest-dev desktop-file-utils)
 for option in "$@"; do
   case "$option" in
     # clang and its runtimes for the libFuzzer targets; a virtual X server
@@ -22,14 +22,24 @@ for option in "$@"; do
     # a virtual X server, a window manager and a headless Wayland compositor
     # for the window tests, and Xlib and XTest for their driver
     --with-window-tools) packages+=(libx11-dev libxtst-dev xvfb xauth openbox weston dbus-x11) ;;
+    # the Windows edition: the mingw-w64 cross compiler and zlib for it, Wine
+    # to run it, NSIS for its installer, dpkg-dev for apt-get source (the
+    # libraries are built from Debian's sources by tools/windows_libs.sh), the
+    # icon's converter, and GoogleTest's sources for the Windows tests
+    --with-windows-tools)
+      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis dpkg-dev librsvg2-bin
+        python3 googletest xvfb xauth) ;;
     # the Debian package's checks: lintian, man to render the manual page,
     # and the desktop and MIME tools to query what it installs
     --with-package-tools) packages+=(lintian man-db dpkg-dev fakeroot desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin) ;;
     # the outside tools that made tests/interop/fixtures (make_fixtures.sh); the
     # tests read the committed files, so only a remake of the fixtures needs them
-    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck) ;;
+    --with-fixture-tools) packages+=(python3 python3-pil imagemagick gifsicle gimp-data pngcheck jq) ;;
+    # a throwaway Debian 12 chroot in which to install the package by hand, as
+    # on a fresh machine (not part of the test command)
+    --with-chroot-tools) packages+=(debootstrap) ;;
     *)
-      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools]" >&2
+      echo "usage: tools/setup.sh [--with-test-tools] [--with-bench-tools] [--with-web-tools] [--with-window-tools] [--with-package-tools] [--with-fixture-tools] [--with-windows-tools] [--with-chroot-tools]" >&2
       exit 2
       ;;
   esac

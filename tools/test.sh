@@ -4,7 +4,8 @@
 # suite on both builds, then fuzzes each file reader for a bounded time
 # (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 15).
 # The web edition is built as well and tested in a headless browser
-# (tests/web/run.sh).
+# (tests/web/run.sh), and the Windows edition is cross-built with its
+# installer (tools/windows.sh) and tested under Wine (tests/windows/run.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh" --with-test-tools --with-web-tools --with-window-tools --with-package-tools
@@ -30,6 +31,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure || status=1
 echo "== web edition in headless chromium"
 "$root/tests/web/run.sh" "$root/build" || status=1
+echo "== Windows edition under Wine"
+"$root/tools/windows.sh" || status=1
+ctest --test-dir "$root/build-windows" -j "$jobs" --output-on-failure || status=1
+"$root/tests/windows/run.sh" "$root/build" "$root/build-windows" || status=1
 echo "== fuzzing the file readers"
 "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-15}" || status=1
 exit $status

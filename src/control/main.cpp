@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "fileio/places.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
 #include "interop/named_files.h"
 #include "interop/open_place.h"
+#include "platform/dos_calls.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
@@ -135,10 +137,11 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options*
 std::optional<std::vector<brixo::platform::ScriptEvent>> LoadScript(const std::string& path,
                                                                     int* status) {
   std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
+  const std::filesystem::path file = brixo::fileio::PathOf(path);
+  std::ifstream in(file, std::ios::binary);
   std::stringstream text;
-  if (in && !std::filesystem::is_directory(path, ec)) text << in.rdbuf();
-  if (!in || std::filesystem::is_directory(path, ec)) {
+  if (in && !std::filesystem::is_directory(file, ec)) text << in.rdbuf();
+  if (!in || std::filesystem::is_directory(file, ec)) {
     std::fprintf(stderr, "brixo: cannot read the script '%s'\n", path.c_str());
     *status = kUsageError;
     return std::nullopt;
@@ -158,11 +161,11 @@ brixo::OpenedFile OpenedFileOf(const std::string& place, int pack) {
   brixo::OpenedFile opened;
   opened.pack = pack;
   std::error_code ec;
-  const std::filesystem::path path(place);
+  const std::filesystem::path path = brixo::fileio::PathOf(place);
   if (pack != 0 || std::filesystem::is_directory(path, ec)) return opened;
-  const std::string extension = brixo::interop::ExtensionOf(path.filename().string());
-  if (extension == "FME") opened.frame = path.stem().string();
-  if (extension == "PAL") opened.palette = path.stem().string();
+  const std::string extension = brixo::interop::ExtensionOf(brixo::fileio::TextOf(path.filename()));
+  if (extension == "FME") opened.frame = brixo::fileio::TextOf(path.stem());
+  if (extension == "PAL") opened.palette = brixo::fileio::TextOf(path.stem());
   return opened;
 }
 
@@ -204,7 +207,8 @@ int Run(const std::vector<std::string>& args) {
   // --recover's folder, too, is named from where the command was given.
   std::string recover_dir;
   if (options.recover) {
-    recover_dir = std::filesystem::absolute(*options.recover).lexically_normal().string();
+    recover_dir = brixo::fileio::TextOf(
+        std::filesystem::absolute(brixo::fileio::PathOf(*options.recover)).lexically_normal());
   }
   brixo::OpenedFile opened;
   if (options.place) {
@@ -271,10 +275,17 @@ void SetUpStandardStreams() {
 
 int main(int argc, char** argv) {
   SetUpStandardStreams();
+  brixo::platform::calls::UseBinaryStandardStreams();
+  std::vector<std::string> args = brixo::platform::calls::ProgramArguments(argc, argv);
   // export, import and palette are tools beside the editor, not editor runs.
-  if (argc >= 2 && brixo::IsInteropCommand(argv[1])) return brixo::RunInteropCommand(argc, argv);
+  if (args.size() >= 2 && brixo::IsInteropCommand(args[1])) {
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    return brixo::RunInteropCommand(argc, pointers.data());
+  }
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Run(std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const brixo::platform::ProgramExit& exit) {
     return exit.status;
   }

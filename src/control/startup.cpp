@@ -150,7 +150,8 @@ int RunEditor(Editor& ed, const OpenedFile& opened) {
     } catch (const platform::InputClosed&) {
       // The input has ended for good (script used up, session closed): the
       // run ends the way a confirmed Quit does, but the unsaved work stays
-      // in the recovery file.
+      // in the recovery file, a stroke still held down included.
+      EndRun(ed);
       FlushRecovery(ed);
       Shutdown(ed);
     }

@@ -1,12 +1,12 @@
 #include "fileio/bounded_read.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+
+#include "fileio/descriptors.h"
 
 namespace brixo::fileio {
 
@@ -22,9 +22,7 @@ bool Fail(Failure* why, Refusal refusal, int error = 0) {
 bool ReadFully(int fd, std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
+    const long got = ReadAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
     if (got < 0) return false;
     if (got == 0) {
       errno = EIO;
@@ -42,12 +40,12 @@ std::optional<BoundedRead> ReadBounded(std::string_view name, Reach reach, std::
   const int fd = OpenExisting(name, reach, O_RDONLY, why);
   if (fd < 0) return std::nullopt;
   std::optional<BoundedRead> result;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+  const std::int64_t length = LengthOf(fd);
+  if (length < 0) {
     Fail(why, Refusal::kSystem, errno);
   } else {
     BoundedRead& read = result.emplace();
-    read.length = static_cast<std::uint64_t>(st.st_size);
+    read.length = static_cast<std::uint64_t>(length);
     read.head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(read.length, head_limit)));
     bool ok = ReadFully(fd, 0, read.head);
     if (ok && read.length > read.head.size() && read.length >= tail_bytes) {
@@ -59,7 +57,7 @@ std::optional<BoundedRead> ReadBounded(std::string_view name, Reach reach, std::
       result.reset();
     }
   }
-  ::close(fd);
+  CloseDescriptor(fd);
   return result;
 }
 

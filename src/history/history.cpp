@@ -254,6 +254,8 @@ void EndPass(Editor& ed) {
   NoticeSaves(ed);
 }
 
+void EndRun(Editor& ed) { EndStroke(ed); }
+
 void UndoStep(Editor& ed) {
   EndStroke(ed);
   HistoryState& h = ed.history;

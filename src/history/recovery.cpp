@@ -1,10 +1,5 @@
 #include "history/recovery.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -17,38 +12,16 @@
 #include <mutex>
 #include <thread>
 
+#include "fileio/places.h"
 #include "fileio/replacement.h"
 #include "history/packed_work.h"
 #include "history/recovery_file.h"
+#include "history/recovery_lock.h"
 #include "history/work_image.h"
 #include "screen/dialogs.h"
 #include "screen/panel.h"
 
 namespace brixo {
-
-// The lock of the recovery file this run keeps: an empty file beside it,
-// held with flock for as long as the editor runs. The system releases it
-// when the process ends, however it ends, so a lock that can be taken
-// belongs to no live editor. A run that ends with no recovery file left
-// removes the lock file too, while it still holds the lock. It also
-// remembers whether a failed write has been reported, so that the user
-// hears of it once.
-struct RecoveryLock {
-  RecoveryLock(int fd_, std::string path_) : fd(fd_), path(std::move(path_)) {}
-  ~RecoveryLock() {
-    struct stat st {};
-    if (!file.empty() && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) {
-      ::unlink(path.c_str());
-    }
-    ::close(fd);
-  }
-  RecoveryLock(const RecoveryLock&) = delete;
-  RecoveryLock& operator=(const RecoveryLock&) = delete;
-  const int fd;
-  const std::string path;  // the lock file
-  std::string file;        // the recovery file it guards, once it is known
-  std::atomic<bool> write_failure_told{false};
-};
 
 namespace {
 
@@ -184,19 +157,10 @@ std::string FileStemFor(const std::string& folder, int editor) {
   return name;
 }
 
-// Makes `dir` and its parents, private to the user where it makes them.
-bool MakeFolder(const std::string& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  const std::size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolder(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // Why the folder cannot hold recovery files, or "" when it can: it is made
 // when missing, and must then be the user's alone.
 std::string FolderFault(const std::string& dir) {
-  if (!MakeFolder(dir)) {
+  if (!fileio::MakeFolder(dir)) {
     const int error = errno;
     const fileio::EntryKind kind = fileio::KindAt(dir, true);
     if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kDirectory) {
@@ -220,29 +184,14 @@ Taken TakeLock(const std::string& dir, const std::string& folder, std::string* s
   for (int editor = 0; editor < kFilesPerFolder; ++editor) {
     const std::string name = FileStemFor(folder, editor);
     const std::string path = dir + "/" + name + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-      const fileio::EntryKind kind = fileio::KindAt(path, false);
-      if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kRegular) {
-        return {nullptr, path + " is " + fileio::DescribeKind(kind)};
-      }
-      return {nullptr, std::string("no file can be made in it: ") + std::strerror(errno)};
-    }
-    auto lock = std::make_shared<RecoveryLock>(fd, path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-      return {nullptr, path + " is not a file of this user"};
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;  // its editor is running
-    // The lock counts only while the name still leads to the file locked: an
-    // editor that ended may have removed it just before.
-    struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
-        named.st_ino != st.st_ino) {
+    LockAttempt attempt = TryRecoveryLock(path);
+    if (attempt.outcome == LockOutcome::kRefused) return {nullptr, attempt.fault};
+    if (attempt.outcome == LockOutcome::kHeld) continue;  // its editor is running
+    if (attempt.outcome == LockOutcome::kMoved) {
       if (++retries < kLockRetries) --editor;
       continue;
     }
+    auto lock = std::move(attempt.lock);
     *stem = name;
     return {std::move(lock), {}};
   }
@@ -250,16 +199,10 @@ Taken TakeLock(const std::string& dir, const std::string& folder, std::string* s
                        folder + " in it"};
 }
 
-// The working folder's absolute path; "" when it cannot be named.
-std::string WorkingFolder() {
-  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
-  return cwd ? std::string(cwd.get()) : std::string();
-}
-
 void Remove(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (r.writer) r.writer->Cancel();
-  ::unlink(r.path.c_str());
+  fileio::RemoveFile(r.path);
   fileio::RemoveStaleTemporaries(r.path);
   r.unsaved = false;
   r.declined = false;
@@ -281,15 +224,7 @@ void ShowRestoredColour(Editor& ed) {
 
 }  // namespace
 
-std::string DefaultRecoveryFolder() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
-    return std::string(state) + "/brixo";
-  }
-  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-    return std::string(home) + "/.local/state/brixo";
-  }
-  return {};
-}
+std::string DefaultRecoveryFolder() { return fileio::ProgramStateFolder(); }
 
 void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background) {
   RecoveryState& r = ed.recovery;
@@ -319,7 +254,7 @@ void OfferRecovery(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (!r.enabled) return;
   const std::string dir = r.path;
-  r.folder = WorkingFolder();
+  r.folder = fileio::WorkingFolder();
   // Nowhere to keep it: the editor runs without, and says so once.
   auto off = [&](const std::string& why) {
     Note("recovery of unsaved work is off: " + why);

@@ -7,6 +7,41 @@
 
 namespace brixo::interop {
 
+namespace {
+
+// The text with each control character that a terminal would act on (C0,
+// DEL, and C1 as UTF-8 writes it) shown as \xNN, so that the names and
+// texts a stranger's file carries into a message cannot drive the terminal.
+std::string Visible(std::string_view text) {
+  constexpr unsigned char kDelete = 0x7F;
+  constexpr unsigned char kC1Lead = 0xC2;  // UTF-8 of U+0080..U+009F: C2 80..C2 9F
+  constexpr unsigned char kC1First = 0x80;
+  constexpr unsigned char kC1Last = 0x9F;
+  std::string out;
+  const auto hex = [&out](unsigned char c) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c < ' ' || c == kDelete) {
+      hex(c);
+    } else if (c == kC1Lead && next >= kC1First && next <= kC1Last) {
+      hex(c);
+      hex(next);
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 int ReportFailure(std::string_view command, std::string_view file, std::string_view reason) {
   ReportNote(command, file, reason);
   return kExitFailure;
@@ -14,12 +49,12 @@ int ReportFailure(std::string_view command, std::string_view file, std::string_v
 
 void ReportNote(std::string_view command, std::string_view file, std::string_view note) {
   const std::string line =
-      "brixo " + std::string(command) + ": " + std::string(file) + ": " + std::string(note) + "\n";
+      "brixo " + std::string(command) + ": " + Visible(file) + ": " + Visible(note) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 
 int ReportUsage(std::string_view command, std::string_view message) {
-  const std::string text = "brixo " + std::string(command) + ": " + std::string(message) +
+  const std::string text = "brixo " + std::string(command) + ": " + Visible(message) +
                            "\nTry 'brixo " + std::string(command) + " --help'.\n";
   std::fputs(text.c_str(), stderr);
   return kExitUsage;

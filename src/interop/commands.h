@@ -20,7 +20,8 @@ int RunExport(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
 int RunPalette(const std::vector<std::string>& args);
 
-// "brixo COMMAND: FILE: REASON" on stderr; returns kExitFailure.
+// "brixo COMMAND: FILE: REASON" on stderr (here and below, control
+// characters shown as \xNN); returns kExitFailure.
 int ReportFailure(std::string_view command, std::string_view file, std::string_view reason);
 // "brixo COMMAND: FILE: NOTE" on stderr, for what the user should know.
 void ReportNote(std::string_view command, std::string_view file, std::string_view note);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "fileio/places.h"
 #include "format/fme.h"
 #include "format/palette.h"
 #include "interop/commands.h"
@@ -203,7 +204,8 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   source.pack.slots[0] = *frame;
   // As the editor started in the frame file's folder would have it.
   const std::optional<Palette> colours =
-      palette ? palette : StartupPalette(kCommand, std::filesystem::path(name).parent_path());
+      palette ? palette
+              : StartupPalette(kCommand, fileio::TextOf(fileio::PathOf(name).parent_path()));
   if (!colours) return std::nullopt;
   source.pack.palette = *colours;
   return source;
@@ -222,8 +224,8 @@ int WriteOutputs(std::vector<Output>& outputs, const ExportChoices& choices, boo
   }
   if (choices.png_directory) {
     std::error_code ec;
-    std::filesystem::create_directories(*choices.png_directory, ec);
-    if (!std::filesystem::is_directory(*choices.png_directory)) {
+    std::filesystem::create_directories(fileio::PathOf(*choices.png_directory), ec);
+    if (!std::filesystem::is_directory(fileio::PathOf(*choices.png_directory))) {
       return ReportFailure(kCommand, *choices.png_directory,
                            ec ? ec.message() : std::string("not a directory"));
     }
@@ -273,10 +275,10 @@ int RunExport(const std::vector<std::string>& arguments) {
       if (!own) return kExitFailure;
       palette = own->palette;
     }
-    const std::string path =
-        choices->thumbnail
-            ? *choices->thumbnail
-            : (std::filesystem::path(*choices->png_directory) / (StemName(name) + ".png")).string();
+    const std::string path = choices->thumbnail
+                                 ? *choices->thumbnail
+                                 : fileio::TextOf(fileio::PathOf(*choices->png_directory) /
+                                                  fileio::PathOf(StemName(name) + ".png"));
     // A thumbnail is never larger than --size: below 16 pixels it shows every
     // k-th entry.
     const int size = choices->thumbnail_size;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "fileio/places.h"
 #include "format/bytes.h"
 #include "interop/code_page.h"
 #include "interop/commands.h"
@@ -47,8 +48,8 @@ std::vector<int> PlayedSlots(int first, int last) {
 // The sheet's path as the data file names it: relative to the data file's folder.
 std::string RelativeImagePath(const std::string& sheet, const std::string& data) {
   std::error_code ec;
-  const fs::path image = fs::absolute(sheet, ec).lexically_normal();
-  const fs::path folder = fs::absolute(data, ec).lexically_normal().parent_path();
+  const fs::path image = fs::absolute(fileio::PathOf(sheet), ec).lexically_normal();
+  const fs::path folder = fs::absolute(fileio::PathOf(data), ec).lexically_normal().parent_path();
   const fs::path relative = image.lexically_relative(folder);
   return relative.empty() ? image.string() : relative.generic_string();
 }
@@ -148,7 +149,8 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
       const Frame& frame = SlotFrame(source.pack, slot);
       const Extent area = ShownArea(frame, choices.crop);
       const std::string name = source.single_frame ? source.stem : std::to_string(slot);
-      const std::string path = (fs::path(*choices.png_directory) / (name + ".png")).string();
+      const std::string path =
+          fileio::TextOf(fileio::PathOf(*choices.png_directory) / fileio::PathOf(name + ".png"));
       IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
       image.title = TitleText(source);
       if (choices.crop) image.offset = {area.left * choices.scale, area.top * choices.scale};

@@ -1,8 +1,6 @@
 #include "interop/file_access.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "fileio/bounded_read.h"
 #include "fileio/file_rules.h"
 #include "fileio/name_match.h"
+#include "fileio/places.h"
 #include "fileio/replacement.h"
 
 namespace brixo::interop {
@@ -26,10 +25,7 @@ std::string ResolveName(std::string_view name) {
   return names.Match(name).value_or(std::string(name));
 }
 
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool PathExists(const std::string& path) { return fileio::EntryExists(path); }
 
 std::optional<std::vector<std::uint8_t>> ReadFileOfAtMost(const std::string& path, std::size_t most,
                                                           std::string_view what,

@@ -1,56 +1,86 @@
 #include "interop/gif_io.h"
 
-#include <cgif.h>
+#include <gif_lib.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <string>
 
 namespace brixo::interop {
 
 namespace {
 
-int OnWrite(void* context, const std::uint8_t* data, const std::size_t size) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+// The global table's size, and the NETSCAPE2.0 extension that carries the
+// loop count.
+constexpr int kColours = 256;
+constexpr int kColourResolution = 1;  // the field as earlier files carried it: 0
+constexpr char kLoopApplication[] = "NETSCAPE2.0";
+constexpr int kLoopApplicationBytes = 11;
+constexpr GifByteType kLoopSubBlockId = 1;
+
+// Appends what giflib writes to the vector the file was opened with.
+int OnWrite(GifFileType* gif, const GifByteType* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
   out->insert(out->end(), data, data + size);
-  return CGIF_OK;
+  return size;
 }
 
-// The byte after a run of data sub-blocks starting at `at`, or the end.
-std::size_t SkipSubBlocks(const std::vector<std::uint8_t>& gif, std::size_t at) {
-  while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
-  return at + 1;
-}
-
-// The size of the colour table a packed field announces, in bytes.
-std::size_t TableBytes(std::uint8_t packed) {
-  return (packed & 0x80) != 0 ? 3u << ((packed & 0x07) + 1) : 0;
-}
-
-// Sets the disposal method of every Graphic Control Extension to "restore to
-// background", so a see-through pixel shows no leftover of the frame before.
-// libcgif leaves it at "do not dispose" and has no setting for it.
-void ClearAfterEachFrame(std::vector<std::uint8_t>& gif) {
-  constexpr std::uint8_t kExtension = 0x21;
-  constexpr std::uint8_t kImage = 0x2C;
-  constexpr std::uint8_t kControl = 0xF9;
-  constexpr std::uint8_t kDisposalMask = 0x1C;
-  constexpr std::uint8_t kRestoreBackground = 2 << 2;
-  constexpr std::size_t kHeader = 13;  // signature and logical screen descriptor
-  if (gif.size() < kHeader) return;
-  std::size_t at = kHeader + TableBytes(gif[10]);
-  while (at < gif.size()) {
-    if (gif[at] == kExtension && at + 2 < gif.size()) {
-      if (gif[at + 1] == kControl && gif[at + 2] >= 1 && at + 3 < gif.size()) {
-        gif[at + 3] =
-            static_cast<std::uint8_t>((gif[at + 3] & ~kDisposalMask) | kRestoreBackground);
-      }
-      at = SkipSubBlocks(gif, at + 2);
-    } else if (gif[at] == kImage && at + 10 < gif.size()) {
-      at += 10 + TableBytes(gif[at + 9]);
-      at = SkipSubBlocks(gif, at + 1);  // past the LZW code size
-    } else {
-      break;  // the trailer
-    }
+// Closes an encoder that a failure left open.
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    EGifCloseFile(gif, &error);
   }
+};
+using GifWriter = std::unique_ptr<GifFileType, GifCloser>;
+
+struct MapFreer {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+std::string Failed(const char* what, int code) {
+  const char* reason = GifErrorString(code);
+  return std::string("GIF encoding failed: ") + what + " (" +
+         (reason != nullptr ? reason : "giflib error " + std::to_string(code)) + ")";
+}
+
+// The loop extension: the animation shown `repeats` times more (0 = forever).
+bool PutLoop(GifFileType* gif, int repeats) {
+  const GifByteType count[] = {kLoopSubBlockId, static_cast<GifByteType>(repeats & 0xFF),
+                               static_cast<GifByteType>((repeats >> 8) & 0xFF)};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, kLoopApplicationBytes, kLoopApplication) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof count, count) == GIF_OK &&
+         EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+// One frame: its control extension (delay; with a see-through index, that
+// index and "restore to background" so no leftover of the frame before
+// shows through it; otherwise "do not dispose"), then the whole image.
+bool PutFrame(GifFileType* gif, const Animation& animation,
+              const std::vector<std::uint8_t>& image) {
+  GraphicsControlBlock control{};
+  control.DelayTime = animation.delay_hundredths;
+  control.DisposalMode = animation.transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+  control.TransparentColor = animation.transparent ? *animation.transparent : NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
+  // No see-through index: its byte is unused, and written as 0 as before.
+  constexpr std::size_t kIndexByte = 3;
+  if (!animation.transparent) extension[kIndexByte] = 0;
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_OK) return false;
+  if (EGifPutImageDesc(gif, 0, 0, animation.width, animation.height, false, nullptr) != GIF_OK) {
+    return false;
+  }
+  // giflib takes a mutable row and leaves it as it was.
+  std::vector<GifPixelType> row(static_cast<std::size_t>(animation.width));
+  for (int y = 0; y < animation.height; ++y) {
+    const auto from = image.begin() + static_cast<std::ptrdiff_t>(y) * animation.width;
+    std::copy(from, from + animation.width, row.begin());
+    if (EGifPutLine(gif, row.data(), animation.width) != GIF_OK) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -58,46 +88,35 @@ void ClearAfterEachFrame(std::vector<std::uint8_t>& gif) {
 std::optional<std::vector<std::uint8_t>> EncodeAnimatedGif(const Animation& animation,
                                                            std::string* error) {
   std::vector<std::uint8_t> out;
-  std::array<std::uint8_t, 768> colours = animation.colours;
-  CGIF_Config config{};
-  config.pGlobalPalette = colours.data();
-  config.attrFlags = CGIF_ATTR_IS_ANIMATED;
-  if (animation.plays == 1) config.attrFlags |= CGIF_ATTR_NO_LOOP;
-  config.numLoops =
-      static_cast<std::uint16_t>(animation.plays == 0 ? CGIF_INFINITE_LOOP : animation.plays - 1);
-  config.width = static_cast<std::uint16_t>(animation.width);
-  config.height = static_cast<std::uint16_t>(animation.height);
-  config.numGlobalPaletteEntries = 256;
-  config.pWriteFn = OnWrite;
-  config.pContext = &out;
-
-  CGIF* gif = cgif_newgif(&config);
+  int code = 0;
+  GifWriter gif(EGifOpen(&out, OnWrite, &code));
   if (gif == nullptr) {
-    *error = "GIF encoding failed: libcgif could not start the file";
+    *error = Failed("giflib could not start the file", code);
     return std::nullopt;
   }
-  // libcgif takes mutable buffers and may hold on to a frame until the next
-  // one or the close, so every copy lives until then.
-  std::vector<std::vector<std::uint8_t>> images = animation.frames;
-  int result = CGIF_OK;
-  for (std::vector<std::uint8_t>& image : images) {
-    CGIF_FrameConfig frame{};
-    frame.pImageData = image.data();
-    frame.delay = static_cast<std::uint16_t>(animation.delay_hundredths);
-    if (animation.transparent) {
-      frame.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
-      frame.transIndex = static_cast<std::uint8_t>(*animation.transparent);
-    }
-    result = cgif_addframe(gif, &frame);
-    if (result != CGIF_OK) break;
+  EGifSetGifVersion(gif.get(), true);
+  GifColorType table[kColours];
+  for (int i = 0; i < kColours; ++i) {
+    table[i] = GifColorType{animation.colours[3 * i], animation.colours[3 * i + 1],
+                            animation.colours[3 * i + 2]};
   }
-  const int closed = cgif_close(gif);
-  if (result == CGIF_OK) result = closed;
-  if (result != CGIF_OK) {
-    *error = "GIF encoding failed: libcgif error " + std::to_string(result);
+  const std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(kColours, table));
+  bool ok = map != nullptr && EGifPutScreenDesc(gif.get(), animation.width, animation.height,
+                                                kColourResolution, 0, map.get()) == GIF_OK;
+  if (ok && animation.plays != 1)
+    ok = PutLoop(gif.get(), animation.plays == 0 ? 0 : animation.plays - 1);
+  for (std::size_t i = 0; ok && i < animation.frames.size(); ++i) {
+    ok = PutFrame(gif.get(), animation, animation.frames[i]);
+  }
+  if (!ok) {
+    *error = Failed("giflib could not write the file", gif->Error);
     return std::nullopt;
   }
-  if (animation.transparent) ClearAfterEachFrame(out);
+  const int closed = EGifCloseFile(gif.release(), &code);
+  if (closed != GIF_OK) {
+    *error = Failed("giflib could not finish the file", code);
+    return std::nullopt;
+  }
   return out;
 }
 

@@ -1,4 +1,4 @@
-// Animated GIF images to bytes, through libcgif.
+// Animated GIF images to bytes, through giflib's encoder.
 #pragma once
 
 #include <array>
@@ -25,7 +25,7 @@ struct Animation {
 // every frame in order with its delay, and a loop extension that repeats the
 // animation plays - 1 times (forever for 0; none for a single play); with
 // `transparent`, every frame marks that index see-through.
-// Nothing (and *error set) when libcgif fails.
+// Nothing (and *error set) when giflib fails.
 std::optional<std::vector<std::uint8_t>> EncodeAnimatedGif(const Animation& animation,
                                                            std::string* error);
 

@@ -13,6 +13,7 @@ namespace brixo::interop {
 namespace {
 
 constexpr std::uint8_t kOpaque = 255;
+constexpr int kGifEntries = 256;  // a colour table's most entries, and a pixel's values
 
 struct Source {
   std::span<const std::uint8_t> bytes;
@@ -60,7 +61,8 @@ struct Canvas {
   int width = 0;
   int height = 0;
   std::vector<Rgba> rgba;
-  std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> indices;         // the entry of the table each pixel was drawn with
+  std::vector<std::uint8_t> merged_indices;  // the same colour's entry in the merged table
 };
 
 // A colour table's entries.
@@ -76,17 +78,43 @@ Table EntriesOf(const ColorMapObject& map) {
 
 // The colour tables the frames were drawn with: one table, when every frame
 // used the same entries (the global table, or local tables equal to it or to
-// each other, as Pillow writes them), else none.
+// each other), else none. Besides, one table merged from them: the global
+// table (else the first table seen), then each other colour a frame draws,
+// while there is room. Pillow writes each later frame with a local table of
+// just the colours it uses, in an order of its own.
 struct Tables {
   std::optional<Table> shared;
   bool mixed = false;
+  Table merged;
+  bool merged_whole = true;  // false once a drawn colour found no room in `merged`
+
+  // Takes the table the next frame is drawn with.
   void Saw(const ColorMapObject& map) {
     Table table = EntriesOf(map);
     if (!shared) {
-      shared = std::move(table);
+      shared = table;
+      if (merged.empty()) merged = std::move(table);
     } else if (*shared != table) {
       mixed = true;
     }
+  }
+
+  // The merged table's entry for entry `index` of the table a frame is drawn
+  // with: the same entry where it holds the colour (equal tables keep their
+  // indices), else the first of that colour, else a new one; 0 when full.
+  std::uint8_t Merge(const std::array<std::uint8_t, 3>& colour, int index) {
+    if (index < static_cast<int>(merged.size()) &&
+        merged[static_cast<std::size_t>(index)] == colour) {
+      return static_cast<std::uint8_t>(index);
+    }
+    const auto found = std::find(merged.begin(), merged.end(), colour);
+    if (found != merged.end()) return static_cast<std::uint8_t>(found - merged.begin());
+    if (merged.size() >= static_cast<std::size_t>(kGifEntries)) {
+      merged_whole = false;
+      return 0;
+    }
+    merged.push_back(colour);
+    return static_cast<std::uint8_t>(merged.size() - 1);
   }
 };
 
@@ -106,6 +134,8 @@ bool DrawImage(GifFileType* gif, const GraphicsControlBlock& control, Canvas& ca
     return false;
   }
   tables.Saw(*map);
+  // Each entry's place in the merged table, found when a pixel first draws it.
+  std::array<std::optional<std::uint8_t>, kGifEntries> merged_entry{};
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   for (int y : RowOrder(desc.Height, desc.Interlace)) {
     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
@@ -121,6 +151,9 @@ bool DrawImage(GifFileType* gif, const GraphicsControlBlock& control, Canvas& ca
           index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
       canvas.rgba[at] = {colour.Red, colour.Green, colour.Blue, kOpaque};
       canvas.indices[at] = static_cast<std::uint8_t>(index);
+      std::optional<std::uint8_t>& merged = merged_entry[static_cast<std::size_t>(index)];
+      if (!merged) merged = tables.Merge({colour.Red, colour.Green, colour.Blue}, index);
+      canvas.merged_indices[at] = *merged;
     }
   }
   return true;
@@ -136,6 +169,7 @@ void Dispose(const GraphicsControlBlock& control, const GifImageDesc& desc, cons
         const std::size_t at = static_cast<std::size_t>(y) * canvas.width + x;
         canvas.rgba[at] = {0, 0, 0, 0};
         canvas.indices[at] = 0;
+        canvas.merged_indices[at] = 0;
       }
     }
   }
@@ -212,11 +246,14 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
     canvas.height = reading.height;
     canvas.rgba.assign(static_cast<std::size_t>(reading.width) * reading.height, Rgba{});
     canvas.indices.assign(canvas.rgba.size(), 0);
+    canvas.merged_indices.assign(canvas.rgba.size(), 0);
     return true;
   };
   if (!sized_by_frame && !make_canvas()) return std::nullopt;
   GraphicsControlBlock control = NoControl();
   Tables tables;
+  if (gif->SColorMap != nullptr) tables.merged = EntriesOf(*gif->SColorMap);
+  std::vector<std::vector<std::uint8_t>> merged_indices;  // one per frame
   for (GifRecordType type = UNDEFINED_RECORD_TYPE; type != TERMINATE_RECORD_TYPE;) {
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
       *error = Damaged(gif->Error);
@@ -249,6 +286,7 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
     frame.rgba = canvas.rgba;
     frame.indices = canvas.indices;
     reading.frames.push_back(std::move(frame));
+    merged_indices.push_back(canvas.merged_indices);
     reading.delays_hundredths.push_back(control.DelayTime);
     Dispose(control, gif->Image, before, canvas);
     control = NoControl();
@@ -257,11 +295,15 @@ std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max
     *error = "the GIF holds no frame";
     return std::nullopt;
   }
-  const bool indexed = !tables.mixed && tables.shared.has_value();
-  const Table table = indexed ? *tables.shared : Table{};
-  for (Picture& frame : reading.frames) {
+  const bool one_table = !tables.mixed && tables.shared.has_value();
+  const bool merged = !one_table && tables.merged_whole;
+  const bool indexed = one_table || merged;
+  const Table table = one_table ? *tables.shared : (merged ? tables.merged : Table{});
+  for (std::size_t f = 0; f < reading.frames.size(); ++f) {
+    Picture& frame = reading.frames[f];
     frame.indexed = indexed;
     frame.palette = table;
+    if (merged) frame.indices = std::move(merged_indices[f]);
     if (!indexed) frame.indices.clear();
   }
   return reading;

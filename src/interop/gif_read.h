@@ -31,10 +31,12 @@ inline constexpr int kMostGifFrames = 1024;
 // it is shown its area is cleared to see-through (disposal 2) or put back as
 // it was before (disposal 3). The screen starts see-through. Pictures are
 // indexed when every frame was drawn with the same colour entries (the
-// global table, or local tables equal to it); see-through pixels then hold
-// index 0. Nothing (and *error set) for a file that is not a
-// GIF, whose screen is too large, that holds no frame or more than
-// kMostGifFrames, or that is damaged.
+// global table, or local tables equal to it), or else, when the colours
+// drawn fit in 256 entries, in one table merged from them: the global table
+// (else the first table), then each further colour as frames first draw it.
+// See-through pixels then hold index 0. Nothing (and *error set) for a
+// file that is not a GIF, whose screen is too large, that holds no frame or
+// more than kMostGifFrames, or that is damaged.
 std::optional<GifReading> DecodeGif(std::span<const std::uint8_t> bytes, int max_width,
                                     int max_height, std::string* error);
 

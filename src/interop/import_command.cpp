@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "fileio/places.h"
 #include "interop/colour_match.h"
 #include "interop/commands.h"
 #include "interop/file_access.h"
@@ -130,7 +131,8 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
        c.pack && !c.slot_given && !c.data &&
            !std::all_of(c.images.begin(), c.images.end(),
                         [](const std::string& image) {
-                          return SlotOfPictureName(image) || std::filesystem::is_directory(image);
+                          return SlotOfPictureName(image) ||
+                                 std::filesystem::is_directory(fileio::PathOf(image));
                         })},
   };
   for (const auto& [message, is_broken] : broken) {
@@ -166,8 +168,8 @@ std::optional<std::vector<std::string>> SlotPictures(const std::string& folder,
   std::vector<std::pair<int, std::string>> found;
   std::error_code ec;
   for (const std::filesystem::directory_entry& entry :
-       std::filesystem::directory_iterator(folder, ec)) {
-    const std::string path = entry.path().string();
+       std::filesystem::directory_iterator(fileio::PathOf(folder), ec)) {
+    const std::string path = fileio::TextOf(entry.path());
     if (SlotOfPictureName(path)) found.emplace_back(*SlotOfPictureName(path), path);
   }
   if (ec) {
@@ -206,9 +208,9 @@ std::optional<ImportInput> ReadPictureFile(const std::string& path) {
 bool SamePicture(const std::string& data, const std::string& named, const std::string& given) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path path = fs::path(data).parent_path() / named;
-  if (fs::equivalent(path, given, ec)) return true;
-  return fs::weakly_canonical(path, ec) == fs::weakly_canonical(given, ec);
+  const fs::path path = fileio::PathOf(data).parent_path() / fileio::PathOf(named);
+  if (fs::equivalent(path, fileio::PathOf(given), ec)) return true;
+  return fs::weakly_canonical(path, ec) == fs::weakly_canonical(fileio::PathOf(given), ec);
 }
 
 // Reads the input named on the command line; reports a failure.
@@ -219,7 +221,7 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
     // after the other.
     std::vector<std::string> paths;
     for (const std::string& image : c.images) {
-      if (!c.pack || !std::filesystem::is_directory(image)) {
+      if (!c.pack || !std::filesystem::is_directory(fileio::PathOf(image))) {
         paths.push_back(image);
         continue;
       }

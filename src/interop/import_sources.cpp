@@ -21,6 +21,28 @@ bool Fits(int w, int h, int left, int top, const std::string& what, std::string*
   return false;
 }
 
+// Notes on a title that a new pack cannot hold as the file gives it: the
+// characters code page 437 lacks, each stored as '?', and those past the 17
+// a pack keeps. `text` is the file's UTF-8, `bytes` its code page 437 form,
+// which the notes show (as the editor draws it, so no control character).
+std::vector<std::string> TitleNotes(std::string_view text, std::string_view bytes) {
+  std::vector<std::string> notes;
+  const auto marks = [](std::string_view in) { return std::count(in.begin(), in.end(), '?'); };
+  if (const auto lacked = marks(bytes) - marks(text); lacked > 0) {
+    notes.push_back("its title \"" + Cp437ToUtf8(bytes) + "\" has " + std::to_string(lacked) +
+                    (lacked == 1 ? " character" : " characters") +
+                    " that code page 437 lacks: a new pack takes each as '?'");
+  }
+  const std::size_t kept = format::kTitleBytes;
+  const std::size_t used = bytes.find_last_not_of(' ') + 1;  // 0 when all blank
+  if (used > kept) {
+    notes.push_back("its title is " + std::to_string(used) +
+                    " characters long: a new pack takes the first " + std::to_string(kept) +
+                    " (\"" + Cp437ToUtf8(bytes.substr(0, kept)) + "\")");
+  }
+  return notes;
+}
+
 // The rectangle (x, y, w, h) of `sheet` as a picture of its own.
 Picture Cut(const Picture& sheet, const SheetCell& cell) {
   Picture out;
@@ -146,7 +168,12 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
             error)) {
     return std::nullopt;
   }
-  if (placed.picture.title) input.title = Utf8ToCp437(*placed.picture.title);
+  if (placed.picture.title) {
+    input.title = Utf8ToCp437(*placed.picture.title);
+    for (std::string& note : TitleNotes(*placed.picture.title, *input.title)) {
+      input.notes.push_back(std::move(note));
+    }
+  }
   const Picture& picture_read = placed.picture;
   if (!picture_read.offset &&
       (picture_read.width < kFrameSide || picture_read.height < kFrameSide)) {
@@ -155,10 +182,17 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
                           std::to_string(picture_read.height) +
                           " pixels were placed at the frame's top left corner");
   }
-  if (picture_read.animation_frames > 1) {
-    input.notes.push_back("an animated PNG of " + std::to_string(picture_read.animation_frames) +
+  const int frames = picture_read.animation_frames;
+  if (frames > 1 && picture_read.still_is_first_frame) {
+    input.notes.push_back("an animated PNG of " + std::to_string(frames) +
                           " frames: only its still image was imported, the other frames were "
                           "left out (a GIF of the animation imports every frame)");
+  } else if (frames > 0 && !picture_read.still_is_first_frame) {
+    input.notes.push_back(
+        "an animated PNG whose still image is not part of its animation: only the still image "
+        "was imported, the animation's " +
+        std::to_string(frames) + (frames == 1 ? " frame was" : " frames were") +
+        " left out (a GIF of the animation imports every frame)");
   }
   input.frames.push_back(std::move(placed));
   return input;
@@ -193,6 +227,11 @@ std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view
   if (!factor) return std::nullopt;
   ImportInput input;
   input.title = sheet_data->title;
+  if (input.title) {
+    for (std::string& note : TitleNotes(Cp437ToUtf8(*input.title), *input.title)) {
+      input.notes.push_back(std::move(note));
+    }
+  }
   for (const SheetCell& cell : sheet_data->frames) {
     const std::string what = "frame \"" + cell.name + "\"";
     if (cell.x + cell.w > sheet.width || cell.y + cell.h > sheet.height) {

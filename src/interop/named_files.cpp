@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "fileio/places.h"
 #include "format/palette.h"
 #include "interop/commands.h"
 #include "interop/file_access.h"
@@ -71,12 +72,12 @@ std::optional<Palette> StartupPalette(std::string_view command, const std::strin
   if (!folder.empty() && folder != ".") {
     // Matched as the editor matches it when it works in that folder.
     namespace fs = std::filesystem;
-    name = (fs::path(folder) / kStartupPalette).string();
+    name = fileio::TextOf(fileio::PathOf(folder) / fileio::PathOf(kStartupPalette));
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-      const std::string entry_name = entry.path().filename().string();
+    for (const fs::directory_entry& entry : fs::directory_iterator(fileio::PathOf(folder), ec)) {
+      const std::string entry_name = fileio::TextOf(entry.path().filename());
       if (entry_name == kStartupPalette) break;
-      if (Lower(entry_name) == kStartupPalette) name = entry.path().string();
+      if (Lower(entry_name) == kStartupPalette) name = fileio::TextOf(entry.path());
     }
   }
   if (!PathExists(name)) return format::VgaDefaultPalette();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "fileio/file_rules.h"
+#include "fileio/places.h"
 #include "interop/named_files.h"
 
 namespace brixo::interop {
@@ -10,11 +11,11 @@ namespace brixo::interop {
 std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path path(place);
+  const fs::path path = fileio::PathOf(place);
   fs::path folder = path;
   int pack = 0;
   if (!fs::is_directory(path, ec)) {
-    const std::string name = path.filename().string();
+    const std::string name = fileio::TextOf(path.filename());
     const std::optional<int> number = PackNumberOfName(name);
     if (!number && ExtensionOf(name) != "FME" && ExtensionOf(name) != "PAL") {
       *error = place + ": not a folder, a pack, a frame file or a palette (" +

@@ -31,6 +31,7 @@ constexpr std::string_view kCanvasChunk = "caNv";
 constexpr std::size_t kCanvasBytes = 16;
 constexpr std::string_view kAnimationChunk = "acTL";
 constexpr std::size_t kAnimationBytes = 8;
+constexpr std::string_view kFrameControlChunk = "fcTL";  // before the IDAT: the still is frame 1
 
 struct PictureJob {
   std::span<const std::uint8_t> bytes;
@@ -113,6 +114,7 @@ int SignedAt(const png_byte* bytes) {
       p.animation_frames =
           static_cast<int>(std::min<png_uint_32>(png_get_uint_32(chunk.data), 0x7FFFFFFFu));
     }
+    if (name == kFrameControlChunk) p.still_is_first_frame = true;
   }
   png_textp texts = nullptr;
   const int count = png_get_text(png, info, &texts, nullptr);
@@ -160,10 +162,15 @@ bool RunRead(PictureJob& job) {
   png_set_read_fn(png, &job, OnRead);
   static constexpr png_byte kKept[] = {'c', 'a', 'N', 'v', 0, 'a', 'c', 'T', 'L', 0};
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKept, 2);
+  // An APNG's frame control is kept only before the image data: there it
+  // makes the still image the animation's first frame.
+  static constexpr png_byte kFrameControl[] = {'f', 'c', 'T', 'L', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kFrameControl, 1);
   // No chunk of a sound file inflates past the larger of the file and
   // kChunkBytesMost.
   png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(job.bytes.size(), kChunkBytesMost));
   png_read_info(png, info);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kFrameControl, 1);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   int bit_depth = 0;

@@ -31,8 +31,11 @@ struct Picture {
   std::optional<std::array<int, 2>> offset;
   // A PNG's "Title" in UTF-8 (an iTXt as it is, a tEXt or zTXt from Latin-1).
   std::optional<std::string> title;
-  // The frames an animated PNG says it holds (its acTL), 0 for a still one.
+  // The frames an animated PNG says it holds (its acTL), 0 for a still one,
+  // and whether its still image is the first of them (an fcTL before its
+  // image data) rather than an image of its own that players skip.
   int animation_frames = 0;
+  bool still_is_first_frame = false;
 };
 
 // Decodes a PNG of at most max_width x max_height pixels, and at most

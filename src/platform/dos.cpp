@@ -1,12 +1,9 @@
-// DOS services on a POSIX system: the console, free space, and files in the
-// current directory matched as DOS matched them (case-insensitively).
+// DOS services on a modern system: the console, free space, and files in
+// the current directory matched as DOS matched them (case-insensitively).
+// The system calls under them are in dos_calls*.cpp.
 #include "platform/dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,13 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos_calls.h"
+
 namespace brixo::platform {
-namespace {
-
-constexpr int kOpenFlags = O_CLOEXEC;
-constexpr mode_t kNewFileMode = 0666;
-
-}  // namespace
 
 // Console --------------------------------------------------------------------
 
@@ -45,7 +38,7 @@ bool ColourAllowed() {
 }  // namespace
 
 Console::Console(std::FILE* out)
-    : out_(out), colour_allowed_(::isatty(::fileno(out)) == 1 && ColourAllowed()) {}
+    : out_(out), colour_allowed_(calls::IsTerminal(out) && ColourAllowed()) {}
 
 Console::~Console() {
   if (coloured_) Print("\x1b[0m");
@@ -105,9 +98,8 @@ long DosFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) {
   if (fd_ < 0 || offset < 0) return -1;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = calls::ReadAt(fd_, bytes.data() + done, bytes.size() - done,
+                                 offset + static_cast<std::int64_t>(done));
     if (n < 0) return -1;
     if (n == 0) break;  // end of the file
     done += static_cast<std::size_t>(n);
@@ -129,20 +121,15 @@ bool DosFile::WriteAll(std::int64_t offset, std::span<const std::uint8_t> bytes)
   written_ = written_ || !bytes.empty();
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = calls::WriteAt(fd_, bytes.data() + done, bytes.size() - done,
+                                  offset + static_cast<std::int64_t>(done));
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-std::int64_t DosFile::Length() {
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_size);
-}
+std::int64_t DosFile::Length() { return fd_ < 0 ? -1 : calls::Length(fd_); }
 
 // Systems without SEEK_DATA (the browser's file system) count every byte
 // as data.
@@ -167,11 +154,11 @@ std::int64_t DosFile::HoleFrom(std::int64_t offset) {
 }
 
 bool DosFile::SetLength(std::int64_t length) {
-  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+  return fd_ >= 0 && length >= 0 && calls::SetLength(fd_, length);
 }
 
 bool DosFile::Sync() {
-  const bool ok = fd_ >= 0 && ::fsync(fd_) == 0;
+  const bool ok = fd_ >= 0 && calls::Sync(fd_);
   if (ok && hooks_ != nullptr) hooks_->AfterStep();
   return ok;
 }
@@ -179,8 +166,7 @@ bool DosFile::Sync() {
 bool DosFile::Close() {
   if (fd_ < 0) return false;
   const int fd = std::exchange(fd_, -1);
-  // A close interrupted by a signal has still released the descriptor on Linux.
-  const bool ok = ::close(fd) == 0 || errno == EINTR;
+  const bool ok = calls::Close(fd);
   if (written_ && hooks_ != nullptr) hooks_->AfterStep();
   return ok;
 }
@@ -205,14 +191,7 @@ void Dos::BeforeOpen() const {
 
 std::uint64_t Dos::FreeDiskBytes() const {
   if (profile_.disk_bytes) return *profile_.disk_bytes;
-  struct statvfs fs {};
-  if (::statvfs(".", &fs) != 0) return 0;
-  const auto blocks = static_cast<std::uint64_t>(fs.f_bavail);
-  const auto block_size = static_cast<std::uint64_t>(fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
-  if (block_size != 0 && blocks > std::numeric_limits<std::uint64_t>::max() / block_size) {
-    return std::numeric_limits<std::uint64_t>::max();
-  }
-  return blocks * block_size;
+  return calls::FreeBytesHere();
 }
 
 std::optional<std::string> Dos::MatchName(std::string_view name) const {
@@ -234,8 +213,7 @@ DosFile Dos::Open(std::string_view name, bool create) const {
   if (!create || !fileio::IsPlainName(name)) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags, kNewFileMode),
-                 hooks_);
+  return DosFile(calls::Create(exact, false), hooks_);
 }
 
 DosFile Dos::OpenForReading(std::string_view name, fileio::Failure* why) const {
@@ -282,15 +260,14 @@ DosFile Dos::CreateExclusive(std::string_view name) const {
   if (!fileio::IsPlainName(name) || hooks_->RefuseChange()) return DosFile();
   const std::string exact(name);
   Invalidate();
-  return DosFile(::open(exact.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kNewFileMode),
-                 hooks_);
+  return DosFile(calls::Create(exact, true), hooks_);
 }
 
 bool Dos::Delete(std::string_view name) const {
   const auto match = MatchName(name);
   if (!match || hooks_->RefuseChange()) return false;
   Invalidate();
-  return ::unlink(match->c_str()) == 0;
+  return calls::Remove(*match);
 }
 
 bool Dos::Replace(std::string_view from, std::string_view target) const {
@@ -299,7 +276,7 @@ bool Dos::Replace(std::string_view from, std::string_view target) const {
   const std::string source = MatchName(from).value_or(std::string(from));
   const std::string destination = MatchName(target).value_or(std::string(target));
   Invalidate();
-  const bool ok = ::rename(source.c_str(), destination.c_str()) == 0;
+  const bool ok = calls::Rename(source, destination);
   if (ok) hooks_->AfterStep();
   return ok;
 }

@@ -4,19 +4,13 @@
 // MiB and a thread per core on a machine without a GPU), or on X11 straight
 // into the window (x11_window.h). Either way the 8-bit screen is converted
 // through the DAC only when presenting and only where it changed. On X11 an
-// idle editor sleeps in poll() on the server connection and a wake-up
-// descriptor that the stop signals write to, so it uses no CPU at all while
-// idle and still ends at once on SIGTERM, SIGINT or SIGHUP.
+// idle editor sleeps on the server connection and the stop signals'
+// wake-up (stop_signals.h), so it uses no CPU at all while idle and still
+// ends at once on SIGTERM, SIGINT or SIGHUP.
 #include "platform/sdl_host.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +24,8 @@
 #include "platform/sdl_input.h"
 #include "platform/sdl_library.h"
 #include "platform/sdl_video.h"
+#include "platform/shared_library.h"
+#include "platform/stop_signals.h"
 #include "platform/window_icon.h"
 #include "platform/window_presenter.h"
 #include "platform/window_view.h"
@@ -53,24 +49,6 @@ constexpr int kIconSize = 64;
 constexpr int kIdleWaitMs = 250;
 // Shortest time between two presents under a stream of changes.
 constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
-
-// Set by SIGTERM, SIGINT and SIGHUP, which also write to the wake-up descriptor (an
-// eventfd, -1 while no window is open) so that a sleeping wait returns. A
-// signal handler can reach nothing but process-wide variables, so these two
-// are the backend's only global state.
-volatile std::sig_atomic_t g_stop_requested = 0;
-volatile std::sig_atomic_t g_wake_fd = -1;
-
-extern "C" void OnStopSignal(int) {
-  g_stop_requested = 1;
-  const int fd = g_wake_fd;
-  if (fd >= 0) {
-    const std::uint64_t one = 1;
-    const int saved = errno;  // a handler must leave errno as it found it
-    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
-    errno = saved;
-  }
-}
 
 class SdlHost : public Host {
  public:
@@ -141,8 +119,7 @@ class SdlHost : public Host {
   SdlLibrary sdl_;
   SDL_Window* window_;
   std::unique_ptr<WindowPresenter> presenter_;
-  int x_fd_ = -1;     // the X server connection, or -1 (SDL's public path)
-  int wake_fd_ = -1;  // written by the stop signals
+  int x_fd_ = -1;  // the X server connection, or -1 (SDL's public path)
   bool full_redraw_ = true;
   std::uint64_t shown_version_ = 0;
   Clock::time_point last_present_{};
@@ -162,9 +139,8 @@ class SdlHost : public Host {
   bool pointer_visible_ = false;  // as the server shows it
   bool pointer_wanted_ = false;   // as the editor last asked
 
-  struct sigaction old_int_ {};
-  struct sigaction old_term_ {};
-  struct sigaction old_hup_ {};
+  // The requests to end the run from outside the window, taken while it is open.
+  StopSignals stop_;
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
@@ -173,16 +149,6 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
       window_(window),
       presenter_(std::move(presenter)),
       x_fd_(x11_path ? X11ConnectionFd(sdl, window) : -1) {
-  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  g_wake_fd = wake_fd_;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns early
-  sigaction(SIGINT, &action, &old_int_);
-  sigaction(SIGTERM, &action, &old_term_);
-  // A closed terminal ends the run as SIGTERM does, never in the middle of a save.
-  sigaction(SIGHUP, &action, &old_hup_);
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
@@ -193,11 +159,6 @@ SdlHost::~SdlHost() {
   presenter_.reset();
   sdl_.DestroyWindow(window_);
   sdl_.Quit();
-  sigaction(SIGINT, &old_int_, nullptr);
-  sigaction(SIGTERM, &old_term_, nullptr);
-  sigaction(SIGHUP, &old_hup_, nullptr);
-  g_wake_fd = -1;
-  if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
 MouseState SdlHost::PollMouse(const Display& display, const MouseState& current) {
@@ -251,14 +212,14 @@ void SdlHost::ApplyPointer() {
 }
 
 void SdlHost::CheckStop() {
-  if (!g_stop_requested || !end_allowed_ || closed_) return;
+  if (!StopSignals::Requested() || !end_allowed_ || closed_) return;
   // Thrown once: the shutdown that follows must be able to run to its end.
   closed_ = true;
   throw InputClosed{};
 }
 
 bool SdlHost::Drain() {
-  if (g_stop_requested) rule_.End();
+  if (StopSignals::Requested()) rule_.End();
   bool any = false;
   // One pump reads what the server has sent; SDL_PollEvent would pump (and
   // ask the connection) again for every event it hands out.
@@ -350,22 +311,13 @@ void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_poi
 
 void SdlHost::WaitForEvents(int timeout_ms) {
   ApplyPointer();
-  if (x_fd_ < 0 || wake_fd_ < 0) {
-    if (Drain()) return;
-    SDL_Event event;
-    if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
-    Drain();
-    return;
-  }
   // Every event the X library has read goes to the rule first (presenting
   // may have read some while it synchronised with the server), so the
   // connection's descriptor tells when the next one comes.
-  if (Drain() || g_stop_requested) return;
-  pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeout_ms);
-  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
+  if (Drain()) return;
+  if (x_fd_ < 0 || !stop_.WaitReadable(x_fd_, timeout_ms)) {
+    SDL_Event event;
+    if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
   }
   Drain();
 }
@@ -421,7 +373,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     sdl.Quit();
     return nullptr;
   };
-  // The backend installs its own SIGINT, SIGTERM and SIGHUP handlers.
+  // The backend takes the stop requests itself (stop_signals.h).
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Should SDL ever draw the window through a renderer, it is the software one.
   sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -438,7 +390,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
   // is not there would take over a text console or print the probe's own
   // complaints.
   const char* drivers = NamedVideoDriver();
-  if (drivers == nullptr) drivers = std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
+  if (drivers == nullptr) drivers = DesktopVideoDrivers();
   if (!InitVideo(sdl, drivers)) return fail("cannot open a window");
   const char* driver = sdl.GetCurrentVideoDriver();
   // Drivers whose windows nobody sees count as no display, even by name.

@@ -1,11 +1,14 @@
 #include "platform/sdl_video.h"
 
+#ifdef __linux__
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/dos_calls.h"
 #include "platform/window_view.h"
 
 namespace brixo::platform {
@@ -18,13 +21,7 @@ class SavedVariable {
   explicit SavedVariable(const char* name) : name_(name) {
     if (const char* value = std::getenv(name)) value_ = value;
   }
-  ~SavedVariable() {
-    if (value_) {
-      ::setenv(name_, value_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
+  ~SavedVariable() { calls::SetVariable(name_, value_ ? value_->c_str() : nullptr); }
   SavedVariable(const SavedVariable&) = delete;
   SavedVariable& operator=(const SavedVariable&) = delete;
 
@@ -61,8 +58,8 @@ bool InitVideo(const SdlLibrary& sdl, const char* drivers) {
   const SavedVariable locale("LC_ALL");
   const SavedVariable bus_address("DBUS_SESSION_BUS_ADDRESS");
   const SavedVariable driver("SDL_VIDEODRIVER");
-  ::setenv("LC_ALL", "C", 1);
-  if (NamedVideoDriver() == nullptr) ::unsetenv("SDL_VIDEODRIVER");
+  calls::SetVariable("LC_ALL", "C");
+  if (NamedVideoDriver() == nullptr) calls::SetVariable("SDL_VIDEODRIVER", nullptr);
   sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
 #ifdef __linux__
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {

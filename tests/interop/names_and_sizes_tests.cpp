@@ -1,6 +1,7 @@
 // The converters' file names and sizes: names up to what the file system
 // takes, thumbnails within --size, a sheet's data naming another picture,
-// a frame file's own folder's start-up palette, and "-".
+// control characters of a file's texts in messages, a frame file's own
+// folder's start-up palette, and "-".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +88,40 @@ TEST_F(NamesAndSizes, ASheetWhoseDataNamesAnotherPictureIsWarnedOf) {
   EXPECT_NE(run.err.find("s.json: warning: its meta.image names \"s.png\", not copy.png"),
             std::string::npos)
       << run.err;
+}
+
+// Texts that a stranger's sheet data carries into a message reach the
+// terminal with their control characters shown, never as escape sequences.
+TEST_F(NamesAndSizes, ControlCharactersOfAFilesTextsAreShownNotSentToTheTerminal) {
+  ASSERT_EQ(RunCommand({"export", "3.PAC", "--sheet", "s.png", "--data", "s.json"}).status, 0);
+  const std::vector<std::uint8_t> bytes = ReadBytes("s.json");
+  const struct {
+    std::string from;  // replaced, once, in the exported data
+    std::string to;
+    std::string says;
+  } cases[] = {
+      {"\"image\": \"s.png\"", "\"image\": \"\\u001b[2Jx.png\"",
+       "its meta.image names \"\\x1b[2Jx.png\""},
+      {"\"filename\": \"3 1\",\n    \"frame\": { \"x\": 0",
+       "\"filename\": \"\\u001b]0;owned\\u0007\",\n    \"frame\": { \"x\": 9999",
+       "frame \"\\x1b]0;owned\\x07\" lies outside"},
+      {"\"filename\": \"3 1\",\n    \"frame\": { \"x\": 0",
+       "\"filename\": \"\\u009b2J\",\n    \"frame\": { \"x\": 9999",
+       "frame \"\\xc2\\x9b2J\" lies outside"},
+  };
+  for (const auto& c : cases) {
+    std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, c.from.size(), c.to);
+    WriteBytes("odd.json", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const CommandResult run =
+        RunCommand({"import", "s.png", "--data", "odd.json", "--pack", "4.PAC"});
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\xc2\x9b"), std::string::npos) << run.err;
+    fs::remove("4.PAC");
+  }
 }
 
 TEST_F(NamesAndSizes, AFrameFilesThumbnailTakesTheStartUpPaletteOfItsOwnFolder) {

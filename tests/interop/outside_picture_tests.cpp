@@ -90,6 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(pack.palette[3], interop::ToSixBit(216)) << "its own palette";
                     },
                     "delays"},
+        PictureCase{"PillowGifWithLocalTablesOfEachFramesOwnColours",
+                    "pillow_subsets.gif",
+                    {},
+                    [](const interop::Pack& pack) {
+                      for (int f = 0; f < 3; ++f) {
+                        interop::Frame frame;
+                        for (int y = 0; y < 10; ++y) {
+                          for (int x = 0; x < 12; ++x) {
+                            frame.set(x, y,
+                                      static_cast<std::uint8_t>(
+                                          f == 0 ? (x + y) % 7 : 6 - (x * y + f) % (7 - 2 * f)));
+                          }
+                        }
+                        EXPECT_EQ(pack.slots[static_cast<std::size_t>(f)], frame) << "frame " << f;
+                      }
+                      EXPECT_EQ(pack.palette[3], interop::ToSixBit(216)) << "its own palette";
+                    },
+                    "delays"},
         PictureCase{"ScreenSmallerThanItsFramesClipsThem", "gifsicle_small_screen.gif", kWarm,
                     [](const interop::Pack& pack) { ExpectAnimation(pack, 6, 5); }, ""},
         PictureCase{"ZeroScreenTakesTheFramesSize", "gifsicle_zero_screen.gif", kWarm,
@@ -99,11 +117,29 @@ INSTANTIATE_TEST_SUITE_P(
             [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
             "an animated PNG of 3 frames: only its still image was imported"},
         PictureCase{
+            "AnimatedPngsOwnStillImageIsImportedAndTheFramesNoted", "pillow_default_image.png",
+            kWarm,
+            [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
+            "an animated PNG whose still image is not part of its animation: only the still "
+            "image was imported, the animation's 1 frame was left out"},
+        PictureCase{
             "ITxtTitleBecomesTheCodePageTitle",
             "pillow_title.png",
             {},
             [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "Caf\x82 \xDB hero      "); },
-            ""}),
+            ""},
+        PictureCase{"TitleCharacterTheCodePageLacksIsNoted",
+                    "pillow_title_unmapped.png",
+                    {},
+                    [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "? snow           "); },
+                    "its title \"? snow\" has 1 character that code page 437 lacks: "
+                    "a new pack takes each as '?'"},
+        PictureCase{"TitleLongerThanAPackKeepsIsNoted",
+                    "pillow_title_long.png",
+                    {},
+                    [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "A title of more t"); },
+                    "its title is 41 characters long: a new pack takes the first 17 (\"A title "
+                    "of more t\")"}),
     [](const ::testing::TestParamInfo<PictureCase>& param) { return param.param.name; });
 
 // A pack title's code page 437 bytes go out as valid text and come back as

@@ -259,8 +259,8 @@ TEST(DrawBox, EachOutlinePixelOnceForEverySize) {
     d.SetMode640();
     d.DrawBox(kXor, 1, c.x1, c.y1, c.x2, c.y2);
     const auto px = d.pixels();
-    const long ones = std::count(px.begin(), px.end(), 1);
-    const long others = std::count_if(px.begin(), px.end(), [](auto p) { return p > 1; });
+    const std::ptrdiff_t ones = std::count(px.begin(), px.end(), 1);
+    const std::ptrdiff_t others = std::count_if(px.begin(), px.end(), [](auto p) { return p > 1; });
     EXPECT_EQ(ones, c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     EXPECT_EQ(others, 0);
     // The corners are on the outline and the inside of a large box is untouched.

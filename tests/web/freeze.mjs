@@ -82,7 +82,9 @@ function answered(promise, what) {
   ]);
 }
 
-// Plays a case's web events on `editor` (an EditorPage); returns the
+// Plays a case's web events on `editor` (an EditorPage): move X Y, click
+// X Y [MS], rclick X Y [MS], press X Y, release, key NAME (Playwright's
+// names, and Esc), type TEXT, shot FILE. Returns the
 // canvas at each shot (none when `pictures` is false: the reading of the
 // canvas is a long task of its own). Nothing waits for the editor between
 // two events but the shots, which wait until it waits for input.
@@ -97,11 +99,12 @@ export async function playFreezeCase(editor, events, { pictures = true } = {}) {
     };
     if (word === 'move') {
       await point();
-    } else if (word === 'click') {
+    } else if (word === 'click' || word === 'rclick') {
+      const button = word === 'click' ? 'left' : 'right';
       await point();
-      await answered(page.mouse.down(), line);
+      await answered(page.mouse.down({ button }), line);
       await sleep(args[2] ? Number(args[2]) : CLICK_MS);
-      await answered(page.mouse.up(), line);
+      await answered(page.mouse.up({ button }), line);
     } else if (word === 'press') {
       await point();
       await answered(page.mouse.down(), line);

@@ -4,7 +4,8 @@
 // reload; input the editor does not read leaves the page answering; an idle
 // tab costs no CPU; a damaged pack gives the editor's message and the page
 // runs on; Quit ends the editor and the page offers a restart. The page's
-// own checks are in page.mjs and the server's in serve.mjs.
+// own checks are in page.mjs, a hand in each of the editor's waits in
+// hands.mjs and the server's in serve.mjs.
 // Usage: node run.mjs [NATIVE_BRIXO] [WEB_DIST_DIR]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,6 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { EditorPage, comparePictures, launchBrowser, startServer } from './browser.mjs';
 import { freezeCases, playFreezeCase } from './freeze.mjs';
+import { handChecks } from './hands.mjs';
 import { readIndexedPng } from './png.mjs';
 import { pageChecks } from './page.mjs';
 import { parseScript } from './script.mjs';
@@ -274,6 +276,7 @@ check('the console lines show beside the canvas; Quit ends the editor and the pa
   }
 });
 
+checks.push(...handChecks({ runNative, pageWithFiles, expectPictures, expectFiles, demoPack, colours }));
 checks.push(...pageChecks({ runNative, pageWithFiles, expectPictures, demoPack }), ...serveChecks({ root }));
 
 // Only the checks whose names hold ONLY, when it is set.

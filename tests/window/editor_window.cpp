@@ -1,6 +1,7 @@
 #include "window/editor_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -10,6 +11,18 @@
 namespace brixo::test {
 
 namespace {
+
+// The program the window tests start: this build's, or the command that
+// BRIXO_WINDOW_PROGRAM names (words between spaces), such as the Windows
+// build under Wine.
+std::vector<std::string> ProgramWords() {
+  const char* named = std::getenv("BRIXO_WINDOW_PROGRAM");
+  if (named == nullptr || named[0] == '\0') return {BRIXO_BINARY};
+  std::vector<std::string> words;
+  std::istringstream in(named);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
 using platform::ScriptEvent;
 
@@ -116,7 +129,8 @@ EditorWindow::EditorWindow(const XSession& session, int scale, std::vector<std::
                            std::vector<std::string> args)
     : scale_(scale), client_(session.display()) {
   if (!client_.ok()) return;
-  std::vector<std::string> argv{BRIXO_BINARY, "--scale", std::to_string(scale)};
+  std::vector<std::string> argv = ProgramWords();
+  argv.insert(argv.end(), {"--scale", std::to_string(scale)});
   std::istringstream machine(kMachine);
   for (std::string word; machine >> word;) argv.push_back(word);
   argv.insert(argv.end(), args.begin(), args.end());
