@@ -42,7 +42,7 @@ void Paint(benchmark::State& state) {
     // Every pass over the grid paints in the other colour, so each call changes a cell.
     if (cell == 0) ed.colour.CurrentColour = ed.colour.CurrentColour == 7 ? 8 : 7;
     cell = (cell + 1) % kGridCells;
-    samples.Time(state, [&] { PaintCell(ed); });
+    samples.Time(state, [&] { PaintCell(ed, ed.input.MouseX, ed.input.MouseY); });
   }
   samples.Report(state, kCommandBudgetMs);
 }
@@ -89,7 +89,7 @@ void PickSwatch(benchmark::State& state) {
     swatch = (swatch + 37) % 256;
     ed.input.MouseX = static_cast<std::int16_t>(MidX(r));
     ed.input.MouseY = static_cast<std::int16_t>(MidY(r));
-    samples.Time(state, [&] { SelectSwatch(ed); });
+    samples.Time(state, [&] { SelectSwatch(ed, ed.input.MouseX, ed.input.MouseY); });
   }
   samples.Report(state, kCommandBudgetMs);
 }

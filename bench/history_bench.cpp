@@ -32,7 +32,7 @@ void Stroke(Editor& ed, int row, int cells) {
     const Rect& r = ed.layout.CellRects[static_cast<std::size_t>(row * 99 + c)];
     ed.input.MouseX = static_cast<std::int16_t>(MidX(r));
     ed.input.MouseY = static_cast<std::int16_t>(MidY(r));
-    PaintCell(ed);
+    PaintCell(ed, ed.input.MouseX, ed.input.MouseY);
   }
   EndChange(ed);
 }

@@ -68,7 +68,7 @@ void SwatchDrawing(benchmark::State& state, bool cold) {
   for (auto _ : state) {
     AimAtNextSwatch(ed, &swatch);
     flood.Run();
-    samples.Time(state, [&] { SelectSwatch(ed); });
+    samples.Time(state, [&] { SelectSwatch(ed, ed.input.MouseX, ed.input.MouseY); });
   }
   samples.Report(state, 0);
 }
@@ -90,7 +90,7 @@ void PlanAfterSwatch(benchmark::State& state, bool cold) {
   for (auto _ : state) {
     AimAtNextSwatch(ed, &swatch);
     flood.Run();
-    SelectSwatch(ed);
+    SelectSwatch(ed, ed.input.MouseX, ed.input.MouseY);
     samples.Time(state, [&] { view.Plan(display, kWindowWidth, kWindowHeight, 4, map); });
     rects += view.changed_rects().size();
     for (const platform::ViewRect& band : view.changed_rects()) {
@@ -122,7 +122,7 @@ void DrawAfterSwatch(benchmark::State& state, bool cold) {
   for (auto _ : state) {
     AimAtNextSwatch(ed, &swatch);
     flood.Run();
-    SelectSwatch(ed);
+    SelectSwatch(ed, ed.input.MouseX, ed.input.MouseY);
     view.Plan(display, kWindowWidth, kWindowHeight, 4, map);
     samples.Time(state, [&] {
       for (const platform::ViewRect& band : view.changed_rects()) {

@@ -42,12 +42,12 @@ std::optional<PanelButton> LeftButtonBranch(Editor& ed) {
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
     ContinueStroke(ed, 1);
-    PaintCell(ed);
+    PaintCell(ed, x, y);
     return std::nullopt;
   }
   if (InSwatchPanel(ed, x, y)) {
     // A pointer on a line shared by two swatches selects nothing.
-    if (SwatchAt(ed, x, y) >= 0) SelectSwatch(ed);
+    if (SwatchAt(ed, x, y) >= 0) SelectSwatch(ed, x, y);
     return std::nullopt;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
@@ -70,7 +70,7 @@ std::optional<PanelButton> RightButtonBranch(Editor& ed) {
   const int y = ed.input.MouseY;
   if (OnEditGrid(ed, x, y)) {
     ContinueStroke(ed, 2);
-    EraseCell(ed);
+    EraseCell(ed, x, y);
     return std::nullopt;
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {

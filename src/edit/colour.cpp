@@ -47,8 +47,8 @@ std::int16_t* LevelOfZone(Editor& ed, int zone) {
 
 }  // namespace
 
-void SelectSwatch(Editor& ed) {
-  const int i = SwatchAt(ed, ed.input.MouseX, ed.input.MouseY);
+void SelectSwatch(Editor& ed, int x, int y) {
+  const int i = SwatchAt(ed, x, y);
   if (i < 0) return;  // on a line shared by two swatches: no swatch
   // DrawColourPanel toggles the old outline off; when i was already marked,
   // the two toggles cancel and the outline stays.

@@ -5,10 +5,11 @@
 
 namespace brixo {
 
-// Swatch selection at MouseX, MouseY (inside the swatch panel): the swatch
-// strictly holding the point becomes CurrentColour with its levels and the
-// outline, then waits for the release; a point on a shared line does nothing.
-void SelectSwatch(Editor& ed);
+// Swatch selection at the point x, y (the pointer, inside the swatch panel):
+// the swatch strictly holding the point becomes CurrentColour with its levels
+// and the outline, then waits for the release; a point on a shared line does
+// nothing.
+void SelectSwatch(Editor& ed, int x, int y);
 // A level step on zone 1 red, 2 green or 3 blue, wrapping within 0..63, then
 // ApplyColourChange of that component.
 void StepColourLevel(Editor& ed, int zone, Step step);

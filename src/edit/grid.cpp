@@ -20,11 +20,9 @@ void FillCellInterior(Editor& ed, int index, int colour) {
   ed.kit.FillBox(kSet, colour, r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
 }
 
-// Writes `colour` into the cell under the pointer, its interior and its
+// Writes `colour` into the cell under the point x, y, its interior and its
 // preview pixel, in one step so the three stay in step.
-void SetCellUnderPointer(Editor& ed, int colour) {
-  const int x = ed.input.MouseX;
-  const int y = ed.input.MouseY;
+void SetCellAt(Editor& ed, int x, int y, int colour) {
   // A point off the grid names no cell; the main loop never sends one.
   if (!OnEditGrid(ed, x, y)) return;
   const int size = ed.layout.CellSize;
@@ -39,9 +37,9 @@ void SetCellUnderPointer(Editor& ed, int colour) {
 
 }  // namespace
 
-void PaintCell(Editor& ed) { SetCellUnderPointer(ed, ed.colour.CurrentColour); }
+void PaintCell(Editor& ed, int x, int y) { SetCellAt(ed, x, y, ed.colour.CurrentColour); }
 
-void EraseCell(Editor& ed) { SetCellUnderPointer(ed, 0); }
+void EraseCell(Editor& ed, int x, int y) { SetCellAt(ed, x, y, 0); }
 
 void ClearFrame(Editor& ed) {
   auto& grid = ed.grid.WorkGrid;

@@ -6,10 +6,10 @@
 
 namespace brixo {
 
-// Paint (CurrentColour) or erase (0) the cell under MouseX, MouseY, which
-// lie on the grid.
-void PaintCell(Editor& ed);
-void EraseCell(Editor& ed);
+// Paint (CurrentColour) or erase (0) the cell under the point x, y (the
+// pointer), which lies on the grid.
+void PaintCell(Editor& ed, int x, int y);
+void EraseCell(Editor& ed, int x, int y);
 
 // Sets every used cell (value > 0) to 0 and blanks its interior, then blanks
 // the preview square with a one-pixel margin.

@@ -201,7 +201,7 @@ TEST_P(SwatchTest, SelectsTheSwatchStrictlyInsideAndMovesTheOutline) {
   const auto state = r.Snapshot();
   ReadMouse(r.ed());
 
-  SelectSwatch(r.ed());
+  SelectSwatch(r.ed(), r.ed().input.MouseX, r.ed().input.MouseY);
 
   if (c.hit < 0) {
     EXPECT_EQ(r.Snapshot(), state);

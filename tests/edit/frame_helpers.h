@@ -20,7 +20,7 @@ inline void PaintAt(Editor& ed, int column, int row, int colour) {
   ed.colour.CurrentColour = static_cast<std::int16_t>(colour);
   ed.input.MouseX = static_cast<std::int16_t>(4 * column + 2);
   ed.input.MouseY = static_cast<std::int16_t>(4 * row + 2);
-  PaintCell(ed);
+  PaintCell(ed, ed.input.MouseX, ed.input.MouseY);
 }
 
 // The colour shown in a cell's interior (its centre pixel).

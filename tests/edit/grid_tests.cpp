@@ -57,7 +57,7 @@ TEST_P(CellBoundaryTest, PaintsOnlyTheCellUnderThePointer) {
   ed().colour.CurrentColour = 9;
   ed().input.MouseX = static_cast<std::int16_t>(c.x);
   ed().input.MouseY = static_cast<std::int16_t>(c.y);
-  PaintCell(ed());
+  PaintCell(ed(), ed().input.MouseX, ed().input.MouseY);
 
   if (!c.on_grid) {
     EXPECT_EQ(UsedCells(), 0);
@@ -100,13 +100,13 @@ TEST_F(GridTest, EraseWritesTheCellEvenWhenItIsAlreadyEmpty) {
   kit().DrawPoint(kSet, 7, 539, 79);
   ed().input.MouseX = 5;
   ed().input.MouseY = 9;
-  EraseCell(ed());
+  EraseCell(ed(), ed().input.MouseX, ed().input.MouseY);
   EXPECT_EQ(CellColour(kit(), 1, 2), 0);
   EXPECT_EQ(Region(kit(), 5, 9, 7, 11), std::vector<int>(9, 0));
   EXPECT_EQ(PreviewColour(kit(), 1, 2), 0);
 
   test::PaintAt(ed(), 1, 2, 40);
-  EraseCell(ed());
+  EraseCell(ed(), ed().input.MouseX, ed().input.MouseY);
   EXPECT_EQ(ed().grid.WorkGrid[199], 0);
   EXPECT_EQ(CellColour(kit(), 1, 2), 0);
   EXPECT_EQ(PreviewColour(kit(), 1, 2), 0);
@@ -202,7 +202,7 @@ TEST_F(GridTest, GridLinesFollowTheFlagAndTheLabelShowsIt) {
   test::PaintAt(ed(), 11, 20, 6);
   ed().input.MouseX = 41;
   ed().input.MouseY = 81;
-  EraseCell(ed());
+  EraseCell(ed(), ed().input.MouseX, ed().input.MouseY);
   test::PaintAt(ed(), 11, 20, 6);
   ClearFrame(ed());
   for (int v = 0; v <= 396; v += 4) {

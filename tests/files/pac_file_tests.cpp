@@ -148,7 +148,7 @@ TEST(PacWriter, LeavesTheScreenShowingTheCurrentSlotAlone) {
       r.ed().input.MouseX = static_cast<std::int16_t>(cell.x1 + 2);
       r.ed().input.MouseY = static_cast<std::int16_t>(cell.y1 + 2);
       r.ed().colour.CurrentColour = 20;
-      PaintCell(r.ed());
+      PaintCell(r.ed(), r.ed().input.MouseX, r.ed().input.MouseY);
       ASSERT_EQ(r.ed().grid.WorkGrid[4000], 20);
     }
     WritePack(r, "SCREEN");
