@@ -1,7 +1,8 @@
-// The editor's state register: every shared variable of the program, grouped
-// by the subsystem that owns it, in one object that every operation receives.
-// Operations take their inputs from here and leave their results here, so a
-// caller sets an input, calls, and reads the result right after the call.
+// The editor's state register: the user's work (frames, palette, titles,
+// counters), the screen's layout and tables, and the machine's (memory
+// handles, the pointer record of the last poll), grouped by the subsystem
+// that owns them, in one object that every operation receives. What one call
+// needs beyond that it takes as parameters, and what it finds it returns.
 #pragma once
 
 #include <array>
