@@ -1,10 +1,11 @@
-// The unsaved work of a tab outlives it: the editor keeps it in a recovery
-// file the page stores in the browser, and the next start offers it with
-// "UNSAVED WORK / Restore?". Yes gives the canvas the native editor shows
-// after restoring the same work; No starts on an empty work. A tab opened
-// while another runs neither offers nor writes over that tab's work, which
-// a tab opened after it closed is offered. A damaged or hostile record is
-// never offered, and the page runs on.
+// The unsaved work of a tab outlives it (reloaded or closed): the
+// editor keeps it in a recovery file the page stores in the browser, and
+// the next start offers it with "UNSAVED WORK / Restore?". Yes gives the
+// canvas the native editor shows after restoring the same work; No starts
+// on an empty work. A tab opened while another runs neither offers nor
+// writes over that tab's work, which a tab opened after it closed is
+// offered. A damaged or hostile record is never offered, and the page runs
+// on.
 // recoveryChecks(tools) gives the checks; run.mjs runs them beside its own.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
