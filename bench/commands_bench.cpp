@@ -61,7 +61,7 @@ void NextFrame(benchmark::State& state) {
   rig.RandomSlots();
   Editor& ed = rig.ed();
   Samples samples;
-  for (auto _ : state) samples.Time(state, [&] { FrameCommand(ed, false); });
+  for (auto _ : state) samples.Time(state, [&] { FrameCommand(ed, Step::kUp); });
   samples.Report(state, kCommandBudgetMs);
 }
 
@@ -102,7 +102,7 @@ void StepLevel(benchmark::State& state) {
   int zone = 0;
   for (auto _ : state) {
     zone = zone % 3 + 1;
-    samples.Time(state, [&] { StepColourLevel(ed, zone, true); });
+    samples.Time(state, [&] { StepColourLevel(ed, zone, Step::kUp); });
   }
   samples.Report(state, kCommandBudgetMs);
 }

@@ -159,7 +159,7 @@ void Search(benchmark::State& state, Folder folder, bool changed) {
   Editor& ed = rig.ed();
   std::vector<std::string> names;
   for (int n = 1; n <= kPacNumbers; ++n) names.push_back(PacFileName(n));
-  const int expected = folder == Folder::Crowd ? 0 : -kPacNumbers;
+  const int expected = folder == Folder::Crowd ? 0 : kPacNumbers;
   Samples samples;
   for (auto _ : state) {
     if (changed) {
@@ -168,7 +168,7 @@ void Search(benchmark::State& state, Folder folder, bool changed) {
     }
     int found = 0;
     samples.Time(state, [&] {
-      for (const std::string& name : names) found += FileExists(ed, name);
+      for (const std::string& name : names) found += FileExists(ed, name) ? 1 : 0;
     });
     if (found != expected) {
       state.SkipWithError("the search found the wrong files");

@@ -90,7 +90,8 @@ void RecoveryPerChange(benchmark::State& state) {
   BenchRig rig;
   rig.RandomSlots();
   Editor& ed = rig.ed();
-  EnableRecovery(ed, dir.path() + "/state", false, true);
+  // A fresh folder holds no file to offer, so no question is asked.
+  EnableRecovery(ed, dir.path() + "/state", RecoveryFor::kWindow);
   OfferRecovery(ed);
   Samples samples;
   for (auto _ : state) samples.Time(state, [&] { WorkChanged(ed); });

@@ -19,8 +19,8 @@ void Check(bool holds) {
 }
 
 // A palette of distinct colours, so that both exact and nearest matches occur.
-brixo::interop::Palette TestPalette() {
-  brixo::interop::Palette palette{};
+brixo::format::Palette TestPalette() {
+  brixo::format::Palette palette{};
   for (std::size_t i = 0; i < 256; ++i) {
     palette[3 * i] = static_cast<std::uint8_t>(i & 63);
     palette[3 * i + 1] = static_cast<std::uint8_t>(21 * (i >> 6));
@@ -35,9 +35,9 @@ void CheckPicture(const brixo::interop::Placed& placed) {
   Check(p.rgba.size() == cells);
   Check(!p.indexed || p.indices.size() == cells);
   Check(placed.left >= 0 && placed.top >= 0);
-  Check(placed.left + p.width <= brixo::interop::kFrameSide);
-  Check(placed.top + p.height <= brixo::interop::kFrameSide);
-  static const brixo::interop::Palette palette = TestPalette();
+  Check(placed.left + p.width <= brixo::format::kFrameSide);
+  Check(placed.top + p.height <= brixo::format::kFrameSide);
+  static const brixo::format::Palette palette = TestPalette();
   for (bool nearest : {false, true}) {
     brixo::interop::MatchRules rules;
     rules.nearest = nearest;

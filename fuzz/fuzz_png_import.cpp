@@ -16,7 +16,7 @@
 
 #include "format/frame.h"
 #include "interop/picture.h"
-#include "interop/png_io.h"
+#include "png/indexed_png.h"
 #include "require.h"
 
 namespace {
@@ -70,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "an indexed image has one index per pixel and 1 to 256 colours");
 
   // The indices and colour table, written as an indexed PNG, read back the same.
-  IndexedImage image;
+  brixo::png::IndexedImage image;
   image.width = picture->width;
   image.height = picture->height;
   image.pixels = picture->indices;
   image.palette = picture->palette;
   image.offset = picture->offset;
   const std::optional<std::vector<std::uint8_t>> encoded =
-      EncodeIndexedPng(image, std::nullopt, &error);
+      brixo::png::EncodeIndexedPng(image, std::nullopt, &error);
   if (!encoded) {
     // libpng writes no index beyond the colour table.
     const std::uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());

@@ -27,7 +27,7 @@ using PaletteParser = std::optional<interop::ListedPalette> (*)(std::span<const 
 class RoundTripped {
  public:
   // Whether `palette` is new here; it is remembered from now on.
-  bool Insert(const interop::Palette& palette) {
+  bool Insert(const format::Palette& palette) {
     if (seen_.size() >= kMost) seen_.clear();
     return seen_.emplace(reinterpret_cast<const char*>(palette.data()), palette.size()).second;
   }
@@ -49,7 +49,7 @@ inline void CheckPaletteParser(PaletteParser parse, interop::PaletteFormat forma
   }
   Require(listed->colours >= 1 && listed->colours <= interop::kPaletteEntries,
           "a palette taken lists 1 to 256 colours");
-  const interop::Palette* palette = &listed->palette;
+  const format::Palette* palette = &listed->palette;
   Require(std::all_of(palette->begin(), palette->end(), [](std::uint8_t v) { return v <= 63; }),
           "a palette taken holds 6-bit levels");
   if (!round_tripped.Insert(*palette)) return;

@@ -135,8 +135,7 @@ void ReaderRig::Run(void (*operation)(Editor&), const char* what) {
 void ReaderRig::EmptySlot(int slot) {
   ed_->store.CurrentFrame = static_cast<std::int16_t>(slot);
   Run(ClearFrame, "a frame can be cleared");
-  ed_->store.KeepGridAfterSave = 0;
-  Run(SaveFrame, "an empty frame can be stored");
+  Run([](Editor& ed) { SaveFrame(ed); }, "an empty frame can be stored");
 }
 
 void ReaderRig::RestoreSlot(int slot) {
@@ -154,8 +153,7 @@ void ReaderRig::EditFrame(const Grid& grid) {
   std::copy(grid.begin(), grid.end(), ed_->grid.WorkGrid.begin());
   Run(PaintUsedCells, "the grid can be painted");
   Run(DrawPreviewFromGrid, "the preview can be drawn");
-  ed_->store.KeepGridAfterSave = 1;
-  Run(SaveFrame, "a frame can be stored");
+  Run([](Editor& ed) { SaveFrame(ed, AfterSave::kKeepGrid); }, "a frame can be stored");
 }
 
 void ReaderRig::AllowDrawing(int x1, int y1, int x2, int y2) {
@@ -208,8 +206,6 @@ void ReaderRig::CheckRegister() const {
     in_use += flag;
   }
   Require(store.FrameCount == in_use, "FrameCount counts the slots in use");
-  Require(store.PacLoadIndex == 0 && store.KeepGridAfterSave == 0 && store.SkipReleaseWait == 0,
-          "the one-shot flags are reset");
   Require(SameLayout(ed_->layout, *layout_), "the layout tables are unchanged");
 
   const platform::PaletteArray& palette = ed_->colour.PaletteBytes;
@@ -345,8 +341,7 @@ bool ReaderRig::SlotAsReference(const StoreImage& image, int slot) const {
 
 void ReaderRig::CheckRoundTrip() {
   const Grid before = ed_->grid.WorkGrid;
-  ed_->store.KeepGridAfterSave = 0;
-  Run(SaveFrame, "the frame can be stored after the read");
+  Run([](Editor& ed) { SaveFrame(ed); }, "the frame can be stored after the read");
   Require(std::all_of(ed_->grid.WorkGrid.begin(), ed_->grid.WorkGrid.end(),
                       [](std::int16_t v) { return v == 0; }),
           "storing the frame clears it");

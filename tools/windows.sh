@@ -24,7 +24,9 @@ fi
 ninja -C "$build" -j "${BRIXO_JOBS:-$(nproc)}"
 
 # The program's folder: the program and the one library it loads.
+# (SDL2.dll without its symbol tables: a third smaller.)
 cp "$BRIXO_WINDOWS_PREFIX/bin/SDL2.dll" "$build/"
+x86_64-w64-mingw32-strip --strip-unneeded "$build/SDL2.dll"
 cp "$build/packaging/brixo.ico" "$build/"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 makensis -V2 -DVERSION="$version" -DBUILD="$build" -DOUT="$build/Brixo-$version-setup.exe" \

@@ -5,12 +5,12 @@
 
 namespace brixo {
 
-// Prev, after the caller's SaveFrame with KeepGridAfterSave 1:
+// Prev, after the caller's SaveFrame that keeps the grid:
 // shows the preview square at (100, 50) on a black 320 x 200 screen with the
 // panel colours forced into entries 254 and 255, then ReturnToEditor.
 void PreviewFrame(Editor& ed);
 
-// AnPr, after the caller's SaveFrame with KeepGridAfterSave 1:
+// AnPr, after the caller's SaveFrame that keeps the grid:
 // plays the animation range at (100, 50) on the 320 x 200 screen with the
 // palette exactly as PaletteBytes holds it, then ReturnToEditor. Leaves
 // PreviewOrigin as it found it, also when the playback is cut short.

@@ -58,7 +58,7 @@ void LeftAction(Editor& ed, PanelButton button) {
       NewCommand(ed);
       break;
     case PanelButton::FileNum:
-      FileNumCommand(ed, false);  // upwards: StepDown 0
+      FileNumCommand(ed, Step::kUp);
       break;
     case PanelButton::Eras:
       EraseCommand(ed);
@@ -70,20 +70,18 @@ void LeftAction(Editor& ed, PanelButton button) {
       GridCommand(ed);
       break;
     case PanelButton::Prev:
-      ed.store.KeepGridAfterSave = 1;
-      SaveFrame(ed);
+      SaveFrame(ed, AfterSave::kKeepGrid);
       PreviewFrame(ed);
       break;
     case PanelButton::AnPr:
-      ed.store.KeepGridAfterSave = 1;
-      SaveFrame(ed);
+      SaveFrame(ed, AfterSave::kKeepGrid);
       PreviewAnimation(ed);
       break;
     case PanelButton::Pal:
       PalCommand(ed);
       break;
     case PanelButton::Frame:
-      FrameCommand(ed, false);
+      FrameCommand(ed, Step::kUp);
       break;
     case PanelButton::InsertFrame:
       InsertFrameCommand(ed);
@@ -104,7 +102,7 @@ void LeftAction(Editor& ed, PanelButton button) {
     case PanelButton::AnimEnd:
     case PanelButton::Delay:
     case PanelButton::Loop:
-      StepCounter(ed, button, true);
+      StepCounter(ed, button, Step::kUp);
       break;
     case PanelButton::LSM:
     case PanelButton::UDM:
@@ -122,15 +120,15 @@ void LeftAction(Editor& ed, PanelButton button) {
 
 }  // namespace
 
-void StepCounter(Editor& ed, PanelButton button, bool up) {
+void StepCounter(Editor& ed, PanelButton button, Step step) {
   const CounterField* counter = CounterOf(button);
   if (counter == nullptr) return;
   std::int16_t& value = counter->value(ed);
-  int next = value + (up ? 1 : -1);
+  int next = value + (step == Step::kUp ? 1 : -1);
   if (next > counter->high) next = counter->low;
   if (next < counter->low) next = counter->high;
   value = static_cast<std::int16_t>(next);
-  DrawCounterField(ed, button, true);
+  DrawCounterField(ed, button, NumberEnd::kBlank);
   WaitButtonRelease(ed);
 }
 
@@ -139,26 +137,26 @@ void RunLeftClick(Editor& ed, PanelButton button) {
     QuitCommand(ed);  // Quit draws its own highlight, as Esc runs it too
     return;
   }
-  DrawButtonLabel(ed, button, true);
+  DrawButtonLabel(ed, button, TextLook::kPressed);
   if (ChangesWork(button)) BeginChange(ed);
   LeftAction(ed, button);
   if (ChangesWork(button)) EndChange(ed);
-  DrawButtonLabel(ed, button, false);
+  DrawButtonLabel(ed, button, TextLook::kNormal);
 }
 
 void RunRightClick(Editor& ed, PanelButton button) {
   const bool has_entry = button == PanelButton::FileNum || button == PanelButton::Frame ||
                          CounterOf(button) != nullptr;
   if (!has_entry) return;
-  DrawButtonLabel(ed, button, true);
+  DrawButtonLabel(ed, button, TextLook::kPressed);
   if (button == PanelButton::FileNum) {
-    FileNumCommand(ed, true);  // downwards: StepDown 1
+    FileNumCommand(ed, Step::kDown);
   } else if (button == PanelButton::Frame) {
-    FrameCommand(ed, true);
+    FrameCommand(ed, Step::kDown);
   } else {
-    StepCounter(ed, button, false);
+    StepCounter(ed, button, Step::kDown);
   }
-  DrawButtonLabel(ed, button, false);
+  DrawButtonLabel(ed, button, TextLook::kNormal);
 }
 
 }  // namespace brixo

@@ -15,9 +15,9 @@ void RunLeftClick(Editor& ed, PanelButton button);
 void RunRightClick(Editor& ed, PanelButton button);
 
 // Steps the counter of the Insert, AnimStart, AnimEnd, Delay or Loop button by
-// one with its wrap-around (up for the left button), draws the new value in
+// one with its wrap-around, draws the new value in
 // its number field and waits for the buttons to be released. The highlight
 // is the caller's.
-void StepCounter(Editor& ed, PanelButton button, bool up);
+void StepCounter(Editor& ed, PanelButton button, Step step);
 
 }  // namespace brixo

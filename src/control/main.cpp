@@ -18,21 +18,19 @@
 #include <string_view>
 #include <vector>
 
+#include "control/open_place.h"
+#include "control/run_faults.h"
 #include "control/startup.h"
 #include "fileio/places.h"
 #include "history/recovery.h"
 #include "interop/cli.h"
 #include "interop/named_files.h"
-#include "interop/open_place.h"
 #include "platform/dos_calls.h"
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "platform/machine_profile.h"
 #include "platform/sdl_host.h"
 #include "state/editor.h"
-#ifdef BRIXO_FAULT_HOOKS
-#include "reliability/fault_hooks.h"  // the test build's file faults
-#endif
 
 namespace {
 
@@ -182,15 +180,10 @@ int Run(const std::vector<std::string>& args) {
   }
 
   std::string error;
-#ifdef BRIXO_FAULT_HOOKS
-  // The test build takes its fault items out of the list first.
-  const auto faults = brixo::test::TakeFaultPlan(options.machine, &error);
-  brixo::test::FaultHooks hooks(faults.value_or(brixo::test::FaultPlan{}));
+  // Fault items (the test build's only) come out of the list first.
+  auto faults = brixo::TakeFileFaults(options.machine, &error);
   auto profile =
       faults ? brixo::platform::ParseMachineProfile(options.machine, &error) : std::nullopt;
-#else
-  auto profile = brixo::platform::ParseMachineProfile(options.machine, &error);
-#endif
   if (!profile) {
     std::fprintf(stderr, "brixo: --machine: %s\n", error.c_str());
     return kUsageError;
@@ -212,7 +205,7 @@ int Run(const std::vector<std::string>& args) {
   }
   brixo::OpenedFile opened;
   if (options.place) {
-    const std::optional<int> pack = brixo::interop::EnterOpenPlace(*options.place, &error);
+    const std::optional<int> pack = brixo::EnterOpenPlace(*options.place, &error);
     if (!pack) {
       std::fprintf(stderr, "brixo: %s\n", error.c_str());
       return kUsageError;
@@ -237,16 +230,16 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   brixo::platform::Kit kit(*host, std::move(*profile));
-#ifdef BRIXO_FAULT_HOOKS
-  kit.dos().InstallFaults(hooks);
-#endif
+  if (*faults) kit.dos().InstallFaults(**faults);
   auto editor = std::make_unique<brixo::Editor>(kit);
   // Headless runs keep no recovery file unless told where; a window asks
   // before it restores one and writes it without holding up input.
   if (options.recover) {
-    brixo::EnableRecovery(*editor, recover_dir, !options.headless, !options.headless);
+    brixo::EnableRecovery(
+        *editor, recover_dir,
+        options.headless ? brixo::RecoveryFor::kScript : brixo::RecoveryFor::kWindow);
   } else if (!options.headless) {
-    brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), true, true);
+    brixo::EnableRecovery(*editor, brixo::DefaultRecoveryFolder(), brixo::RecoveryFor::kWindow);
   }
   return brixo::RunEditor(*editor, opened);
 }

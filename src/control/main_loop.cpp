@@ -50,11 +50,11 @@ void LeftButtonBranch(Editor& ed) {
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
     BeginChange(ed);
-    StepColourLevel(ed, zone, true);
+    StepColourLevel(ed, zone, Step::kUp);
     EndChange(ed);
     return;
   }
-  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, false)) {
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kLeft)) {
     ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
     RunLeftClick(ed, *button);
   }
@@ -73,11 +73,11 @@ void RightButtonBranch(Editor& ed) {
   }
   if (const int zone = ColourZoneAt(ed, x, y); zone != 0) {
     BeginChange(ed);
-    StepColourLevel(ed, zone, false);
+    StepColourLevel(ed, zone, Step::kDown);
     EndChange(ed);
     return;
   }
-  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, true)) {
+  if (const std::optional<PanelButton> button = ButtonAt(ed, x, y, MouseButton::kRight)) {
     ed.input.ButtonIndex = static_cast<std::int16_t>(SlotOf(*button));
     RunRightClick(ed, *button);
   }
@@ -102,9 +102,9 @@ void MainLoop(Editor& ed) {
 }
 
 void QuitCommand(Editor& ed) {
-  DrawButtonLabel(ed, PanelButton::Quit, true);
+  DrawButtonLabel(ed, PanelButton::Quit, TextLook::kPressed);
   if (ConfirmDialog(ed, "  Quit  ") == Answer::kYes) ed.program.QuitRequested = 1;
-  DrawButtonLabel(ed, PanelButton::Quit, false);
+  DrawButtonLabel(ed, PanelButton::Quit, TextLook::kNormal);
 }
 
 }  // namespace brixo

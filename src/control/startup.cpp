@@ -33,7 +33,6 @@ void CreateArrays(Editor& ed) {
   ed.store.FrameInfo.fill(SlotRecord{});
   ed.layout.ButtonRects.fill(Rect{});
   ed.layout.SwatchRects.fill(Rect{});
-  std::fill(ed.files.FileBlock.begin(), ed.files.FileBlock.end(), std::uint8_t{0});
   ed.dialog.DialogSaveBuffer.fill(0);
 }
 
@@ -94,7 +93,6 @@ void AssignStartValues(Editor& ed) {
   ed.layout.PreviewOrigin = Point{538, 77};
   ed.layout.SwatchSize = 7;
   ed.layout.GridRows = 99;
-  ed.files.StepDown = 0;
 }
 
 void Startup(Editor& ed) { Startup(ed, OpenedFile{}); }
@@ -121,14 +119,15 @@ void Startup(Editor& ed, const OpenedFile& opened) {
   // the title read must not report the same failure first.
   // A pack opened from the desktop: the upward search finds it first.
   if (opened.pack > 0) ed.files.FileNumber = static_cast<std::int16_t>(opened.pack - 1);
-  StepPacNumber(ed, FailureReport::kQuiet);
+  StepPacNumber(ed, Step::kUp, FailureReport::kQuiet);
   DrawPanel(ed);
+  // From the start pack's message box (a pack that cannot be read) and the
+  // recovery question on, input that has run out or a stop signal ends the
+  // run; the recovery file is left for the next start.
+  kit.host().AllowEndOfInput();
   ReadPacFile(ed);
   DrawColourPanel(ed);
   kit.MouseEnter();
-  // From the recovery question on, input that has run out or a stop signal
-  // ends the run; the recovery file is left for the next start.
-  kit.host().AllowEndOfInput();
   OfferRecovery(ed);
   LoadOpenedFile(ed, opened);
 }
@@ -150,7 +149,8 @@ int RunEditor(Editor& ed, const OpenedFile& opened) {
     } catch (const platform::InputClosed&) {
       // The input has ended for good (script used up, session closed): the
       // run ends the way a confirmed Quit does, but the unsaved work stays
-      // in the recovery file.
+      // in the recovery file, a stroke still held down included.
+      EndRun(ed);
       FlushRecovery(ed);
       Shutdown(ed);
     }

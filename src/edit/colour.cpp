@@ -60,19 +60,17 @@ void SelectSwatch(Editor& ed) {
   ed.colour.MarkedSwatch = ed.colour.CurrentColour;
 }
 
-void StepColourLevel(Editor& ed, int zone, bool up) {
+void StepColourLevel(Editor& ed, int zone, Step step) {
   std::int16_t* level = LevelOfZone(ed, zone);
   if (level == nullptr) return;
-  const int next = (*level + (up ? 1 : kLevels - 1)) % kLevels;
+  const int next = (*level + (step == Step::kUp ? 1 : kLevels - 1)) % kLevels;
   *level = static_cast<std::int16_t>(next);
-  ed.colour.ColourComponent = static_cast<std::int16_t>(zone);
-  ApplyColourChange(ed);
+  ApplyColourChange(ed, zone);
 }
 
-void ApplyColourChange(Editor& ed) {
+void ApplyColourChange(Editor& ed, int component) {
   ColourState& colour = ed.colour;
   const std::size_t at = 3 * static_cast<std::size_t>(colour.CurrentColour);
-  const int component = colour.ColourComponent;
   if (std::int16_t* level = LevelOfZone(ed, component)) {
     // Readout at the x1, y1 - 1 of the zone's second row (rows 2, 4, 6).
     const ColumnRect& row = ed.layout.ColourColumnRects[static_cast<std::size_t>(2 * component)];

@@ -63,6 +63,7 @@ EntryKind KindAt(const std::string& path, bool follow_links) {
   Handle entry{OpenEntry(wide, follow_links)};
   if (!entry.ok()) {
     const DWORD error = ::GetLastError();
+    if (error == ERROR_PIPE_BUSY) return EntryKind::kFifo;
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryKind::kMissing
                                                                           : EntryKind::kUnknown;
   }
@@ -89,6 +90,8 @@ bool FindDestination(std::string_view name, Reach reach, Destination* out, Failu
   Handle entry{OpenEntry(wide, false)};
   if (!entry.ok()) {
     const DWORD error = ::GetLastError();
+    // A named pipe whose every instance is taken: a pipe all the same.
+    if (error == ERROR_PIPE_BUSY) return Fail(why, Refusal::kNotRegular, 0, EntryKind::kFifo);
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       return Fail(why, Refusal::kSystem, ErrnoOf(error));
     }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <random>
@@ -198,9 +199,12 @@ bool Replacement::Commit(bool keep_existing, Failure* why) {
       return true;
     }
     error = ::GetLastError();
-    if (!HeldOpen(error)) break;
+    if (!HeldOpen(error)) return Fail(why, Refusal::kSystem, ErrnoOf(error));
   }
-  return Fail(why, Refusal::kSystem, ErrnoOf(error));
+  // Still held after the wait. The system says "access denied" for a file in
+  // use as often as "sharing violation"; a read-only target was refused when
+  // the replace began, so either means another program has it open.
+  return Fail(why, Refusal::kSystem, EBUSY);
 }
 
 bool WriteAllAndClose(int fd, std::span<const std::uint8_t> bytes) {

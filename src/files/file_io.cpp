@@ -12,9 +12,7 @@
 namespace brixo {
 
 void ShowFileFailure(Editor& ed, std::string_view what, std::string_view name) {
-  ed.dialog.MessageLine1 = FixedText(what, 12);
-  ed.dialog.MessageLine2 = FixedText(name, 12);
-  MessageDialog(ed);
+  MessageDialog(ed, FixedText(what, 12), FixedText(name, 12));
 }
 
 void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
@@ -24,9 +22,7 @@ void ShowRefusal(Editor& ed, const fileio::Failure& why, std::string_view what,
     return;
   }
   if (why.refusal == fileio::Refusal::kLinkOutside) {
-    ed.dialog.MessageLine1 = std::string(kLinkOutside1);
-    ed.dialog.MessageLine2 = std::string(kLinkOutside2);
-    MessageDialog(ed);
+    MessageDialog(ed, kLinkOutside1, kLinkOutside2);
     return;
   }
   ShowFileFailure(ed, what, name);
@@ -145,7 +141,7 @@ bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
 }
 
 namespace {
-constexpr std::int16_t kNameLength = 8;
+constexpr int kNameLength = 8;
 }  // namespace
 
 void DrawEntryLine(Editor& ed, std::string_view text) {
@@ -153,27 +149,20 @@ void DrawEntryLine(Editor& ed, std::string_view text) {
   DrawPanelText(ed, text, r.x1, r.y1);
 }
 
-bool EnterFileName(Editor& ed, std::string_view extension) {
+Entry EnterFileName(Editor& ed, std::string_view extension) {
   const Rect& r = ButtonRect(ed, PanelButton::EntryLine);
-  DialogState& d = ed.dialog;
-  d.EntryText = "Filename";
-  d.EntryX = r.x1;
-  d.EntryY = r.y1;
-  d.EntryLength = kNameLength;
-  d.EntryForeground = kPanelCyan;
-  d.EntryBackground = 0;
+  constexpr std::string_view kStart = "Filename";
+  const EntryField field{r.x1, r.y1, kNameLength, kPanelCyan, 0};
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  DrawEntryLine(ed, d.EntryText + std::string(extension) + "     ");
-  const bool accepted = EnterText(ed);
+  DrawEntryLine(ed, std::string(kStart) + std::string(extension) + "     ");
+  Entry entry = EnterText(ed, field, kStart);
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  return accepted;
+  return entry;
 }
 
 bool AcceptPlainName(Editor& ed, std::string_view name) {
   if (IsPlainFileName(name)) return true;
-  ed.dialog.MessageLine1 = std::string(kNotPlain1);
-  ed.dialog.MessageLine2 = std::string(kNotPlain2);
-  MessageDialog(ed);
+  MessageDialog(ed, kNotPlain1, kNotPlain2);
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileio/file_rules.h"
+#include "screen/dialogs.h"
 #include "state/editor.h"
 
 namespace brixo {
@@ -72,10 +73,10 @@ bool RewriteFileStart(const platform::Dos& dos, std::string_view name,
                       fileio::Failure* why);
 
 // The name entry of the PAL, Extract and Load FME commands in the entry line
-// (the EntryLine button): "Filename" and the extension shown, then EnterText of at most 8
-// characters, then the line blanked. EntryText holds the typed name; true
-// when it was accepted with Enter.
-bool EnterFileName(Editor& ed, std::string_view extension);
+// (the EntryLine button): "Filename" and the extension shown, then EnterText
+// of at most 8 characters, then the line blanked; the typed name and whether
+// Enter accepted it.
+Entry EnterFileName(Editor& ed, std::string_view extension);
 
 // Draws a text in the entry line, panel colours.
 void DrawEntryLine(Editor& ed, std::string_view text);

@@ -2,7 +2,7 @@
 
 namespace brixo {
 
-int FileExists(Editor& ed, std::string_view name) { return ed.kit.dos().FileExists(name) ? -1 : 0; }
+bool FileExists(Editor& ed, std::string_view name) { return ed.kit.dos().FileExists(name); }
 
 std::string PacFileName(int number) { return std::to_string(number) + ".PAC"; }
 

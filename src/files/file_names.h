@@ -8,8 +8,8 @@
 
 namespace brixo {
 
-// -1 when a file of that name exists in the current directory, else 0.
-int FileExists(Editor& ed, std::string_view name);
+// Whether a file of that name exists in the current directory.
+bool FileExists(Editor& ed, std::string_view name);
 // "7.PAC" for pack number 7.
 std::string PacFileName(int number);
 // A typed name (before its extension) names a plain file in the current

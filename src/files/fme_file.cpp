@@ -25,18 +25,16 @@ constexpr std::int64_t kLongestKeptTail = 100 * static_cast<std::int64_t>(format
 
 // Two transforms in a row without waiting for the button's release.
 void TurnFrame(Editor& ed, Transform first, Transform second) {
-  ed.store.SkipReleaseWait = 1;
-  ApplyTransform(ed, first);
-  ApplyTransform(ed, second);
-  ed.store.SkipReleaseWait = 0;
+  ApplyTransform(ed, first, ReleaseWait::kSkip);
+  ApplyTransform(ed, second, ReleaseWait::kSkip);
 }
 
 // The accepted name of a file command's entry, or nothing: a cancelled entry
 // shows "Request Cancelled", a name that is no plain file name is refused.
 bool EnterFmeName(Editor& ed) {
-  const bool accepted = EnterFileName(ed, ".FME");
-  ed.files.FmeName = ed.dialog.EntryText;
-  if (!accepted) {
+  const Entry entry = EnterFileName(ed, ".FME");
+  ed.files.FmeName = entry.text;
+  if (!entry.accepted) {
     DrawEntryLine(ed, "Request Cancelled");
     return false;
   }
@@ -63,8 +61,7 @@ void WriteFmeFile(Editor& ed) {
 
   const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(ed.store.CurrentFrame)];
   const std::int32_t n = std::clamp(info.frame.block_last_word, 2, format::kLargestBlockLastWord);
-  std::vector<std::uint8_t>& block = ed.files.FileBlock;
-  block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
+  std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(n) + 2, 0);
   const Point o = ed.layout.PreviewOrigin;
   ed.kit.BlockGet(o.x + info.frame.left, o.y + info.frame.top, o.x + info.frame.right,
                   o.y + info.frame.bottom, block);
@@ -104,30 +101,26 @@ void ReadFmeFile(Editor& ed) {
           static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
     }
   }
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
   LoadGridColours(ed);
   if (!decoding->complete) ShowFileFailure(ed, kShortFile, name);
 }
 
 void ExtractFmeCommand(Editor& ed) {
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
   ShowFrameImage(ed);
   LoadGridColours(ed);
   if (!EnterFmeName(ed)) return;
-  const bool exists = FileExists(ed, FmeFileName(ed)) == -1;
+  const bool exists = FileExists(ed, FmeFileName(ed));
   if (ConfirmDialog(ed, exists ? "OvrWrite" : "Save FME") == Answer::kYes) WriteFmeFile(ed);
 }
 
 void LoadFmeCommand(Editor& ed) {
   if (!EnterFmeName(ed)) return;
-  if (FileExists(ed, FmeFileName(ed)) == -1) {
+  if (FileExists(ed, FmeFileName(ed))) {
     if (ConfirmDialog(ed, "Load FME") == Answer::kYes) ReadFmeFile(ed);
   } else {
-    ed.dialog.MessageLine1 = "File is not ";
-    ed.dialog.MessageLine2 = "in directory";
-    MessageDialog(ed);
+    MessageDialog(ed, "File is not ", "in directory");
   }
 }
 

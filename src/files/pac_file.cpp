@@ -64,8 +64,7 @@ bool WriteFrameRecord(Editor& ed, platform::DosFile& file, std::int64_t& positio
   SetFrameExtent(ed);
   const SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(slot)];
   const std::int32_t n = std::clamp(info.frame.block_last_word, 0, format::kLargestBlockLastWord);
-  std::vector<std::uint8_t>& block = ed.files.FileBlock;
-  block.assign(2 * static_cast<std::size_t>(n) + 2, 0);
+  std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(n) + 2, 0);
   const Point o = ed.layout.PreviewOrigin;
   ed.kit.BlockGet(o.x + info.frame.left, o.y + info.frame.top, o.x + info.frame.right,
                   o.y + info.frame.bottom, block);
@@ -200,7 +199,6 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
   bool skipped = count > kSlots;
   const Point o = ed.layout.PreviewOrigin;
   for (const format::PacRecord& record : walk.records) {
-    ed.store.PacLoadIndex = static_cast<std::int16_t>(record.index);
     if (!record.sound) {
       skipped = true;
       continue;
@@ -210,22 +208,19 @@ void LoadPacImage(Editor& ed, const FileImage& image) {
     SlotRecord& info = ed.store.FrameInfo[static_cast<std::size_t>(header.slot)];
     info.InUse = 1;
     info.frame = header.frame;
-    ed.files.FileBlock.assign(record.block.begin(), record.block.end());
-    ed.kit.BlockPut(platform::kSet, o.x + header.frame.left, o.y + header.frame.top,
-                    ed.files.FileBlock);
+    ed.kit.BlockPut(platform::kSet, o.x + header.frame.left, o.y + header.frame.top, record.block);
     for (int x = header.frame.left; x <= header.frame.right; ++x) {
       for (int y = header.frame.top; y <= header.frame.bottom; ++y) {
         ed.grid.WorkGrid[static_cast<std::size_t>(format::kFrameSide * y + x)] =
             static_cast<std::int16_t>(ed.kit.GetPoint(o.x + x, o.y + y));
       }
     }
-    SaveFrame(ed);  // with PacLoadIndex set it only copies
+    CopyFrameToSlot(ed);  // the counts follow once every record is read
     std::fill(ed.grid.WorkGrid.begin(), ed.grid.WorkGrid.end(), std::int16_t{0});
     ed.kit.FillBox(platform::kSet, 0, o.x - 1, o.y - 1, o.x + ed.layout.GridColumns + 1,
                    o.y + ed.layout.GridRows + 1);
     DrawSlotReadout(ed);
   }
-  ed.store.PacLoadIndex = 0;
 
   // Counted from the slots read, so the count always matches the records a
   // later save writes, whatever count the file carried.

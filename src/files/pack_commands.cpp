@@ -23,30 +23,32 @@ bool Confirm(Editor& ed, std::string_view question) {
 }
 
 void Message(Editor& ed, std::string_view line1, std::string_view line2) {
-  ed.dialog.MessageLine1 = std::string(line1);
-  ed.dialog.MessageLine2 = std::string(line2);
-  MessageDialog(ed);
+  MessageDialog(ed, line1, line2);
 }
 
-bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)) == -1; }
+bool PackExists(Editor& ed) { return FileExists(ed, PacFileName(ed.files.FileNumber)); }
+
+// Whether emptying the slots counts them in the slot readout (New) or not
+// (Load, whose reading counts them next).
+enum class Readout { kShown, kHidden };
 
 // Every slot emptied, from 1 to 32, each through the grid and the store.
-void EmptyAllSlots(Editor& ed, bool show_readout) {
+void EmptyAllSlots(Editor& ed, Readout readout) {
   for (int slot = 1; slot <= kSlots; ++slot) {
     ed.store.CurrentFrame = static_cast<std::int16_t>(slot);
     ClearFrame(ed);
     SaveFrame(ed);
-    if (show_readout) DrawSlotReadout(ed);
+    if (readout == Readout::kShown) DrawSlotReadout(ed);
   }
 }
 
 }  // namespace
 
-void StepPacNumber(Editor& ed, FailureReport report) {
+void StepPacNumber(Editor& ed, Step step, FailureReport report) {
   FileState& f = ed.files;
   bool found = false;
   for (int tries = 0; tries < kLastPacNumber && !found; ++tries) {
-    if (f.StepDown == 0) {
+    if (step == Step::kUp) {
       f.FileNumber = static_cast<std::int16_t>(f.FileNumber + 1);
       if (f.FileNumber > kLastPacNumber) f.FileNumber = 1;
     } else {
@@ -87,19 +89,14 @@ bool NextFreePacNumber(Editor& ed) {
 
 void EditPacTitle(Editor& ed) {
   const Rect& r = ButtonRect(ed, PanelButton::Title);
-  DialogState& d = ed.dialog;
-  d.EntryX = r.x1;
-  d.EntryY = r.y1;
-  d.EntryLength = static_cast<std::int16_t>(format::kTitleBytes);
-  d.EntryForeground = kPanelCyan;
-  d.EntryBackground = 0;
-  d.EntryText = ed.files.FileTitle;
-  if (EnterText(ed)) {
-    ed.files.FileTitle = FixedText(d.EntryText, format::kTitleBytes);
+  const EntryField field{r.x1, r.y1, static_cast<int>(format::kTitleBytes), kPanelCyan, 0};
+  const Entry entry = EnterText(ed, field, ed.files.FileTitle);
+  if (entry.accepted) {
+    ed.files.FileTitle = FixedText(entry.text, format::kTitleBytes);
     ed.files.PacTitle = ed.files.FileTitle;
   }
   ed.kit.FillBox(platform::kSet, kPanelGrey, r.x1, r.y1, r.x2, r.y2);
-  DrawTitleField(ed, d.EntryText);
+  DrawTitleField(ed, entry.text);
 }
 
 void LoadCommand(Editor& ed) {
@@ -112,7 +109,7 @@ void LoadCommand(Editor& ed) {
   // Read before the slots are emptied, so a file that cannot be read loses nothing.
   const std::optional<FileImage> image = ReadPacImage(ed);
   if (!image) return;
-  EmptyAllSlots(ed, false);
+  EmptyAllSlots(ed, Readout::kHidden);
   if (ed.files.FoundPacNumber == 0) ed.files.FoundPacNumber = ed.files.FileNumber;
   LoadPacImage(ed, *image);
 }
@@ -127,8 +124,7 @@ void SaveCommand(Editor& ed) {
     return;
   }
   EditPacTitle(ed);
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
   ShowFrameImage(ed);
   LoadGridColours(ed);
   // The writer replaces an older file in one step once the new one is complete.
@@ -140,17 +136,16 @@ void NewCommand(Editor& ed) {
   WaitButtonRelease(ed);
   if (!Confirm(ed, "New  PAC")) return;
   ed.kit.MouseHide();
-  EmptyAllSlots(ed, true);
+  EmptyAllSlots(ed, Readout::kShown);
   ed.store.CurrentFrame = 1;
   DrawSlotReadout(ed);
 }
 
-void FileNumCommand(Editor& ed, bool down) {
-  ed.files.StepDown = down ? 1 : 0;
-  StepPacNumber(ed);
+void FileNumCommand(Editor& ed, Step step) {
+  StepPacNumber(ed, step);
   DrawTitleField(ed, ed.files.FileTitle);
   DrawFileNumberReadout(ed);
-  if (!down) ed.kit.WaitRetrace(15);
+  if (step == Step::kUp) ed.kit.WaitRetrace(15);
   WaitButtonRelease(ed);
 }
 

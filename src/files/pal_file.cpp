@@ -31,7 +31,7 @@ bool ApplyPaletteFile(Editor& ed, std::string_view name) {
 void ReadPalFile(Editor& ed) { ApplyPaletteFile(ed, ed.files.PalName + ".PAL"); }
 
 void LoadStartupPalette(Editor& ed) {
-  if (FileExists(ed, kStartupPaletteName) == -1 && ApplyPaletteFile(ed, kStartupPaletteName)) {
+  if (FileExists(ed, kStartupPaletteName) && ApplyPaletteFile(ed, kStartupPaletteName)) {
     return;
   }
   const platform::PaletteArray current = ed.colour.PaletteBytes;
@@ -39,21 +39,19 @@ void LoadStartupPalette(Editor& ed) {
 }
 
 void PalCommand(Editor& ed) {
-  const bool accepted = EnterFileName(ed, ".PAL");
-  ed.files.PalName = ed.dialog.EntryText;
-  if (!accepted) {
+  const Entry entry = EnterFileName(ed, ".PAL");
+  ed.files.PalName = entry.text;
+  if (!entry.accepted) {
     DrawEntryLine(ed, "Request Cancelled");
     return;
   }
   const std::string name = ed.files.PalName + ".PAL";
   DrawEntryLine(ed, name + "     ");
   if (!AcceptPlainName(ed, ed.files.PalName)) return;
-  if (FileExists(ed, name) == -1) {
+  if (FileExists(ed, name)) {
     if (ConfirmDialog(ed, "Load PAL") == Answer::kYes) ReadPalFile(ed);
   } else {
-    ed.dialog.MessageLine1 = "File is not ";
-    ed.dialog.MessageLine2 = "in directory";
-    MessageDialog(ed);
+    MessageDialog(ed, "File is not ", "in directory");
   }
 }
 

@@ -141,15 +141,6 @@ FrameRecord RecordOf(const Extent& extent) {
       BlockLastWordFor(extent.width(), extent.height())};
 }
 
-std::vector<std::uint8_t> EncodePacRecord(const PacRecordHeader& header,
-                                          std::span<const std::uint8_t> block) {
-  const auto header_bytes = EncodeRecordHeader(header);
-  std::vector<std::uint8_t> bytes(header_bytes.size() + block.size());
-  std::copy(header_bytes.begin(), header_bytes.end(), bytes.begin());
-  std::copy(block.begin(), block.end(), bytes.begin() + kRecordHeaderBytes);
-  return bytes;
-}
-
 std::vector<std::uint8_t> EncodePack(const Pack& pack) {
   std::array<std::optional<Extent>, kSlotCount> extents;
   std::int16_t used = 0;

@@ -141,10 +141,6 @@ std::optional<PackDecoding> DecodePack(std::span<const std::uint8_t> bytes);
 // passed over or missing, the palette right after the last record.
 bool IsWellFormedPack(std::span<const std::uint8_t> bytes);
 
-// A frame record: its header, then the stored block.
-std::vector<std::uint8_t> EncodePacRecord(const PacRecordHeader& header,
-                                          std::span<const std::uint8_t> block);
-
 // Encodes a pack: the title and the number of used slots, a record for each
 // used slot in ascending order (extent = the used cells' bounding box, its
 // stored block), and the palette as the last 768 bytes.

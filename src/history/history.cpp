@@ -136,8 +136,7 @@ void SwapStep(Editor& ed, HistoryStep& step) {
   if (ed.store.CurrentFrame != step.frame) {
     // Onto the step's slot the way the Frame command goes: the frame being
     // edited into its slot, the other one out of its slot.
-    ed.store.KeepGridAfterSave = 1;
-    SaveFrame(ed);
+    SaveFrame(ed, AfterSave::kKeepGrid);
     ed.store.CurrentFrame = step.frame;
     LoadGridValues(ed);
     parts.work_grid = parts.current_frame = true;
@@ -253,6 +252,8 @@ void EndPass(Editor& ed) {
   h.stroke_continued = false;
   NoticeSaves(ed);
 }
+
+void EndRun(Editor& ed) { EndStroke(ed); }
 
 void UndoStep(Editor& ed) {
   EndStroke(ed);

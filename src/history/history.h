@@ -30,6 +30,9 @@ void ContinueStroke(Editor& ed, int buttons);
 // The end of a main-loop pass: a stroke this pass did not go on with ends,
 // and a pack written whole since removes the recovery file.
 void EndPass(Editor& ed);
+// The run ends in the middle of a pass (input closed for good): a stroke
+// being recorded ends there, so that it is work like any other.
+void EndRun(Editor& ed);
 
 // Takes back the newest step, or redoes the latest step undone; nothing
 // when there is none. The work, the screen and the recovery file follow.

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "fileio/places.h"
@@ -163,7 +165,9 @@ std::string FolderFault(const std::string& dir) {
   if (!fileio::MakeFolder(dir)) {
     const int error = errno;
     const fileio::EntryKind kind = fileio::KindAt(dir, true);
-    if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kDirectory) {
+    // kUnknown: the name cannot even be looked at (a folder above is closed).
+    if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kDirectory &&
+        kind != fileio::EntryKind::kUnknown) {
       return "it is " + fileio::DescribeKind(kind) + ", not a folder";
     }
     return std::string("it cannot be made: ") + std::strerror(error);
@@ -226,11 +230,11 @@ void ShowRestoredColour(Editor& ed) {
 
 std::string DefaultRecoveryFolder() { return fileio::ProgramStateFolder(); }
 
-void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background) {
+void EnableRecovery(Editor& ed, const std::string& folder, RecoveryFor run) {
   RecoveryState& r = ed.recovery;
   r.enabled = true;
-  r.ask = ask;
-  r.background = background;
+  r.ask = run == RecoveryFor::kWindow;
+  r.background = run == RecoveryFor::kWindow;
   r.path = folder;  // the folder until start-up names the file in it
 }
 
@@ -253,7 +257,7 @@ void RestoreRecoveredWork(Editor& ed, std::span<const std::uint8_t> image) {
 void OfferRecovery(Editor& ed) {
   RecoveryState& r = ed.recovery;
   if (!r.enabled) return;
-  const std::string dir = r.path;
+  std::string dir = r.path;
   r.folder = fileio::WorkingFolder();
   // Nowhere to keep it: the editor runs without, and says so once.
   auto off = [&](const std::string& why) {
@@ -268,6 +272,11 @@ void OfferRecovery(Editor& ed) {
   if (const std::string fault = FolderFault(dir); !fault.empty()) {
     return off("the state folder " + dir + " is refused: " + fault);
   }
+  // The folder the check found, at the end of its links, for the whole run:
+  // a link on the way that is changed later does not move the files.
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(fileio::PathOf(dir), ec);
+  if (!ec) dir = fileio::TextOf(real);
   std::string stem;
   Taken taken = TakeLock(dir, r.folder, &stem);
   if (!taken.lock) return off("the state folder " + dir + " is refused: " + taken.fault);

@@ -25,11 +25,16 @@ std::string DefaultRecoveryFolder();
 std::vector<std::uint8_t> EncodePackedWork(const std::string& folder,
                                            std::span<const std::uint8_t> packed);
 
-// Turns recovery on for this run, with the files in `folder`: asking before
-// a restore or not, and writing on a thread of its own or at once. Start-up
+// Whom a run's recovery serves: a person at the window, who is asked before
+// a restore and whose input never waits for a write (the file is written on
+// a thread of its own), or a script, restored without a question and
+// written at once.
+enum class RecoveryFor { kWindow, kScript };
+
+// Turns recovery on for this run, with the files in `folder`. Start-up
 // checks the folder; one that cannot be made, or that someone else could
 // change, turns recovery off again with a line on stderr.
-void EnableRecovery(Editor& ed, const std::string& folder, bool ask, bool background);
+void EnableRecovery(Editor& ed, const std::string& folder, RecoveryFor run);
 
 // The work image a recovery file holds for the working folder `folder`,
 // when the file is whole and every field of the image is in its range

@@ -24,16 +24,21 @@ LockAttempt TryRecoveryLock(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                         S_IRUSR | S_IWUSR);
   if (fd < 0) {
+    const int error = errno;  // before the look below sets its own
     const fileio::EntryKind kind = fileio::KindAt(path, false);
     if (kind != fileio::EntryKind::kMissing && kind != fileio::EntryKind::kRegular) {
       return {LockOutcome::kRefused, nullptr, path + " is " + fileio::DescribeKind(kind)};
     }
     return {LockOutcome::kRefused, nullptr,
-            std::string("no file can be made in it: ") + std::strerror(errno)};
+            std::string("no file can be made in it: ") + std::strerror(error)};
   }
   auto lock = std::make_shared<RecoveryLock>(fd, path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return {LockOutcome::kRefused, nullptr,
+            path + " is " + fileio::DescribeKind(fileio::KindAt(path, false))};
+  }
+  if (st.st_uid != ::geteuid()) {
     return {LockOutcome::kRefused, nullptr, path + " is not a file of this user"};
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {LockOutcome::kHeld, nullptr, {}};

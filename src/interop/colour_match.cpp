@@ -26,14 +26,14 @@ std::uint32_t SixBitKey(const Colour& c) {
 }
 
 // The key of palette entry i's 6-bit levels.
-std::uint32_t EntryKey(const Palette& palette, std::size_t i) {
+std::uint32_t EntryKey(const format::Palette& palette, std::size_t i) {
   constexpr std::uint8_t kShown = 63;  // the display takes a level's low six bits
   return Key({static_cast<std::uint8_t>(palette[3 * i] & kShown),
               static_cast<std::uint8_t>(palette[3 * i + 1] & kShown),
               static_cast<std::uint8_t>(palette[3 * i + 2] & kShown)});
 }
 
-std::array<Colour, kEntries> EightBit(const Palette& palette) {
+std::array<Colour, kEntries> EightBit(const format::Palette& palette) {
   std::array<Colour, kEntries> colours{};
   for (std::size_t i = 0; i < kEntries; ++i) {
     for (std::size_t c = 0; c < 3; ++c) colours[i][c] = ToEightBit(palette[3 * i + c]);
@@ -114,7 +114,8 @@ class ColourTable {
 
 }  // namespace
 
-Matched MatchColours(const Picture& picture, const Palette& palette, const MatchRules& rules) {
+Matched MatchColours(const Picture& picture, const format::Palette& palette,
+                     const MatchRules& rules) {
   Matched out;
   out.indices.resize(picture.rgba.size());
   if (picture.indexed && rules.keep_indices) {

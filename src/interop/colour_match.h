@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 #include "interop/picture.h"
 
 namespace brixo::interop {
@@ -51,7 +51,8 @@ inline constexpr std::size_t kShownUnmatched = 4;
 // a match takes the entry at the least squared distance in 8-bit red, green
 // and blue (ties to the lower index) and counts as moved; without it, it
 // counts as unmatched and its index is 0.
-Matched MatchColours(const Picture& picture, const Palette& palette, const MatchRules& rules);
+Matched MatchColours(const Picture& picture, const format::Palette& palette,
+                     const MatchRules& rules);
 
 // "N pixels have colours the palette lacks: #rrggbb at (x, y), ..." for a
 // match with unmatched pixels.

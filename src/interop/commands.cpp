@@ -65,13 +65,13 @@ int PrintHelp(std::string_view text) {
   return kExitSuccess;
 }
 
-std::array<std::uint8_t, 768> EightBitColours(const Palette& palette) {
+std::array<std::uint8_t, 768> EightBitColours(const format::Palette& palette) {
   std::array<std::uint8_t, 768> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ToEightBit(palette[i]);
   return colours;
 }
 
-std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
+std::vector<std::array<std::uint8_t, 3>> ImagePalette(const format::Palette& palette) {
   const std::array<std::uint8_t, 768> colours = EightBitColours(palette);
   std::vector<std::array<std::uint8_t, 3>> entries(256);
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -80,8 +80,9 @@ std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette) {
   return entries;
 }
 
-IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette) {
-  IndexedImage image;
+png::IndexedImage FrameImage(const format::Frame& frame, const format::Extent& area, int scale,
+                             const format::Palette& palette) {
+  png::IndexedImage image;
   image.width = area.width() * scale;
   image.height = area.height() * scale;
   image.palette = ImagePalette(palette);
@@ -95,7 +96,7 @@ IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const
   return image;
 }
 
-void PasteImage(const IndexedImage& from, int x, int y, IndexedImage& to) {
+void PasteImage(const png::IndexedImage& from, int x, int y, png::IndexedImage& to) {
   for (int row = 0; row < from.height; ++row) {
     const auto source = from.pixels.begin() + static_cast<std::ptrdiff_t>(row) * from.width;
     const auto target = to.pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * to.width + x;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "interop/pack_model.h"
-#include "interop/png_io.h"
+#include "interop/pack_reading.h"
+#include "png/indexed_png.h"
 
 namespace brixo::interop {
 
@@ -31,18 +31,19 @@ int ReportUsage(std::string_view command, std::string_view message);
 int PrintHelp(std::string_view text);
 
 // The palette as 8-bit levels for an image file.
-std::array<std::uint8_t, 768> EightBitColours(const Palette& palette);
+std::array<std::uint8_t, 768> EightBitColours(const format::Palette& palette);
 // The same as the 256 colour-table entries of an indexed image.
-std::vector<std::array<std::uint8_t, 3>> ImagePalette(const Palette& palette);
+std::vector<std::array<std::uint8_t, 3>> ImagePalette(const format::Palette& palette);
 
 // The rectangle `area` of the frame, each pixel enlarged to scale x scale,
 // with the 256 colours of `palette`.
-IndexedImage FrameImage(const Frame& frame, const Extent& area, int scale, const Palette& palette);
+png::IndexedImage FrameImage(const format::Frame& frame, const format::Extent& area, int scale,
+                             const format::Palette& palette);
 
 // The whole 99 x 99 frame.
-inline constexpr Extent kWholeFrame{0, 0, kFrameSide - 1, kFrameSide - 1};
+inline constexpr format::Extent kWholeFrame{0, 0, format::kFrameSide - 1, format::kFrameSide - 1};
 
 // Copies `from` into `to` with its top left pixel at (x, y).
-void PasteImage(const IndexedImage& from, int x, int y, IndexedImage& to);
+void PasteImage(const png::IndexedImage& from, int x, int y, png::IndexedImage& to);
 
 }  // namespace brixo::interop

@@ -84,9 +84,10 @@ std::optional<SourceKind> KindOf(std::string_view name) {
 
 std::optional<std::pair<int, int>> ParseRange(std::string_view text) {
   const auto dash = text.find('-');
-  const std::optional<int> first = ParseNumber(text.substr(0, dash), 1, kSlotCount);
-  const std::optional<int> last =
-      dash == std::string_view::npos ? first : ParseNumber(text.substr(dash + 1), 1, kSlotCount);
+  const std::optional<int> first = ParseNumber(text.substr(0, dash), 1, format::kSlotCount);
+  const std::optional<int> last = dash == std::string_view::npos
+                                      ? first
+                                      : ParseNumber(text.substr(dash + 1), 1, format::kSlotCount);
   if (!first || !last) return std::nullopt;
   return std::pair{*first, *last};
 }
@@ -171,7 +172,8 @@ std::optional<ExportChoices> ReadChoices(const Arguments& args, std::string* err
 // reader had to pass over frame records (each is reported).
 // A frame file takes `palette`, or the start-up palette when none is given.
 std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
-                                       const std::optional<Palette>& palette, bool* damaged) {
+                                       const std::optional<format::Palette>& palette,
+                                       bool* damaged) {
   ExportSource source;
   source.name = name;
   source.stem = StemName(name);
@@ -195,7 +197,7 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
     ReportFailure(kCommand, name, error);
     return std::nullopt;
   }
-  const std::optional<Frame> frame = DecodeFme(*bytes, &error);
+  const std::optional<format::Frame> frame = DecodeFme(*bytes, &error);
   if (!frame) {
     ReportFailure(kCommand, name, error);
     return std::nullopt;
@@ -203,7 +205,7 @@ std::optional<ExportSource> LoadFrames(const std::string& name, SourceKind kind,
   source.single_frame = true;
   source.pack.slots[0] = *frame;
   // As the editor started in the frame file's folder would have it.
-  const std::optional<Palette> colours =
+  const std::optional<format::Palette> colours =
       palette ? palette
               : StartupPalette(kCommand, fileio::TextOf(fileio::PathOf(name).parent_path()));
   if (!colours) return std::nullopt;
@@ -256,7 +258,7 @@ int RunExport(const std::vector<std::string>& arguments) {
     return ReportUsage(kCommand, "SOURCE is a .PAC, .FME or .PAL file, not '" + name + "'");
   const bool force = args->Has("--force");
 
-  std::optional<Palette> palette;
+  std::optional<format::Palette> palette;
   if (const auto palette_name = args->Value("--palette")) {
     const std::optional<PaletteReading> named =
         LoadPaletteFile(kCommand, ResolveName(*palette_name));

@@ -8,7 +8,7 @@
 #include "interop/code_page.h"
 #include "interop/commands.h"
 #include "interop/gif_io.h"
-#include "interop/png_io.h"
+#include "png/indexed_png.h"
 
 #ifndef BRIXO_VERSION
 #define BRIXO_VERSION "0"
@@ -22,15 +22,15 @@ namespace fs = std::filesystem;
 
 constexpr int kRefreshesPerSecond = 60;
 
-std::vector<int> UsedSlots(const Pack& pack) {
+std::vector<int> UsedSlots(const format::Pack& pack) {
   std::vector<int> slots;
-  for (int slot = 1; slot <= kSlotCount; ++slot) {
-    if (IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) slots.push_back(slot);
+  for (int slot = 1; slot <= format::kSlotCount; ++slot) {
+    if (format::IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) slots.push_back(slot);
   }
   return slots;
 }
 
-const Frame& SlotFrame(const Pack& pack, int slot) {
+const format::Frame& SlotFrame(const format::Pack& pack, int slot) {
   return pack.slots[static_cast<std::size_t>(slot - 1)];
 }
 
@@ -54,10 +54,10 @@ std::string RelativeImagePath(const std::string& sheet, const std::string& data)
   return relative.empty() ? image.string() : relative.generic_string();
 }
 
-bool AddPng(const IndexedImage& image, const ExportChoices& choices, std::string path,
+bool AddPng(const png::IndexedImage& image, const ExportChoices& choices, std::string path,
             std::vector<Output>& outputs, std::string* error) {
   std::optional<std::vector<std::uint8_t>> bytes =
-      EncodeIndexedPng(image, choices.transparent, error);
+      png::EncodeIndexedPng(image, choices.transparent, error);
   if (!bytes) return false;
   outputs.push_back({std::move(path), std::move(*bytes)});
   return true;
@@ -73,26 +73,34 @@ std::string TitleText(const ExportSource& source) {
   return Cp437ToUtf8(title);
 }
 
+// The image's title chunk: the pack's title, in Latin-1 where it has that form.
+void SetTitle(png::IndexedImage& image, const ExportSource& source) {
+  image.title = TitleText(source);
+  image.title_latin1 = Utf8ToTextLatin1(image.title);
+}
+
 // The part of the frame an image shows: the used extent with --crop.
-Extent ShownArea(const Frame& frame, bool crop) { return crop ? *UsedExtent(frame) : kWholeFrame; }
+format::Extent ShownArea(const format::Frame& frame, bool crop) {
+  return crop ? *format::UsedExtent(frame) : kWholeFrame;
+}
 
 bool AddSheet(const ExportSource& source, const ExportChoices& choices,
               const std::vector<int>& slots, std::vector<Output>& outputs, std::string* error) {
   const SheetLayout layout = LayOutSheet(static_cast<int>(slots.size()), choices.sheet_type);
-  const int cell = kFrameSide * choices.scale;
-  IndexedImage sheet;
+  const int cell = format::kFrameSide * choices.scale;
+  png::IndexedImage sheet;
   sheet.width = layout.columns * cell;
   sheet.height = layout.rows * cell;
   sheet.palette = ImagePalette(source.pack.palette);
-  sheet.title = TitleText(source);
+  SetTitle(sheet, source);
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
   std::vector<SheetFrame> frames;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const int x = layout.cells[i].first * cell;
     const int y = layout.cells[i].second * cell;
-    const Frame& frame = SlotFrame(source.pack, slots[i]);
-    const Extent area = ShownArea(frame, choices.crop);
-    const IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
+    const format::Frame& frame = SlotFrame(source.pack, slots[i]);
+    const format::Extent area = ShownArea(frame, choices.crop);
+    const png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
     PasteImage(image, x, y, sheet);
     SheetFrame entry{source.stem + " " + std::to_string(slots[i]),
                      x,
@@ -146,20 +154,20 @@ std::optional<std::vector<Output>> PlanFrameOutputs(const ExportSource& source,
   std::vector<Output> outputs;
   if (choices.png_directory) {
     for (int slot : used) {
-      const Frame& frame = SlotFrame(source.pack, slot);
-      const Extent area = ShownArea(frame, choices.crop);
+      const format::Frame& frame = SlotFrame(source.pack, slot);
+      const format::Extent area = ShownArea(frame, choices.crop);
       const std::string name = source.single_frame ? source.stem : std::to_string(slot);
       const std::string path =
           fileio::TextOf(fileio::PathOf(*choices.png_directory) / fileio::PathOf(name + ".png"));
-      IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
-      image.title = TitleText(source);
+      png::IndexedImage image = FrameImage(frame, area, choices.scale, source.pack.palette);
+      SetTitle(image, source);
       if (choices.crop) image.offset = {area.left * choices.scale, area.top * choices.scale};
       if (!AddPng(image, choices, path, outputs, error)) return std::nullopt;
     }
   }
   if (choices.gif) {
     Animation animation;
-    animation.width = kFrameSide * choices.scale;
+    animation.width = format::kFrameSide * choices.scale;
     animation.height = animation.width;
     animation.colours = EightBitColours(source.pack.palette);
     animation.delay_hundredths = DelayHundredths(choices.delay);
@@ -188,10 +196,10 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
                                  : "the pack has no used slot, no thumbnail";
     return std::nullopt;
   }
-  const Frame& frame = SlotFrame(source.pack, used.front());
-  const Extent area = *UsedExtent(frame);
+  const format::Frame& frame = SlotFrame(source.pack, used.front());
+  const format::Extent area = *format::UsedExtent(frame);
   const int side = std::max(area.width(), area.height());
-  IndexedImage image;
+  png::IndexedImage image;
   if (side <= size) {
     image = FrameImage(frame, area, size / side, source.pack.palette);
   } else {
@@ -205,14 +213,15 @@ std::optional<Output> PlanThumbnail(const ExportSource& source, const std::strin
       }
     }
   }
-  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, 0, error);
+  std::optional<std::vector<std::uint8_t>> bytes = png::EncodeIndexedPng(image, 0, error);
   if (!bytes) return std::nullopt;
   return Output{path, std::move(*bytes)};
 }
 
-std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int side,
-                                       std::optional<int> transparent, std::string* error) {
-  IndexedImage image;
+std::optional<Output> PlanPaletteImage(const format::Palette& palette, const std::string& path,
+                                       int side, std::optional<int> transparent,
+                                       std::string* error) {
+  png::IndexedImage image;
   image.width = side;
   image.height = side;
   image.palette = ImagePalette(palette);
@@ -222,7 +231,7 @@ std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string
                                                        x * kPaletteSide / side));
     }
   }
-  std::optional<std::vector<std::uint8_t>> bytes = EncodeIndexedPng(image, transparent, error);
+  std::optional<std::vector<std::uint8_t>> bytes = png::EncodeIndexedPng(image, transparent, error);
   if (!bytes) return std::nullopt;
   return Output{path, std::move(*bytes)};
 }

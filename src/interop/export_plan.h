@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 #include "interop/sheet.h"
 
 namespace brixo::interop {
@@ -17,7 +17,7 @@ namespace brixo::interop {
 struct ExportSource {
   std::string name;  // the file as resolved
   std::string stem;  // its name without directory and extension
-  Pack pack;
+  format::Pack pack;
   bool single_frame = false;  // a frame file
 };
 
@@ -65,8 +65,9 @@ inline constexpr int kPaletteSide = 16;
 // entries, index 16 * row + column, each entry side / 16 pixels wide when
 // side is a multiple of 16 (a smaller side shows every k-th entry), with
 // `transparent` as for the frame images.
-std::optional<Output> PlanPaletteImage(const Palette& palette, const std::string& path, int side,
-                                       std::optional<int> transparent, std::string* error);
+std::optional<Output> PlanPaletteImage(const format::Palette& palette, const std::string& path,
+                                       int side, std::optional<int> transparent,
+                                       std::string* error);
 
 // The display's delay of `refreshes` at 60 Hz in the GIF's hundredths and in
 // milliseconds, each rounded to the nearest whole, a half to the even one.

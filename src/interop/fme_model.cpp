@@ -2,7 +2,7 @@
 
 namespace brixo::interop {
 
-std::optional<Frame> DecodeFme(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<format::Frame> DecodeFme(std::span<const std::uint8_t> bytes, std::string* error) {
   const std::optional<format::FmeDecoding> decoding = format::DecodeFme(bytes);
   if (!decoding) {
     *error = "too short for a frame file (" + std::to_string(bytes.size()) +
@@ -27,7 +27,7 @@ std::optional<Frame> DecodeFme(std::span<const std::uint8_t> bytes, std::string*
       return std::nullopt;
     }
   }
-  Frame frame;
+  format::Frame frame;
   decoding->layer.LayOver(frame);
   return frame;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/fme.h"
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 
 namespace brixo::interop {
 
@@ -20,7 +20,7 @@ namespace brixo::interop {
 // run-length columns, centred and limited to 98 x 98, pixels outside the
 // frame left out. Nothing (and *error set) for a file shorter than its
 // header, a raw size outside 0..99 or raw data shorter than W x H bytes.
-std::optional<Frame> DecodeFme(std::span<const std::uint8_t> bytes, std::string* error);
+std::optional<format::Frame> DecodeFme(std::span<const std::uint8_t> bytes, std::string* error);
 
 // The bytes of the raw frame file the editor writes for this frame
 // (format::EncodeFme). The frame must have a used cell.

@@ -79,7 +79,7 @@ const OptionTable kOptions{{"--fme", "--pack", "--slot", "--data", "--palette", 
 
 // A title as the pack stores it: 17 bytes, padded with blanks or cut.
 std::string FixedTitle(std::string title) {
-  title.resize(Pack{}.title.size(), ' ');
+  title.resize(format::Pack{}.title.size(), ' ');
   return title;
 }
 
@@ -142,7 +142,7 @@ std::optional<ImportChoices> ReadChoices(const Arguments& args, std::string* err
     }
   }
   if (const auto text = args.Value("--slot")) {
-    const std::optional<int> slot = ParseNumber(*text, 1, kSlotCount);
+    const std::optional<int> slot = ParseNumber(*text, 1, format::kSlotCount);
     if (!slot) {
       *error = "--slot needs a slot from 1 to 32, not '" + *text + "'";
       return std::nullopt;
@@ -281,8 +281,8 @@ std::optional<ImportInput> ReadInput(const ImportChoices& c) {
 }
 
 // The palette an indexed picture carries, as 6-bit levels over `base`.
-Palette OwnPalette(const Picture& picture, const Palette& base) {
-  Palette palette = base;
+format::Palette OwnPalette(const Picture& picture, const format::Palette& base) {
+  format::Palette palette = base;
   for (std::size_t i = 0; i < picture.palette.size() && i < 256; ++i) {
     for (std::size_t c = 0; c < 3; ++c) palette[3 * i + c] = ToSixBit(picture.palette[i][c]);
   }
@@ -290,9 +290,9 @@ Palette OwnPalette(const Picture& picture, const Palette& base) {
 }
 
 // How many entries of the indexed picture's table differ from the palette's.
-void NoteTableDifference(const Picture& picture, const Palette& palette, const std::string& name,
-                         bool keep) {
-  const Palette own = OwnPalette(picture, palette);
+void NoteTableDifference(const Picture& picture, const format::Palette& palette,
+                         const std::string& name, bool keep) {
+  const format::Palette own = OwnPalette(picture, palette);
   int differing = 0;
   int first = -1;
   for (std::size_t i = 0; i < 256; ++i) {
@@ -313,7 +313,7 @@ void NoteTableDifference(const Picture& picture, const Palette& palette, const s
 
 // The pack the frames go into: the existing one, or a new one.
 struct Target {
-  Pack pack;
+  format::Pack pack;
   bool exists = false;
 };
 
@@ -338,9 +338,11 @@ std::optional<Target> ReadTargetPack(const std::string& name) {
 }
 
 // The frames as matched, or nothing after reporting the colours refused.
-std::optional<std::vector<Frame>> MatchFrames(const ImportInput& input, const Palette& palette,
-                                              const MatchRules& rules, const std::string& name) {
-  std::vector<Frame> frames;
+std::optional<std::vector<format::Frame>> MatchFrames(const ImportInput& input,
+                                                      const format::Palette& palette,
+                                                      const MatchRules& rules,
+                                                      const std::string& name) {
+  std::vector<format::Frame> frames;
   int moved = 0;
   for (std::size_t i = 0; i < input.frames.size(); ++i) {
     const Placed& placed = input.frames[i];
@@ -352,7 +354,7 @@ std::optional<std::vector<Frame>> MatchFrames(const ImportInput& input, const Pa
       return std::nullopt;
     }
     moved += matched.moved;
-    Frame frame;
+    format::Frame frame;
     for (int y = 0; y < placed.picture.height; ++y) {
       for (int x = 0; x < placed.picture.width; ++x) {
         frame.set(placed.left + x, placed.top + y,
@@ -369,16 +371,17 @@ std::optional<std::vector<Frame>> MatchFrames(const ImportInput& input, const Pa
   return frames;
 }
 
-int WriteFrameFile(const ImportChoices& c, const ImportInput& input, const Palette& palette,
+int WriteFrameFile(const ImportChoices& c, const ImportInput& input, const format::Palette& palette,
                    const MatchRules& rules) {
   if (input.frames.size() != 1) {
     return ReportFailure(kCommand, c.image,
                          "it holds " + std::to_string(input.frames.size()) +
                              " frames and a frame file holds one; give --pack");
   }
-  const std::optional<std::vector<Frame>> frames = MatchFrames(input, palette, rules, c.image);
+  const std::optional<std::vector<format::Frame>> frames =
+      MatchFrames(input, palette, rules, c.image);
   if (!frames) return kExitFailure;
-  if (!IsUsed(frames->front())) {
+  if (!format::IsUsed(frames->front())) {
     return ReportFailure(kCommand, c.image,
                          "no pixel above index 0: an empty frame makes no frame file");
   }
@@ -397,7 +400,7 @@ std::optional<std::vector<int>> SlotsOf(const ImportChoices& c, const ImportInpu
   std::vector<int> slots;
   const bool named = std::all_of(input.frames.begin(), input.frames.end(),
                                  [](const Placed& placed) { return placed.slot.has_value(); });
-  std::vector<bool> taken(kSlotCount + 1, false);
+  std::vector<bool> taken(format::kSlotCount + 1, false);
   bool twice = false;
   for (const Placed& placed : input.frames) {
     if (!placed.slot) continue;
@@ -444,17 +447,17 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   const int count = static_cast<int>(input.frames.size());
   const std::optional<std::vector<int>> slots = SlotsOf(c, input);
   if (!slots) return kExitUsage;
-  if (slots->back() > kSlotCount) {
+  if (slots->back() > format::kSlotCount) {
     return ReportFailure(kCommand, c.image,
                          std::to_string(count) + " frames do not fit the " +
-                             std::to_string(kSlotCount - c.slot + 1) + " slots from slot " +
+                             std::to_string(format::kSlotCount - c.slot + 1) + " slots from slot " +
                              std::to_string(c.slot) + " to 32; nothing was written");
   }
   std::optional<Target> target = ReadTargetPack(name);
   if (!target) return kExitFailure;
-  Pack& pack = target->pack;
+  format::Pack& pack = target->pack;
   for (const int slot : *slots) {
-    if (!c.force && IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) {
+    if (!c.force && format::IsUsed(pack.slots[static_cast<std::size_t>(slot - 1)])) {
       return ReportFailure(kCommand, name,
                            "slot " + std::to_string(slot) + " is in use (--force replaces it)");
     }
@@ -480,7 +483,7 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
     pack.palette = OwnPalette(first, pack.palette);
     rules.own_palette = true;
   } else if (!target->exists) {
-    const std::optional<Palette> palette = StartupPalette(kCommand);
+    const std::optional<format::Palette> palette = StartupPalette(kCommand);
     if (!palette) return kExitFailure;
     pack.palette = *palette;
     ReportNote(kCommand, name, "a new pack: its colours are the editor's start-up palette");
@@ -488,12 +491,13 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   if (first.indexed && !rules.own_palette) {
     NoteTableDifference(first, pack.palette, c.image, rules.keep_indices);
   }
-  const std::optional<std::vector<Frame>> frames = MatchFrames(input, pack.palette, rules, c.image);
+  const std::optional<std::vector<format::Frame>> frames =
+      MatchFrames(input, pack.palette, rules, c.image);
   if (!frames) return kExitFailure;
   for (std::size_t i = 0; i < frames->size(); ++i) {
     const int slot = (*slots)[i];
     pack.slots[static_cast<std::size_t>(slot - 1)] = (*frames)[i];
-    if (!IsUsed((*frames)[i])) {
+    if (!format::IsUsed((*frames)[i])) {
       ReportNote(kCommand, c.image,
                  "no pixel above index 0: slot " + std::to_string(slot) + " is now empty");
     }
@@ -504,7 +508,7 @@ int WritePack(const ImportChoices& c, const ImportInput& input) {
   }
   if (!target->exists && input.title) pack.title = FixedTitle(*input.title);
   std::string error;
-  if (!WriteFileInOneStep(name, EncodePack(pack), target->exists, &error)) {
+  if (!WriteFileInOneStep(name, format::EncodePack(pack), target->exists, &error)) {
     return ReportFailure(kCommand, name, error);
   }
   std::printf("wrote %s (%s)\n", name.c_str(), SlotList(*slots).c_str());
@@ -525,7 +529,7 @@ int RunImport(const std::vector<std::string>& arguments) {
   if (choices->pack) return WritePack(*choices, *input);
 
   MatchRules rules = choices->rules;
-  Palette palette{};
+  format::Palette palette{};
   const Picture& first = input->frames.front().picture;
   if (choices->palette) {
     const std::optional<PaletteReading> named = LoadPaletteFile(kCommand, *choices->palette);
@@ -534,7 +538,7 @@ int RunImport(const std::vector<std::string>& arguments) {
   } else if (first.indexed) {
     rules.own_palette = true;
   } else {
-    const std::optional<Palette> startup = StartupPalette(kCommand);
+    const std::optional<format::Palette> startup = StartupPalette(kCommand);
     if (!startup) return kExitFailure;
     palette = *startup;
   }

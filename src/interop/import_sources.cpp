@@ -5,7 +5,7 @@
 #include "interop/code_page.h"
 #include "interop/gif_read.h"
 #include "interop/options.h"
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 #include "interop/sheet_read.h"
 
 namespace brixo::interop {
@@ -14,7 +14,7 @@ namespace {
 
 // Whether a w x h picture fits the frame at (left, top); *error names why not.
 bool Fits(int w, int h, int left, int top, const std::string& what, std::string* error) {
-  if (left + w <= kFrameSide && top + h <= kFrameSide) return true;
+  if (left + w <= format::kFrameSide && top + h <= format::kFrameSide) return true;
   *error = what + " is " + std::to_string(w) + " x " + std::to_string(h) + " at (" +
            std::to_string(left) + ", " + std::to_string(top) +
            "), which reaches outside the 99 x 99 frame";
@@ -104,14 +104,14 @@ std::optional<int> SheetFactor(const SheetData& data, std::string* error) {
     if (!cell.source_w || !cell.source_h) continue;
     const int w = *cell.source_w;
     const int h = *cell.source_h;
-    if (w <= kFrameSide && h <= kFrameSide) continue;
-    if (w != h || w % kFrameSide != 0) {
+    if (w <= format::kFrameSide && h <= format::kFrameSide) continue;
+    if (w != h || w % format::kFrameSide != 0) {
       *error = "frame \"" + cell.name + "\" comes from a " + std::to_string(w) + " x " +
                std::to_string(h) +
                " frame (its sourceSize), larger than 99 x 99 and not an enlarged one";
       return std::nullopt;
     }
-    return w / kFrameSide;
+    return w / format::kFrameSide;
   }
   return 1;
 }
@@ -122,7 +122,7 @@ std::optional<int> SlotOfSheetName(std::string_view name) {
   if (blank == std::string_view::npos) return std::nullopt;
   const std::string_view digits = name.substr(blank + 1);
   if (digits.empty() || digits[0] == '0') return std::nullopt;
-  return ParseNumber(digits, 1, kSlotCount);
+  return ParseNumber(digits, 1, format::kSlotCount);
 }
 
 // What happens to a GIF's delays, in one sentence.
@@ -143,7 +143,7 @@ std::string DelayNote(const std::vector<int>& delays) {
 std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, std::string* error) {
   ImportInput input;
   if (LooksLikeGif(bytes)) {
-    std::optional<GifReading> gif = DecodeGif(bytes, kFrameSide, kFrameSide, error);
+    std::optional<GifReading> gif = DecodeGif(bytes, format::kFrameSide, format::kFrameSide, error);
     if (!gif) return std::nullopt;
     for (Picture& frame : gif->frames)
       input.frames.push_back({std::move(frame), 0, 0, std::nullopt});
@@ -152,7 +152,7 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
     return input;
   }
   std::optional<Picture> picture =
-      DecodePngPicture(bytes, kFrameSide, kFrameSide, kFrameCells, error);
+      DecodePngPicture(bytes, format::kFrameSide, format::kFrameSide, format::kFrameCells, error);
   if (!picture) return std::nullopt;
   Placed placed{std::move(*picture), 0, 0, std::nullopt};
   if (placed.picture.offset) {
@@ -176,7 +176,7 @@ std::optional<ImportInput> ReadImageInput(std::span<const std::uint8_t> bytes, s
   }
   const Picture& picture_read = placed.picture;
   if (!picture_read.offset &&
-      (picture_read.width < kFrameSide || picture_read.height < kFrameSide)) {
+      (picture_read.width < format::kFrameSide || picture_read.height < format::kFrameSide)) {
     input.notes.push_back("it gives no place in the frame (no oFFs or caNv chunk): its " +
                           std::to_string(picture_read.width) + " x " +
                           std::to_string(picture_read.height) +
@@ -207,7 +207,7 @@ std::optional<int> SlotOfPictureName(std::string_view path) {
   std::string extension(base.substr(stem.size()));
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (extension != kExtension || stem[0] == '0') return std::nullopt;
-  return ParseNumber(stem, 1, kSlotCount);
+  return ParseNumber(stem, 1, format::kSlotCount);
 }
 
 std::optional<Picture> DecodeSheetImage(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -219,7 +219,7 @@ std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view
   std::optional<SheetData> sheet_data = ParseSheetData(data, error);
   if (!sheet_data) return std::nullopt;
   const std::size_t count = sheet_data->frames.size();
-  if (count == 0 || count > static_cast<std::size_t>(kSlotCount)) {
+  if (count == 0 || count > static_cast<std::size_t>(format::kSlotCount)) {
     *error = "the data names " + std::to_string(count) + " frames; a pack holds 1 to 32";
     return std::nullopt;
   }
@@ -260,7 +260,7 @@ std::optional<ImportInput> ReadSheetInput(const Picture& sheet, std::string_view
   input.sheet_image = sheet_data->image;
   // The editor's own sheet names each frame's slot; another tool's fills
   // consecutive slots.
-  std::vector<bool> named(kSlotCount + 1, false);
+  std::vector<bool> named(format::kSlotCount + 1, false);
   bool all_named = sheet_data->app == "brixo";
   for (const SheetCell& cell : sheet_data->frames) {
     const std::optional<int> slot = SlotOfSheetName(cell.name);

@@ -66,7 +66,7 @@ std::optional<PaletteReading> LoadPaletteFile(std::string_view command, const st
   return reading;
 }
 
-std::optional<Palette> StartupPalette(std::string_view command, const std::string& folder) {
+std::optional<format::Palette> StartupPalette(std::string_view command, const std::string& folder) {
   constexpr std::string_view kStartupPalette = "ridaviz.pal";
   std::string name = ResolveName(kStartupPalette);
   if (!folder.empty() && folder != ".") {
@@ -86,9 +86,9 @@ std::optional<Palette> StartupPalette(std::string_view command, const std::strin
   return reading->palette;
 }
 
-std::vector<int> FilledEntriesInUse(const Pack& pack, int colours) {
+std::vector<int> FilledEntriesInUse(const format::Pack& pack, int colours) {
   std::array<bool, kPaletteEntries> used{};
-  for (const Frame& frame : pack.slots) {
+  for (const format::Frame& frame : pack.slots) {
     for (std::uint8_t cell : frame.cells) used[cell] = true;
   }
   std::vector<int> filled;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 #include "interop/palette_formats.h"
 
 namespace brixo::interop {
@@ -27,11 +27,12 @@ std::optional<PaletteReading> LoadPaletteFile(std::string_view command, const st
 // "." for the current directory): ridaviz.pal there, its name matched in any
 // case, else the display's start-up palette. Reports a failure to read
 // ridaviz.pal.
-std::optional<Palette> StartupPalette(std::string_view command, const std::string& folder = "");
+std::optional<format::Palette> StartupPalette(std::string_view command,
+                                              const std::string& folder = "");
 
 // The entries from `colours` on (those a palette of that many colours fills
 // black) that a frame of the pack uses, in order.
-std::vector<int> FilledEntriesInUse(const Pack& pack, int colours);
+std::vector<int> FilledEntriesInUse(const format::Pack& pack, int colours);
 // The refusal that names the first of those entries and the palette `source`.
 std::string FilledEntriesRefusal(const std::vector<int>& entries, std::string_view source);
 

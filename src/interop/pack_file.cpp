@@ -9,7 +9,7 @@ namespace {
 
 // The header and as many largest records as a pack has slots.
 constexpr std::size_t kRecordsReach =
-    format::kPacHeaderBytes + kSlotCount * format::kLargestRecordBytes;
+    format::kPacHeaderBytes + format::kSlotCount * format::kLargestRecordBytes;
 static_assert(kRecordsReach + format::kPaletteBytes == format::kLargestPacBytes);
 
 }  // namespace

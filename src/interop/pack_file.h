@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 
 namespace brixo::interop {
 

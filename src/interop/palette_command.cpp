@@ -66,7 +66,7 @@ int ReplacePackPalette(const std::string& source, const PaletteReading& reading,
                          "replacing a pack's palette needs --force; nothing was written");
   }
   pack->pack.palette = reading.palette;
-  if (!WriteFileInOneStep(target, EncodePack(pack->pack), true, &error)) {
+  if (!WriteFileInOneStep(target, format::EncodePack(pack->pack), true, &error)) {
     return ReportFailure(kCommand, target, error);
   }
   std::printf("wrote the palette of %s (%s) into %s\n", source.c_str(), reading.kind.c_str(),

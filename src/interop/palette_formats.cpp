@@ -71,7 +71,7 @@ std::optional<int> TakeNumber(std::string_view& text) {
 }
 
 // Reads "r g b" 8-bit levels at the start of `text` into entry `index`.
-bool TakeColour(std::string_view& text, int index, Palette& palette) {
+bool TakeColour(std::string_view& text, int index, format::Palette& palette) {
   for (std::size_t c = 0; c < 3; ++c) {
     const std::optional<int> level = TakeNumber(text);
     if (!level || *level < 0 || *level > 255) return false;
@@ -94,7 +94,8 @@ void Append(std::vector<std::uint8_t>& bytes, std::string_view text) {
 
 // Appends entry `index` as "r g b" 8-bit levels; with `width`, each level
 // padded with blanks to three digits.
-void AppendLevels(std::vector<std::uint8_t>& bytes, const Palette& palette, int index, bool width) {
+void AppendLevels(std::vector<std::uint8_t>& bytes, const format::Palette& palette, int index,
+                  bool width) {
   const auto at = 3 * static_cast<std::size_t>(index);
   for (std::size_t c = 0; c < 3; ++c) {
     std::array<char, 3> digits{};
@@ -161,7 +162,7 @@ std::optional<ListedPalette> ReadGimpPalette(std::span<const std::uint8_t> bytes
                                              std::string* error) {
   const std::vector<std::string_view> lines = Lines(bytes);
   ListedPalette listed;
-  Palette& palette = listed.palette;
+  format::Palette& palette = listed.palette;
   int count = 0;
   for (std::size_t line = 1; line < lines.size(); ++line) {
     const std::string_view text = Trim(lines[line]);
@@ -292,7 +293,7 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
     reading.colours = listed->colours;
     return reading;
   }
-  if (bytes.size() != kPaletteBytes && IsWellFormedPack(bytes)) {
+  if (bytes.size() != kPaletteBytes && format::IsWellFormedPack(bytes)) {
     reading.kind = "pack";
     reading.palette = format::DecodePalette(bytes.last<kPaletteBytes>());
     return reading;
@@ -316,7 +317,7 @@ std::optional<PaletteReading> ReadPalette(std::span<const std::uint8_t> bytes, s
   return reading;
 }
 
-std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
+std::vector<std::uint8_t> WritePalette(const format::Palette& palette, PaletteFormat format,
                                        std::string_view name) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(32 * kEntries);  // more than the longest line of any format for each entry

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 
 namespace brixo::interop {
 
@@ -37,13 +37,13 @@ inline constexpr int kPaletteEntries = 256;
 // The colours a text or chunk palette lists, made a palette: the entries it
 // does not list are black (0, 0, 0).
 struct ListedPalette {
-  Palette palette{};
+  format::Palette palette{};
   int colours = 0;  // the entries the file lists, 1 to 256
 };
 
 // A palette read from a file, with the kind the content showed.
 struct PaletteReading {
-  Palette palette{};              // 6-bit levels; entries a file does not hold are 0
+  format::Palette palette{};      // 6-bit levels; entries a file does not hold are 0
   std::string kind;               // "JASC-PAL", "GIMP palette", "RIFF PAL", "pack", "raw .PAL"
   int colours = kPaletteEntries;  // the entries the file holds; the rest are filled black
 };
@@ -71,7 +71,7 @@ std::optional<ListedPalette> ReadRiffPalette(std::span<const std::uint8_t> bytes
                                              std::string* error);
 
 // The bytes of a palette file in `format`; `name` is the GIMP palette's name.
-std::vector<std::uint8_t> WritePalette(const Palette& palette, PaletteFormat format,
+std::vector<std::uint8_t> WritePalette(const format::Palette& palette, PaletteFormat format,
                                        std::string_view name);
 
 }  // namespace brixo::interop

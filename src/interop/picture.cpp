@@ -4,12 +4,16 @@
 #include "interop/picture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
 #include "interop/code_page.h"
+
+#include "png/png_errors.h"
 
 namespace brixo::interop {
 
@@ -25,6 +29,7 @@ constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFrameBytes = 12;
 constexpr std::size_t kChunkTypeAt = 4;
 constexpr std::size_t kChunkTypeBytes = 4;
+constexpr std::size_t kChunkDataAt = kChunkTypeAt + kChunkTypeBytes;
 // Chunks libpng leaves to its callers: ImageMagick's canvas (its width,
 // height and the picture's x and y in it) and an animated PNG's control.
 constexpr std::string_view kCanvasChunk = "caNv";
@@ -32,6 +37,19 @@ constexpr std::size_t kCanvasBytes = 16;
 constexpr std::string_view kAnimationChunk = "acTL";
 constexpr std::size_t kAnimationBytes = 8;
 constexpr std::string_view kFrameControlChunk = "fcTL";  // before the IDAT: the still is frame 1
+// The header (IHDR, the first chunk) and its fields' places in its data.
+constexpr std::size_t kHeaderDataAt = kSignatureBytes + kChunkDataAt;
+constexpr std::size_t kHeaderBytes = 13;
+constexpr std::size_t kHeightAt = 4;
+constexpr std::size_t kBitDepthAt = 8;
+constexpr std::size_t kColourTypeAt = 9;
+constexpr std::size_t kInterlaceAt = 12;
+// The piece of inflated image data looked at, and dropped, at a time.
+constexpr std::size_t kInflateSinkBytes = 64 * 1024;
+constexpr int kAdam7Passes = 7;
+// Image data may inflate this far past what the header's rows need before
+// the file counts as damaged; a sound encoder writes not one byte more.
+constexpr std::uint64_t kImageDataSlack = 64 * 1024;
 
 struct PictureJob {
   std::span<const std::uint8_t> bytes;
@@ -43,15 +61,8 @@ struct PictureJob {
   std::vector<std::uint8_t> buffer;  // the decoded rows
   std::vector<png_bytep> rows;
   bool too_large = false;
-  std::string failure;
+  png::PngFailure failure;
 };
-
-void OnError(png_structp png, png_const_charp message) {
-  static_cast<PictureJob*>(png_get_error_ptr(png))->failure = message;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
 
 void OnRead(png_structp png, png_bytep data, png_size_t size) {
   auto* job = static_cast<PictureJob*>(png_get_io_ptr(png));
@@ -147,8 +158,93 @@ bool ChunksWithinFile(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+// The bytes the header's image inflates to: every row, of every interlace
+// pass, is a filter byte and its packed pixels. 0 for a header that is
+// refused before any row is read: no IHDR first, an unknown colour type, or
+// a picture larger than the caller takes.
+std::uint64_t InflatedImageBytes(std::span<const std::uint8_t> bytes, const PictureJob& job) {
+  if (bytes.size() < kHeaderDataAt + kHeaderBytes ||
+      std::memcmp(bytes.data() + kHeaderDataAt - kChunkTypeBytes, "IHDR", kChunkTypeBytes) != 0) {
+    return 0;
+  }
+  const png_byte* h = bytes.data() + kHeaderDataAt;
+  const std::uint64_t width = png_get_uint_32(h);
+  const std::uint64_t height = png_get_uint_32(h + kHeightAt);
+  if (width > static_cast<std::uint64_t>(job.max_width) ||
+      height > static_cast<std::uint64_t>(job.max_height) || width * height > job.max_pixels) {
+    return 0;
+  }
+  int channels = 0;
+  switch (h[kColourTypeAt]) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+      channels = 1;
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      channels = 2;
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      channels = 3;
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      channels = 4;
+      break;
+    default:
+      return 0;
+  }
+  const std::uint64_t bits = static_cast<std::uint64_t>(channels) * h[kBitDepthAt];
+  const auto rows_of = [&](std::uint64_t w, std::uint64_t rows) {
+    return w == 0 || rows == 0 ? 0 : rows * (1 + (w * bits + 7) / 8);
+  };
+  if (h[kInterlaceAt] == PNG_INTERLACE_NONE) return rows_of(width, height);
+  // Adam7: each pass takes every step-th pixel from a start, across and down.
+  static constexpr int kStartX[kAdam7Passes] = {0, 4, 0, 2, 0, 1, 0};
+  static constexpr int kStartY[kAdam7Passes] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr int kStepX[kAdam7Passes] = {8, 8, 4, 4, 2, 2, 1};
+  static constexpr int kStepY[kAdam7Passes] = {8, 8, 8, 4, 4, 2, 2};
+  std::uint64_t total = 0;
+  for (int p = 0; p < kAdam7Passes; ++p) {
+    const std::uint64_t w = (width + kStepX[p] - 1 - kStartX[p]) / kStepX[p];
+    const std::uint64_t rows = (height + kStepY[p] - 1 - kStartY[p]) / kStepY[p];
+    total += rows_of(width > static_cast<std::uint64_t>(kStartX[p]) ? w : 0,
+                     height > static_cast<std::uint64_t>(kStartY[p]) ? rows : 0);
+  }
+  return total;
+}
+
+// False when the IDAT chunks (the file's chunks already found within it)
+// inflate to more than `most` bytes. libpng inflates whatever follows the
+// last row only to find the stream's end, so a few MB of such data would
+// hold the converter for seconds; this pass stops at `most`. Damage of
+// another kind is left for libpng to report.
+bool ImageDataWithin(std::span<const std::uint8_t> bytes, std::uint64_t most) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return true;
+  std::array<std::uint8_t, kInflateSinkBytes> sink;
+  std::uint64_t inflated = 0;
+  int rc = Z_OK;
+  for (std::size_t at = kSignatureBytes; rc == Z_OK && bytes.size() - at >= kChunkFrameBytes;) {
+    const png_uint_32 length = png_get_uint_32(bytes.data() + at);
+    const bool idat = std::memcmp(bytes.data() + at + kChunkTypeAt, "IDAT", kChunkTypeBytes) == 0;
+    if (std::memcmp(bytes.data() + at + kChunkTypeAt, "IEND", kChunkTypeBytes) == 0) break;
+    z.next_in = const_cast<Bytef*>(bytes.data() + at + kChunkDataAt);
+    z.avail_in = idat ? length : 0;
+    while (rc == Z_OK && z.avail_in > 0 && inflated <= most) {
+      z.next_out = sink.data();
+      z.avail_out = static_cast<uInt>(sink.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      inflated += sink.size() - z.avail_out;
+    }
+    if (inflated > most) break;
+    at += kChunkFrameBytes + length;
+  }
+  inflateEnd(&z);
+  return inflated <= most;
+}
+
 bool RunRead(PictureJob& job) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, png::OnError, png::OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -231,8 +327,14 @@ std::optional<Picture> DecodePngPicture(std::span<const std::uint8_t> bytes, int
   job.max_width = max_width;
   job.max_height = max_height;
   job.max_pixels = max_pixels;
+  if (const std::uint64_t need = InflatedImageBytes(bytes, job);
+      need != 0 && !ImageDataWithin(bytes, need + kImageDataSlack)) {
+    *error = "damaged PNG: its image data inflate to more than its rows need";
+    return std::nullopt;
+  }
   if (!RunRead(job)) {
-    *error = "damaged PNG: " + (job.failure.empty() ? std::string("out of memory") : job.failure);
+    *error = "damaged PNG: " +
+             (job.failure.message.empty() ? std::string("out of memory") : job.failure.message);
     return std::nullopt;
   }
   if (job.too_large) {

@@ -255,30 +255,4 @@ bool Dos::Commit(DosReplacement& replacement, fileio::Failure* why) const {
   return ok;
 }
 
-DosFile Dos::CreateExclusive(std::string_view name) const {
-  BeforeOpen();
-  if (!fileio::IsPlainName(name) || hooks_->RefuseChange()) return DosFile();
-  const std::string exact(name);
-  Invalidate();
-  return DosFile(calls::Create(exact, true), hooks_);
-}
-
-bool Dos::Delete(std::string_view name) const {
-  const auto match = MatchName(name);
-  if (!match || hooks_->RefuseChange()) return false;
-  Invalidate();
-  return calls::Remove(*match);
-}
-
-bool Dos::Replace(std::string_view from, std::string_view target) const {
-  if (!fileio::IsPlainName(from) || !fileio::IsPlainName(target) || hooks_->RefuseChange())
-    return false;
-  const std::string source = MatchName(from).value_or(std::string(from));
-  const std::string destination = MatchName(target).value_or(std::string(target));
-  Invalidate();
-  const bool ok = calls::Rename(source, destination);
-  if (ok) hooks_->AfterStep();
-  return ok;
-}
-
 }  // namespace brixo::platform

@@ -125,11 +125,6 @@ class Dos {
   DosReplacement BeginReplace(std::string_view name, fileio::Failure* why) const;
   // Gives a complete, synced and closed replacement its file's name.
   bool Commit(DosReplacement& replacement, fileio::Failure* why) const;
-  // Creates a new file that did not exist (for a temporary file).
-  DosFile CreateExclusive(std::string_view name) const;
-  bool Delete(std::string_view name) const;
-  // Replaces `target` (or the file that matches it) by `from` in one step.
-  bool Replace(std::string_view from, std::string_view target) const;
 
  private:
   void Invalidate() const { names_.Invalidate(); }

@@ -64,20 +64,21 @@ const ButtonRow& RowOf(PanelButton button) { return kRows[SlotOf(button)]; }
 
 const CounterField* CounterOf(PanelButton button) { return RowOf(button).counter; }
 
-void DrawButtonLabel(Editor& ed, PanelButton button, bool pressed) {
+void DrawButtonLabel(Editor& ed, PanelButton button, TextLook look) {
   const ButtonRow& row = RowOf(button);
   if (row.highlight.empty()) return;
   const Point o = ed.layout.PreviewOrigin;
-  DrawPanelText(ed, row.highlight, o.x + row.dx1, o.y + row.dy1, pressed);
+  DrawPanelText(ed, row.highlight, o.x + row.dx1, o.y + row.dy1, look);
 }
 
-void DrawCounterField(Editor& ed, PanelButton button, bool trailing) {
+void DrawCounterField(Editor& ed, PanelButton button, NumberEnd end) {
   const CounterField* counter = CounterOf(button);
   if (counter == nullptr) return;
   const int value = counter->value(ed);
   const Rect& r = ButtonRect(ed, button);
   const int x = counter->corner == FieldCorner::kRight ? r.x2 : r.x1;
-  DrawPanelText(ed, trailing ? PlainNumberTrailing(value) : PlainNumber(value), x, r.y1);
+  DrawPanelText(ed, end == NumberEnd::kBlank ? PlainNumberTrailing(value) : PlainNumber(value), x,
+                r.y1);
 }
 
 }  // namespace brixo

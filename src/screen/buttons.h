@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/panel.h"
 #include "state/editor.h"
 
 namespace brixo {
@@ -40,12 +41,16 @@ const ButtonRow& RowOf(PanelButton button);
 // The counter a button steps, or nullptr.
 const CounterField* CounterOf(PanelButton button);
 
-// Draws the button's highlight text pressed or in the panel's normal look;
-// nothing for a button without one.
-void DrawButtonLabel(Editor& ed, PanelButton button, bool pressed);
+// Draws the button's highlight text in the given look; nothing for a button
+// without one.
+void DrawButtonLabel(Editor& ed, PanelButton button, TextLook look);
 
-// Draws a counter's value as a blank and its digits, `trailing` adding a
-// blank after them, in the counter's number field.
-void DrawCounterField(Editor& ed, PanelButton button, bool trailing);
+// How a number field ends: right after the digits (the panel as first
+// drawn), or with a blank that erases a longer number's last digit (a step).
+enum class NumberEnd { kDigits, kBlank };
+
+// Draws a counter's value as a blank and its digits, then what `end` says,
+// in the counter's number field.
+void DrawCounterField(Editor& ed, PanelButton button, NumberEnd end);
 
 }  // namespace brixo

@@ -52,16 +52,14 @@ bool Between(int low, int v, int high) { return low < v && v < high; }
 // The XOR bar under character cell p of the entry field, on the cell's rows
 // 11 and 12. It is 9 pixels wide, one column into the next cell, kept so that
 // the field looks as it always has; drawing it twice at the same p removes it.
-void ToggleCursor(Editor& ed, int p) {
-  const DialogState& d = ed.dialog;
-  const int x = d.EntryX + kCellWidth * p;
-  ed.kit.FillBox(kXor, d.EntryForeground, x - kCellWidth, d.EntryY + 11, x, d.EntryY + 12);
+void ToggleCursor(Editor& ed, const EntryField& f, int p) {
+  const int x = f.x + kCellWidth * p;
+  ed.kit.FillBox(kXor, f.foreground, x - kCellWidth, f.y + 11, x, f.y + 12);
 }
 
 // The whole entry text in the field's colours.
-void DrawEntry(Editor& ed) {
-  const DialogState& d = ed.dialog;
-  ed.kit.DrawText(kSet, d.EntryForeground, d.EntryBackground, d.EntryText, d.EntryX, d.EntryY);
+void DrawEntry(Editor& ed, const EntryField& f, std::string_view text) {
+  ed.kit.DrawText(kSet, f.foreground, f.background, text, f.x, f.y);
 }
 
 // Polls the keyboard until a key comes (the host makes an empty poll wait);
@@ -126,7 +124,7 @@ Answer ConfirmDialog(Editor& ed, std::string_view question, std::string_view hea
   return answer;
 }
 
-void MessageDialog(Editor& ed) {
+void MessageDialog(Editor& ed, std::string_view line1, std::string_view line2) {
   platform::Kit& kit = ed.kit;
   const Box box = DialogBox(ed);
   const Point o = ed.layout.PreviewOrigin;
@@ -134,8 +132,8 @@ void MessageDialog(Editor& ed) {
   const std::string blanks(12, ' ');
   kit.DrawText(kSet, kText, kField, blanks, box.x1, box.y1);
   kit.DrawText(kSet, kText, kField, blanks, box.x1, box.line2_y);
-  kit.DrawText(kSet, kText, kField, ed.dialog.MessageLine1, box.x1, box.y1);
-  kit.DrawText(kSet, kText, kField, ed.dialog.MessageLine2, box.x1, box.line2_y);
+  kit.DrawText(kSet, kText, kField, line1, box.x1, box.y1);
+  kit.DrawText(kSet, kText, kField, line2, box.x1, box.line2_y);
   WaitButtonRelease(ed);
   for (;;) {
     ReadMouse(ed);
@@ -151,51 +149,52 @@ void MessageDialog(Editor& ed) {
   RestoreUnderBox(ed, box);
 }
 
-bool EnterText(Editor& ed) {
-  DialogState& d = ed.dialog;
-  const int length = d.EntryLength;
+Entry EnterText(Editor& ed, const EntryField& field, std::string_view start) {
+  const int length = field.length;
   int p = 1;
-  ed.kit.FillBox(kSet, d.EntryBackground, d.EntryX, d.EntryY, d.EntryX + kCellWidth * length - 1,
-                 d.EntryY + 13);
-  DrawEntry(ed);
-  d.EntryText = FixedText(d.EntryText, static_cast<std::size_t>(length));
-  ToggleCursor(ed, p);
+  ed.kit.FillBox(kSet, field.background, field.x, field.y, field.x + kCellWidth * length - 1,
+                 field.y + 13);
+  DrawEntry(ed, field, start);
+  Entry entry{FixedText(start, static_cast<std::size_t>(length)), false};
+  std::string& text = entry.text;
+  ToggleCursor(ed, field, p);
   for (;;) {
     const int code = NextKeyCode(ed);
     if (code == kBackspace) {
       if (p > 1) {
-        d.EntryText[p - 2] = ' ';
-        if (p <= length) ToggleCursor(ed, p);
+        text[p - 2] = ' ';
+        if (p <= length) ToggleCursor(ed, field, p);
         --p;
-        DrawEntry(ed);
-        if (p <= length) ToggleCursor(ed, p);
+        DrawEntry(ed, field, text);
+        if (p <= length) ToggleCursor(ed, field, p);
       }
     } else if (code == kEnter) {
-      d.EntryText.erase(d.EntryText.find_last_not_of(' ') + 1);
-      return true;
+      text.erase(text.find_last_not_of(' ') + 1);
+      entry.accepted = true;
+      return entry;
     } else if (code == kEsc) {
-      return false;
+      return entry;
     } else if (code >= kFirstPrintable && code <= kLastTaken) {
       // Overtype only; once the last cell is written the field is full and
       // shows no cursor until an arrow or Backspace moves back.
       if (p <= length) {
-        d.EntryText[p - 1] = static_cast<char>(code);
-        ToggleCursor(ed, p);
+        text[p - 1] = static_cast<char>(code);
+        ToggleCursor(ed, field, p);
         ++p;
-        DrawEntry(ed);
-        if (p != length + 1) ToggleCursor(ed, p);
+        DrawEntry(ed, field, text);
+        if (p != length + 1) ToggleCursor(ed, field, p);
       }
     } else if (code == kRightArrow) {
       if (p < length) {
-        ToggleCursor(ed, p);
+        ToggleCursor(ed, field, p);
         ++p;
-        ToggleCursor(ed, p);
+        ToggleCursor(ed, field, p);
       }
     } else if (code == kLeftArrow) {
       if (p > 1) {
-        if (p != length + 1) ToggleCursor(ed, p);
+        if (p != length + 1) ToggleCursor(ed, field, p);
         --p;
-        if (p != length + 1) ToggleCursor(ed, p);
+        if (p != length + 1) ToggleCursor(ed, field, p);
       }
     }
   }

@@ -2,6 +2,7 @@
 // text entry and the wait for the buttons to be released.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "state/editor.h"
@@ -25,13 +26,31 @@ enum class Answer { kYes, kNo, kClosed };
 // screen under the box. Returns with the pointer hidden.
 Answer ConfirmDialog(Editor& ed, std::string_view question,
                      std::string_view heading = "ARE YOU SURE");
-// MessageLine1 and MessageLine2 in; returns when the box is clicked with the
-// left button, with the screen under the box restored and the pointer hidden.
-void MessageDialog(Editor& ed);
-// Entry settings and EntryText in; EntryText out, and true when the entry
-// ended with Enter, false with Esc. Overtyping single-line entry from the keyboard alone; it never
-// polls the mouse nor shows or hides the pointer. The field stays drawn.
-bool EnterText(Editor& ed);
+// Shows the two message lines (up to 12 characters each) in the box; returns
+// when the box is clicked with the left button, with the screen under the
+// box restored and the pointer hidden.
+void MessageDialog(Editor& ed, std::string_view line1, std::string_view line2);
+// A single-line entry field: its top left pixel, its length in characters
+// and its colours.
+struct EntryField {
+  int x = 0;
+  int y = 0;
+  int length = 0;
+  int foreground = 0;
+  int background = 0;
+};
+
+// How an entry ended: the text, and whether Enter accepted it (trailing
+// blanks removed) or Esc cancelled it (padded to the field's length).
+struct Entry {
+  std::string text;
+  bool accepted = false;
+};
+
+// Entry of at most `field.length` characters starting from `start`. Overtyping single-line entry
+// from the keyboard alone; it never polls the mouse nor shows or hides the pointer. The field stays
+// drawn.
+Entry EnterText(Editor& ed, const EntryField& field, std::string_view start);
 // Returns when no mouse button is down.
 void WaitButtonRelease(Editor& ed);
 

@@ -103,7 +103,8 @@ int ColourZoneAt(const Editor& ed, int x, int y) {
   return 0;
 }
 
-std::optional<PanelButton> ButtonAt(const Editor& ed, int x, int y, bool right_button) {
+std::optional<PanelButton> ButtonAt(const Editor& ed, int x, int y, MouseButton with) {
+  const bool right_button = with == MouseButton::kRight;
   const Point o = ed.layout.PreviewOrigin;
   const int bottom = right_button ? o.y + 207 : o.y + 412;
   if (!(x > o.x - 35 && x < o.x + 100 && y > o.y - 47 && y < bottom)) return std::nullopt;

@@ -22,9 +22,12 @@ bool InSwatchPanel(const Editor& ed, int x, int y);
 int SwatchAt(const Editor& ed, int x, int y);
 // 1 red, 2 green, 3 blue zone of the colour column, or 0.
 int ColourZoneAt(const Editor& ed, int x, int y);
+// The mouse button a click was made with.
+enum class MouseButton { kLeft, kRight };
+
 // The first button (Load..Unset left, Load..LoadFme right) whose rectangle
 // holds the point, inclusive, inside the panel's outer test for that button.
-std::optional<PanelButton> ButtonAt(const Editor& ed, int x, int y, bool right_button);
+std::optional<PanelButton> ButtonAt(const Editor& ed, int x, int y, MouseButton with);
 // The button's rectangle in ButtonRects.
 const Rect& ButtonRect(const Editor& ed, PanelButton button);
 

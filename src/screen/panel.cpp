@@ -84,7 +84,7 @@ void DrawPanelNumbers(Editor& ed) {
   const Rect& frame = ButtonRect(ed, PanelButton::Frame);
   DrawPanelText(ed, PlainNumberTrailing(ed.store.CurrentFrame), frame.x2, frame.y1);
   for (std::size_t slot = 0; slot < kPanelButtons; ++slot) {
-    DrawCounterField(ed, static_cast<PanelButton>(slot), false);
+    DrawCounterField(ed, static_cast<PanelButton>(slot), NumberEnd::kDigits);
   }
 }
 
@@ -147,7 +147,8 @@ void DrawColourPanel(Editor& ed) {
   ed.colour.MarkedSwatch = ed.colour.CurrentColour;
 }
 
-void DrawPanelText(Editor& ed, std::string_view text, int x, int y, bool pressed) {
+void DrawPanelText(Editor& ed, std::string_view text, int x, int y, TextLook look) {
+  const bool pressed = look == TextLook::kPressed;
   ed.kit.DrawText(kSet, pressed ? kField : kText, pressed ? kText : kField, text, x, y);
 }
 

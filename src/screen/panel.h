@@ -25,8 +25,13 @@ void DrawPanel(Editor& ed);
 // caller does, before or after the call, so that one swatch keeps the mark.
 void DrawColourPanel(Editor& ed);
 
-// Panel text in the normal look (255 on 254) or pressed (254 on 255).
-void DrawPanelText(Editor& ed, std::string_view text, int x, int y, bool pressed = false);
+// How panel text looks: normal (255 on 254), or pressed while its command
+// runs (254 on 255).
+enum class TextLook { kNormal, kPressed };
+
+// Panel text in the given look.
+void DrawPanelText(Editor& ed, std::string_view text, int x, int y,
+                   TextLook look = TextLook::kNormal);
 
 // The slot readout (" n " at the Frame button's x2, y1).
 void DrawSlotReadout(Editor& ed);

@@ -12,7 +12,7 @@ std::string FixedText(std::string_view text, std::size_t n) {
 
 void EndProgram(int status) { throw platform::ProgramExit{status}; }
 
-void FatalExit(Editor& ed) {
+void FatalExit(Editor& ed, const XmsFailure& failure) {
   platform::Kit& kit = ed.kit;
   kit.MouseExit();
   kit.WaitRetrace(25);
@@ -22,13 +22,13 @@ void FatalExit(Editor& ed) {
   kit.console().SetColour(3);
   kit.console().MoveCursor(1, 1);
   kit.console().PrintLine("VELDRAKE Brixo 95");
-  if (ed.program.XmsErrorNumber != 0) {
-    const int n = ed.program.XmsErrorNumber;
+  if (failure.error_number != 0) {
+    const int n = failure.error_number;
     std::string line = "XMS Error number";
     line += n < 0 ? "-" : " ";
     line += std::to_string(n < 0 ? -n : n);
     line += " ";
-    line += ed.program.FrameMessage;
+    line += failure.step;
     line += "   Please report";
     kit.console().PrintLine(line);
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/pac.h"
@@ -20,6 +21,10 @@ struct Point {
   std::int16_t x = 0;
   std::int16_t y = 0;
 };
+
+// Which way a click steps a level, a counter, a slot or the pack number:
+// the left button up (on to the next), the right button down (back).
+enum class Step { kUp, kDown };
 
 // Inclusive corners.
 struct Rect {
@@ -47,8 +52,8 @@ inline constexpr int kWorkGridWords = kGridCells + 2;
 inline constexpr int kSlots = format::kSlotCount;
 static_assert(kGridCells == 9801 && kWorkGridWords == 9803 && kSlots == 32);
 
-// The block buffers between the screen and the frame store or a file: words
-// 0..5004, one word more than the largest stored block.
+// The block buffer between the screen and the frame store: words 0..5004,
+// one word more than the largest stored block.
 inline constexpr std::size_t kBlockBufferBytes = 2 * (format::kLargestBlockLastWord + 2);
 static_assert(kBlockBufferBytes == 10010);
 
@@ -84,7 +89,6 @@ struct ColourState {
   std::int16_t CurrentRed = 0;
   std::int16_t CurrentGreen = 0;
   std::int16_t CurrentBlue = 0;
-  std::int16_t ColourComponent = 0;
   std::int16_t MarkedSwatch = -1;
   platform::PaletteArray PaletteBytes{};
   std::array<std::uint8_t, 6> SavedUiEntries{};
@@ -100,9 +104,6 @@ struct GridState {
 struct StoreState {
   std::int16_t CurrentFrame = 0;
   std::int16_t InsertTarget = 1;
-  std::int16_t KeepGridAfterSave = 0;
-  std::int16_t PacLoadIndex = 0;
-  std::int16_t SkipReleaseWait = 0;
   std::int16_t FrameCount = 0;
   int FrameHandle = 0;
   int GridHandle = 0;
@@ -121,13 +122,11 @@ struct AnimState {
 // Pack, frame and palette files.
 struct FileState {
   std::int16_t FileNumber = 0;
-  std::int16_t StepDown = 0;
   std::int16_t FoundPacNumber = 0;
   std::string PacTitle = std::string(format::kTitleBytes, '\0');   // fixed length
   std::string FileTitle = std::string(format::kTitleBytes, '\0');  // fixed length
   std::string PalName = "RIDAVIZ";
   std::string FmeName;
-  std::vector<std::uint8_t> FileBlock = std::vector<std::uint8_t>(kBlockBufferBytes);
   std::uint64_t PacWrites = 0;  // packs written whole; the recovery layer's clean points
 };
 
@@ -140,24 +139,14 @@ struct InputState {
   std::int16_t ButtonIndex = 0;
 };
 
-// Dialog inputs and results.
+// The screen under an open dialog box.
 struct DialogState {
-  std::string MessageLine1;
-  std::string MessageLine2;
-  std::string EntryText;
-  std::int16_t EntryX = 0;
-  std::int16_t EntryY = 0;
-  std::int16_t EntryLength = 0;
-  std::int16_t EntryForeground = 0;
-  std::int16_t EntryBackground = 0;
   std::array<std::uint8_t, kDialogSaveBytes> DialogSaveBuffer{};
 };
 
 // Program control.
 struct ProgramState {
   std::int16_t QuitRequested = 0;
-  std::int16_t XmsErrorNumber = 0;
-  std::string FrameMessage;
   std::int16_t VideoMemoryClass = 0;
   std::int16_t VideoMemoryKB = 0;
 };
@@ -184,10 +173,18 @@ struct Editor {
 // Pads or cuts a text to exactly n bytes (blanks on the right).
 std::string FixedText(std::string_view text, std::size_t n);
 
+// An extended-memory failure to report: the driver's error number and the
+// frame store's step that met it ("FRAME1 SAVE", ...).
+struct XmsFailure {
+  int error_number = 0;
+  std::string_view step;
+};
+
 // Ends the program after an extended-memory failure or at shutdown: hands
-// the mouse back, returns to text mode, prints the title line and, when
-// XmsErrorNumber is set, the error line; exit status 0. Never returns.
-[[noreturn]] void FatalExit(Editor& ed);
+// the mouse back, returns to text mode, prints the title line and, for a
+// failure whose error number is not 0, the error line; exit status 0. Never
+// returns.
+[[noreturn]] void FatalExit(Editor& ed, const XmsFailure& failure = {});
 
 // Ends the program at once with an exit status, as DOS "end the program".
 [[noreturn]] void EndProgram(int status = 0);

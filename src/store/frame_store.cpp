@@ -36,9 +36,7 @@ std::int32_t GridOffset(const Editor& ed) {
 
 // Ends the program with the failed store step named in the report.
 [[noreturn]] void StoreFailed(Editor& ed, std::string_view message) {
-  ed.program.FrameMessage = std::string(message);
-  ed.program.XmsErrorNumber = static_cast<std::int16_t>(ed.kit.XmsLastError());
-  FatalExit(ed);
+  FatalExit(ed, XmsFailure{static_cast<std::int16_t>(ed.kit.XmsLastError()), message});
 }
 
 // WorkGrid words in the byte order of the XMS area, whatever the host's.
@@ -95,7 +93,7 @@ void InitFrameStore(Editor& ed) {
   }
 }
 
-void SaveFrame(Editor& ed) {
+void CopyFrameToSlot(Editor& ed) {
   StoreState& store = ed.store;
   const Point origin = ed.layout.PreviewOrigin;
   // Outside graphics mode the capture fails and leaves a 1 x 1 header; that
@@ -111,9 +109,11 @@ void SaveFrame(Editor& ed) {
   if (ed.kit.XmsPut(bytes.data(), store.GridHandle, GridOffset(ed), kGridBytes) == 0) {
     StoreFailed(ed, "GRCLR1");
   }
-  // The pack reader stores frames one by one and keeps its own counts.
-  if (store.PacLoadIndex != 0) return;
+}
 
+void SaveFrame(Editor& ed, AfterSave after) {
+  StoreState& store = ed.store;
+  CopyFrameToSlot(ed);
   const auto& grid = ed.grid.WorkGrid;
   SlotRecord& record = store.FrameInfo[static_cast<std::size_t>(store.CurrentFrame)];
   record.InUse = 0;
@@ -125,11 +125,7 @@ void SaveFrame(Editor& ed) {
   }
   store.FrameCount = UsedSlotCount(store);
 
-  if (store.KeepGridAfterSave == 0) {
-    ClearFrame(ed);
-  } else {
-    store.KeepGridAfterSave = 0;
-  }
+  if (after == AfterSave::kClear) ClearFrame(ed);
 }
 
 std::int16_t UsedSlotCount(const StoreState& store) {
@@ -172,10 +168,10 @@ void FreeFrameStore(Editor& ed) {
   store.GridHandle = 0;
 }
 
-void FrameCommand(Editor& ed, bool previous) {
+void FrameCommand(Editor& ed, Step step) {
   StoreState& store = ed.store;
   SaveFrame(ed);
-  if (previous) {
+  if (step == Step::kDown) {
     store.CurrentFrame =
         static_cast<std::int16_t>(store.CurrentFrame <= 1 ? kSlots : store.CurrentFrame - 1);
   } else {
@@ -192,8 +188,7 @@ void FrameCommand(Editor& ed, bool previous) {
 void InsertFrameCommand(Editor& ed) {
   if (ConfirmDialog(ed, "InsFrame") == Answer::kYes) {
     StoreState& store = ed.store;
-    store.KeepGridAfterSave = 1;
-    SaveFrame(ed);
+    SaveFrame(ed, AfterSave::kKeepGrid);
     store.CurrentFrame = store.InsertTarget;
     DrawSlotReadout(ed);
     SaveFrame(ed);

@@ -21,10 +21,19 @@ void AllocateFrameStore(Editor& ed);
 // Empties WorkGrid and stores it into every slot, 32 down to 1; CurrentFrame
 // is 1 afterwards and no slot is in use.
 void InitFrameStore(Editor& ed);
+// What SaveFrame leaves on the edit grid and in the preview square.
+enum class AfterSave {
+  kClear,     // the frame blanked, ready for another slot
+  kKeepGrid,  // the frame still being edited
+};
+
 // Stores the preview square and WorkGrid into slot CurrentFrame, updates
-// InUse and FrameCount (not while PacLoadIndex is set), then clears the frame
-// unless KeepGridAfterSave was 1 (which it resets).
-void SaveFrame(Editor& ed);
+// InUse and FrameCount, then clears the frame unless told to keep it.
+void SaveFrame(Editor& ed, AfterSave after = AfterSave::kClear);
+// The first part of SaveFrame alone: the preview square and WorkGrid into
+// slot CurrentFrame, nothing counted or cleared (the pack reader's copy,
+// which keeps its own counts).
+void CopyFrameToSlot(Editor& ed);
 // The number of slots whose InUse is 1.
 std::int16_t UsedSlotCount(const StoreState& store);
 // Draws slot CurrentFrame's stored picture at PreviewOrigin; hides the pointer.
@@ -37,9 +46,9 @@ void LoadGridValues(Editor& ed);
 // Releases both areas; a failed release ends the program.
 void FreeFrameStore(Editor& ed);
 
-// Frame command: saves the slot, moves to the next slot (or the previous with
-// `previous`, wrapping within 1..32), shows it and waits for the release.
-void FrameCommand(Editor& ed, bool previous);
+// Frame command: saves the slot, moves to the next slot (or the previous one
+// for Step::kDown, wrapping within 1..32), shows it and waits for the release.
+void FrameCommand(Editor& ed, Step step);
 // Insert Frame: on yes, copies the frame being edited into slot InsertTarget
 // and goes on editing it there.
 void InsertFrameCommand(Editor& ed);

@@ -42,7 +42,7 @@ ReadOrder OrderOf(Transform t) {
 
 }  // namespace
 
-void ApplyTransform(Editor& ed, Transform t) {
+void ApplyTransform(Editor& ed, Transform t, ReleaseWait wait) {
   BlankUsedCells(ed);
 
   // The screen holds the old frame while WorkGrid is rebuilt from it.
@@ -61,15 +61,14 @@ void ApplyTransform(Editor& ed, Transform t) {
     }
   }
 
-  RepaintFromWorkGrid(ed);
+  RepaintFromWorkGrid(ed, wait);
 }
 
-void RepaintFromWorkGrid(Editor& ed) {
+void RepaintFromWorkGrid(Editor& ed, ReleaseWait wait) {
   PaintUsedCells(ed);
   DrawPreviewFromGrid(ed);
-  ed.store.KeepGridAfterSave = 1;
-  SaveFrame(ed);
-  if (ed.store.SkipReleaseWait == 0) WaitButtonRelease(ed);
+  SaveFrame(ed, AfterSave::kKeepGrid);
+  if (wait == ReleaseWait::kWait) WaitButtonRelease(ed);
 }
 
 }  // namespace brixo

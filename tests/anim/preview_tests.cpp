@@ -27,8 +27,7 @@ const Command kCommands[] = {{"Prev", PreviewFrame}, {"AnPr", PreviewAnimation}}
 
 // What the main loop does before either preview.
 void SaveAndRun(AnimRig& rig, PreviewCommand run) {
-  rig.ed->store.KeepGridAfterSave = 1;
-  SaveFrame(*rig.ed);
+  SaveFrame(*rig.ed, AfterSave::kKeepGrid);
   run(*rig.ed);
 }
 

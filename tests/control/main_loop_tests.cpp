@@ -88,15 +88,15 @@ void CheckClick(const ClickCase& c, const char* button) {
       break;
     case Effect::kRedUp:
       EXPECT_EQ(ed.colour.CurrentRed, (colour.CurrentRed + 1) % 64);
-      EXPECT_EQ(ed.colour.ColourComponent, 1);
+      EXPECT_EQ(ed.colour.PaletteBytes[3 * ed.colour.CurrentColour], ed.colour.CurrentRed);
       break;
     case Effect::kGreenUp:
       EXPECT_EQ(ed.colour.CurrentGreen, (colour.CurrentGreen + 1) % 64);
-      EXPECT_EQ(ed.colour.ColourComponent, 2);
+      EXPECT_EQ(ed.colour.PaletteBytes[3 * ed.colour.CurrentColour + 1], ed.colour.CurrentGreen);
       break;
     case Effect::kRedDown:
       EXPECT_EQ(ed.colour.CurrentRed, (colour.CurrentRed + 63) % 64);
-      EXPECT_EQ(ed.colour.ColourComponent, 1);
+      EXPECT_EQ(ed.colour.PaletteBytes[3 * ed.colour.CurrentColour], ed.colour.CurrentRed);
       break;
     case Effect::kButton:
       EXPECT_EQ(ed.input.ButtonIndex, c.value);

@@ -107,10 +107,9 @@ TEST_P(LevelStepTest, StepsWrapAndProgramOnlyTheCurrentEntry) {
   const auto dac_before = r.kit().display().dac();
   const auto bytes_before = ed.colour.PaletteBytes;
 
-  StepColourLevel(ed, c.zone, c.up);
+  StepColourLevel(ed, c.zone, c.up ? Step::kUp : Step::kDown);
 
   EXPECT_EQ(*levels[c.zone - 1], c.expected);
-  EXPECT_EQ(ed.colour.ColourComponent, c.zone);
   EXPECT_EQ(ed.colour.PaletteBytes[at], c.expected);
   auto expected_bytes = bytes_before;
   expected_bytes[at] = static_cast<std::uint8_t>(c.expected);
@@ -155,7 +154,7 @@ TEST_P(FixedEntryTest, InterfaceEntriesKeepTheirLevels) {
   ed.colour.CurrentBlue = ed.colour.PaletteBytes[at + 2];
   const int before = ed.colour.PaletteBytes[at + static_cast<std::size_t>(c.zone - 1)];
 
-  StepColourLevel(ed, c.zone, c.up);
+  StepColourLevel(ed, c.zone, c.up ? Step::kUp : Step::kDown);
 
   std::int16_t levels[] = {ed.colour.CurrentRed, ed.colour.CurrentGreen, ed.colour.CurrentBlue};
   EXPECT_EQ(levels[c.zone - 1], (before + (c.up ? 1 : 63)) % 64);
@@ -176,7 +175,7 @@ TEST(ColourStep, OneClickIsOneStepHoweverLongTheButtonIsHeld) {
   r.ed().colour.CurrentRed = 7;
   ReadMouse(r.ed());
   ASSERT_EQ(r.ed().input.MouseButtons, 1);
-  StepColourLevel(r.ed(), 1, true);
+  StepColourLevel(r.ed(), 1, Step::kUp);
   EXPECT_EQ(r.ed().colour.CurrentRed, 8);
   EXPECT_EQ(r.ed().input.MouseButtons, 0);
 }

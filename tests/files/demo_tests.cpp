@@ -33,7 +33,7 @@ TEST(DemoPack, LoadsWithItsTitleAndSixFrames) {
   EXPECT_EQ(r.ed().files.PacTitle, "BOUNCING BALL    ");
   EXPECT_EQ(r.ed().store.FrameCount, 6);
   for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(r.ed().store.FrameInfo[slot].InUse, 1) << slot;
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "");
+  // No message: it would wait for a click the script does not hold.
 }
 
 }  // namespace

@@ -79,7 +79,11 @@ TEST(PalCommand, MissingShortAndCancelledLeaveThePalette) {
     r.dir.Write("SHORT.PAL", std::string(700, '\x05'));
     const Bytes before = Palette(r.ed());
     PalCommand(r.ed());
-    EXPECT_EQ(r.ed().dialog.MessageLine1, c.line1);
+    // A cancelled entry shows no message: it would wait for a click the
+    // script does not hold.
+    if (!c.line1.empty()) {
+      EXPECT_TRUE(test::ShowedMessage(r, c.line1, ""));
+    }
     EXPECT_EQ(Palette(r.ed()), before);
   }
 }
@@ -149,8 +153,7 @@ TEST(LoadFmeCommand, LoadsAnExistingFileAndReportsAMissingOne) {
   EXPECT_TRUE(test::ShotAsks(shot, "Load FME"));
   EXPECT_EQ(r.SlotGrid(6), GridOf({{0, 0, 5}}));
   LoadFmeCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "File is not ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "in directory");
+  EXPECT_TRUE(test::ShowedMessage(r, "File is not ", "in directory"));
   EXPECT_EQ(r.SlotGrid(6), GridOf({{0, 0, 5}}));
 }
 
@@ -175,8 +178,7 @@ TEST(TypedNames, NamesThatAreNotPlainFileNamesAreRefused) {
           PalCommand(r.ed());
           break;
       }
-      EXPECT_EQ(r.ed().dialog.MessageLine1, "Not a plain ");
-      EXPECT_EQ(r.ed().dialog.MessageLine2, "file name   ");
+      EXPECT_TRUE(test::ShowedMessage(r, "Not a plain ", "file name   "));
       // No question follows: it would wait for a click the script does not hold.
       EXPECT_EQ(r.SlotGrid(1), GridOf({{10, 20, 5}}));
       EXPECT_EQ(Palette(r.ed()), palette);

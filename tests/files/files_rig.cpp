@@ -11,9 +11,32 @@
 #include "edit/grid.h"
 #include "screen/geometry.h"
 #include "screen/panel.h"
+#include "screen/screen_match.h"
 #include "store/frame_store.h"
 
 namespace brixo::test {
+
+::testing::AssertionResult ShowedMessage(const FilesRig& r, std::string_view line1,
+                                         std::string_view line2) {
+  // The box's two 12-character lines over the preview at (538, 77).
+  constexpr int kLineX = 538 + 2;
+  constexpr int kLine1Y = 77 + 2;
+  constexpr int kLine2Y = 77 + 16;
+  constexpr int kText = 255;
+  constexpr int kField = 254;
+  constexpr int kWidth = 640;
+  constexpr int kHeight = 480;
+  for (const std::vector<std::uint8_t>& screen : r.rig.host->ScreensAtPresses()) {
+    if (screen.size() != static_cast<std::size_t>(kWidth) * kHeight) continue;
+    const ScreenView view{screen, kWidth, kHeight};
+    if ((line1.empty() || ShowsText(view, line1, kLineX, kLine1Y, kText, kField)) &&
+        (line2.empty() || ShowsText(view, line2, kLineX, kLine2Y, kText, kField))) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure()
+         << "no press dismissed a box showing \"" << line1 << "\" / \"" << line2 << "\"";
+}
 
 FilesRig::FilesRig(std::string_view script) : rig(script) {
   AllocateFrameStore(ed());

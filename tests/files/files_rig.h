@@ -53,6 +53,12 @@ class FilesRig {
   Rig rig;
 };
 
+// A message box with these two lines (an empty line is not checked)
+// was on the screen at one of the rig's last left presses: the one that
+// dismissed it.
+::testing::AssertionResult ShowedMessage(const FilesRig& r, std::string_view line1,
+                                         std::string_view line2);
+
 // The names in the current directory, sorted: a writer leaves no
 // temporary file behind.
 std::vector<std::string> NamesHere();

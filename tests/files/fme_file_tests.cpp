@@ -189,8 +189,7 @@ TEST(FmeReader, RawFileCutShortDrawsWhatItHoldsAndSaysSo) {
   r.dir.Write("CUT.FME", test::AsText(RawFile(2, 2, {1, 2, 3})));
   LoadOntoEmpty(r, "CUT");
   EXPECT_EQ(r.SlotGrid(2), GridOf({{0, 1, 1}, {0, 0, 2}, {1, 1, 3}}));
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Short file  ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "CUT.FME     ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Short file  ", "CUT.FME     "));
 }
 
 TEST(FmeReader, FileThatCannotBeOpenedChangesNothing) {
@@ -204,7 +203,7 @@ TEST(FmeReader, FileThatCannotBeOpenedChangesNothing) {
     test::NoFreeDescriptors full;
     ReadFmeFile(r.ed());
   }
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Cant open   ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Cant open   ", ""));
   EXPECT_EQ(r.SlotGrid(2), GridOf({{3, 3, 3}}));
   EXPECT_EQ(Working(r.ed()), GridOf({{3, 3, 3}}));
   EXPECT_EQ(r.PreviewPixels(), preview);

@@ -85,8 +85,7 @@ TEST(PacSaveFault, SaveFailingMidwayLeavesTheOldPackAndNoTemporaryFile) {
     saved = WritePacFile(r.ed());
   }
   EXPECT_FALSE(saved);
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Cant write  ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "1.PAC       ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Cant write  ", "1.PAC       "));
   EXPECT_EQ(r.dir.Read("1.PAC"), old_pack);
   EXPECT_EQ(test::NamesHere(), std::vector<std::string>{"1.PAC"});
   // The editor runs on with every slot as it was, slot 4 on screen.
@@ -134,8 +133,7 @@ TEST(PacReadFault, PackThatCannotBeOpenedAtStartUpFillsNoSlot) {
     test::NoFreeDescriptors full;
     ReadPack(r);
   }
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Cant open   ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "1.PAC       ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Cant open   ", "1.PAC       "));
   EXPECT_EQ(r.ed().files.PacTitle, "MINE             ");
   EXPECT_EQ(r.SlotGrid(3), GridOf({{7, 8, 9}}));
   EXPECT_EQ(r.ed().store.FrameInfo[2].InUse, 0);
@@ -153,8 +151,7 @@ TEST(PacReadFault, PackCutShortKeepsWhatItHoldsAndSaysSo) {
                                               OneCellRecord(3, 3, 3, 6)})));
   std::filesystem::resize_file("1.PAC", 19 + 3 * 26 + 768 - 13);
   ReadPack(r);
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Short file  ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "1.PAC       ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Short file  ", "1.PAC       "));
   EXPECT_EQ(r.SlotGrid(1), GridOf({{1, 1, 4}}));
   EXPECT_EQ(r.SlotGrid(2), GridOf({{2, 2, 5}}));
   EXPECT_EQ(r.ed().store.FrameInfo[3].InUse, 0);
@@ -172,7 +169,7 @@ TEST(PacReadFault, FilesShorterThanHeaderAndPaletteSaySoAndKeepThePalette) {
     r.ed().files.PacTitle = FixedText("KEEP", 17);
     const auto palette = r.ed().colour.PaletteBytes;
     ReadPack(r);
-    EXPECT_EQ(r.ed().dialog.MessageLine1, "Short file  ");
+    EXPECT_TRUE(test::ShowedMessage(r, "Short file  ", ""));
     EXPECT_EQ(Bytes(r.ed().colour.PaletteBytes.begin(), r.ed().colour.PaletteBytes.begin() + 762),
               Bytes(palette.begin(), palette.begin() + 762));
     const auto& dac = r.kit().display().dac();
@@ -196,7 +193,7 @@ TEST(PacReadFault, RecordsThisEditorCannotHoldAreSkipped) {
                                       OneCellRecord(6, 98, 98, 8)};
   r.dir.Write("1.PAC", test::AsText(PackFile("MIXED", 6, records)));
   ReadPack(r);
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Bad frames  ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Bad frames  ", ""));
   EXPECT_EQ(r.SlotGrid(5), GridOf({{4, 4, 1}}));
   EXPECT_EQ(r.SlotGrid(6), GridOf({{98, 98, 8}}));
   EXPECT_EQ(r.ed().store.FrameCount, 2);
@@ -217,7 +214,7 @@ TEST(PacReadFault, HugeOrNegativeBlockSizesEndTheRecords) {
     ReadPack(r);
     EXPECT_EQ(r.SlotGrid(4), GridOf({{2, 2, 2}}));
     EXPECT_EQ(r.ed().store.FrameInfo[9].InUse, 0);
-    EXPECT_FALSE(r.ed().dialog.MessageLine1.empty());
+    EXPECT_TRUE(test::ShowedMessage(r, "", "1.PAC       "));  // short or bad, of 1.PAC
   }
 }
 
@@ -228,7 +225,7 @@ TEST(PacReadFault, CountBeyondTheRecordsOrBelowZero) {
     ReadPack(r);
     EXPECT_EQ(r.SlotGrid(4), GridOf({{2, 2, 2}}));
     EXPECT_EQ(r.ed().store.FrameCount, 1);
-    EXPECT_EQ(r.ed().dialog.MessageLine1, "Short file  ");
+    EXPECT_TRUE(test::ShowedMessage(r, "Short file  ", ""));
   }
   {
     FilesRig r;
@@ -266,8 +263,7 @@ TEST(PacReadFault, MoreThan32WellFormedRecordsAreBadFrames) {
     }
     r.dir.Write("1.PAC", test::AsText(PackFile("MANY", 33, records)));
     ReadPack(r);
-    EXPECT_EQ(r.ed().dialog.MessageLine1, "Bad frames  ");
-    EXPECT_EQ(r.ed().dialog.MessageLine2, "1.PAC       ");
+    EXPECT_TRUE(test::ShowedMessage(r, "Bad frames  ", "1.PAC       "));
     EXPECT_EQ(r.ed().store.FrameCount, 32);
     EXPECT_EQ(r.SlotGrid(1)[4 * 99 + 4], 1) << "the 33rd record is not read";
     EXPECT_EQ(r.SlotGrid(32)[4 * 99 + 4], 32);

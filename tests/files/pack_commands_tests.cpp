@@ -54,8 +54,7 @@ TEST(StepPacNumber, FindsTheNextPackAndWraps) {
       r.dir.Write(PacFileName(n), test::AsText(test::EmptyPack("TITLE OF " + std::to_string(n))));
     }
     r.ed().files.FileNumber = static_cast<std::int16_t>(c.start);
-    r.ed().files.StepDown = static_cast<std::int16_t>(c.step_down);
-    StepPacNumber(r.ed());
+    StepPacNumber(r.ed(), c.step_down ? Step::kDown : Step::kUp);
     EXPECT_EQ(r.ed().files.FileNumber, c.number);
     EXPECT_EQ(r.ed().files.FoundPacNumber, c.found);
     EXPECT_EQ(r.ed().files.FileTitle, c.found ? FixedText("TITLE OF " + std::to_string(c.found), 17)
@@ -66,7 +65,7 @@ TEST(StepPacNumber, FindsTheNextPackAndWraps) {
 TEST(StepPacNumber, PackNamesMatchWhateverTheirCase) {
   FilesRig r;
   r.dir.Write("4.pac", test::AsText(test::EmptyPack("LOWER CASE")));
-  StepPacNumber(r.ed());
+  StepPacNumber(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().files.FileNumber, 4);
   EXPECT_EQ(r.ed().files.FileTitle, "LOWER CASE       ");
 }
@@ -137,8 +136,7 @@ TEST(SaveCommand, AllNumbersTakenSaysSoAndWritesNothing) {
   r.ed().files.FileNumber = 17;
   r.PutFrame(1, {{2, 2, 2}});
   SaveCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "All 200 PAC ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "numbers used");
+  EXPECT_TRUE(test::ShowedMessage(r, "All 200 PAC ", "numbers used"));
   EXPECT_EQ(r.ed().files.FileNumber, 17);
   EXPECT_EQ(FilesIn(r.dir.path()), 200);
   EXPECT_EQ(r.dir.Read("17.PAC"), "x");
@@ -149,8 +147,7 @@ TEST(LoadCommand, MissingFileIsReportedAndNothingChanges) {
   r.ed().files.FileNumber = 7;
   r.PutFrame(2, {{1, 1, 1}});
   LoadCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "  7.PAC   ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "Doesnt Exist");
+  EXPECT_TRUE(test::ShowedMessage(r, "  7.PAC   ", "Doesnt Exist"));
   EXPECT_EQ(r.SlotGrid(2), GridOf({{1, 1, 1}}));
 }
 
@@ -190,8 +187,7 @@ TEST(LoadCommand, FileThatCannotBeReadLosesNoSlot) {
     test::NoFreeDescriptors full;
     LoadCommand(r.ed());
   }
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Cant open   ");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "2.PAC       ");
+  EXPECT_TRUE(test::ShowedMessage(r, "Cant open   ", "2.PAC       "));
   for (int slot : {1, 2, 3}) EXPECT_EQ(r.SlotGrid(slot), GridOf({{slot, 0, 7}})) << slot;
   EXPECT_EQ(r.ed().store.FrameCount, 3);
   EXPECT_EQ(r.ed().files.PacTitle, "KEPT             ");
@@ -218,8 +214,7 @@ TEST(NewCommand, EmptiesEverySlotAndTouchesNoFile) {
   r.Show(8);
   const auto palette = r.ed().colour.PaletteBytes;
   NewCommand(r.ed());
-  EXPECT_EQ(r.ed().dialog.MessageLine1, "Erasing  PAC");
-  EXPECT_EQ(r.ed().dialog.MessageLine2, "From  Memory");
+  EXPECT_TRUE(test::ShowedMessage(r, "Erasing  PAC", "From  Memory"));
   EXPECT_TRUE(test::ShotAsks(shot, "New  PAC"));
   EXPECT_EQ(r.ed().store.CurrentFrame, 1);
   EXPECT_EQ(r.ed().store.FrameCount, 0);
@@ -234,15 +229,13 @@ TEST(FileNumCommand, StepsBothWaysAndShowsTheTitle) {
   FilesRig r;
   WritePacks(r, {3, 7});
   r.ed().files.FileNumber = 3;
-  FileNumCommand(r.ed(), false);
+  FileNumCommand(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().files.FileNumber, 7);
-  EXPECT_EQ(r.ed().files.StepDown, 0);
   EXPECT_EQ(r.ed().files.FileTitle, "PACK 7           ");
-  FileNumCommand(r.ed(), false);
+  FileNumCommand(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().files.FileNumber, 3);
-  FileNumCommand(r.ed(), true);
+  FileNumCommand(r.ed(), Step::kDown);
   EXPECT_EQ(r.ed().files.FileNumber, 7);
-  EXPECT_EQ(r.ed().files.StepDown, 1);
 }
 
 }  // namespace

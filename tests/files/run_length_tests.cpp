@@ -4,7 +4,7 @@
 #include <random>
 
 #include "files/files_rig.h"
-#include "files/run_length.h"
+#include "files/fme_file.h"
 #include "format/fme.h"
 #include "format/pac.h"
 
@@ -53,8 +53,12 @@ class Decoder : public ::testing::Test {
     return Bytes(pixels.begin(), pixels.end());
   }
 
-  void Decode(const Bytes& file, int w, int h) {
-    DecodeFmeColumns(*rig.ed, file, w, h, GetInt32(file, 44));
+  // Decoded by the format layer and drawn as the frame reader draws it.
+  void Decode(const Bytes& file, int w, int h) { Decode(file, w, h, GetInt32(file, 44)); }
+  void Decode(const Bytes& file, int w, int h, int l) {
+    FrameLayer layer;
+    DecodeFmeColumns(file, w, h, l, layer);
+    DrawFrameLayer(*rig.ed, layer);
   }
 
   // Every pixel of the screen that differs from before the decoding.
@@ -144,7 +148,7 @@ TEST_F(Decoder, MalformedDataNeverDrawsOutsideTheFrameNorReadsPastTheFile) {
       PutInt32(file, i, uniform(-4, 300));
     }
     const int l = uniform(-50, 900);  // often more than the file holds
-    DecodeFmeColumns(*rig.ed, file, std::max(w, 0), std::max(h, 0), l);
+    Decode(file, std::max(w, 0), std::max(h, 0), l);
     for (const Pixel& p : Changed()) {
       ASSERT_TRUE(p.x >= kPreviewX && p.x <= kPreviewX + 98 && p.y >= kPreviewY &&
                   p.y <= kPreviewY + 98)

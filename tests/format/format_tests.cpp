@@ -133,8 +133,9 @@ Bytes PackOf(int count, const std::vector<PacRecordHeader>& records) {
       PutInt16(block, 0, r.frame.right - r.frame.left);
       PutInt16(block, 2, r.frame.bottom - r.frame.top);
     }
-    const Bytes record = EncodePacRecord(r, block);
+    const auto record = EncodeRecordHeader(r);
     bytes.insert(bytes.end(), record.begin(), record.end());
+    bytes.insert(bytes.end(), block.begin(), block.end());
   }
   bytes.resize(bytes.size() + kPaletteBytes, 7);
   return bytes;

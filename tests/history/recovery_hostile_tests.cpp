@@ -285,12 +285,14 @@ enum class FolderKind {
   kFifo,
   kNotWritable,  // the user's own, without write permission (not for the superuser)
   kFull,         // writes fail as on a full disk
+  kUnreachable,  // inside a folder the user may not enter, so it cannot be made
 };
 
 struct FolderCase {
   const char* name;
   FolderKind kind;
   As as;
+  const char* reason = "";  // a part of the note's reason, where it has one to name
 };
 
 const FolderCase kFolderCases[] = {
@@ -302,9 +304,12 @@ const FolderCase kFolderCases[] = {
     {"regular_file", FolderKind::kRegularFile, As::kSelf},
     {"fifo", FolderKind::kFifo, As::kSelf},
     {"fifo_as_nobody", FolderKind::kFifo, As::kNobody},
-    {"not_writable_as_nobody", FolderKind::kNotWritable, As::kNobody},
+    {"not_writable_as_nobody", FolderKind::kNotWritable, As::kNobody,
+     "no file can be made in it: Permission denied"},
     {"full", FolderKind::kFull, As::kSelf},
     {"full_as_nobody", FolderKind::kFull, As::kNobody},
+    {"unreachable_as_nobody", FolderKind::kUnreachable, As::kNobody,
+     "it cannot be made: Permission denied"},
 };
 
 TEST(RecoveryHostile, StateFoldersThatAreNotTheUsersAlone) {
@@ -356,6 +361,11 @@ TEST(RecoveryHostile, StateFoldersThatAreNotTheUsersAlone) {
         limit = 4096;  // a recovery file is larger
         note = "cannot be written";
         break;
+      case FolderKind::kUnreachable:
+        fs::create_directory(place.aside / "closed");
+        ::chmod((place.aside / "closed").c_str(), 0700);  // the superuser's own
+        state = place.aside / "closed/state";
+        break;
     }
     const std::string before = Describe(state);
     const std::vector<std::string> names_before =
@@ -366,6 +376,9 @@ TEST(RecoveryHostile, StateFoldersThatAreNotTheUsersAlone) {
     EXPECT_TRUE(r.exited && r.status == 0) << r.Describe();
     EXPECT_EQ(LinesWith(r.err, note), 1) << r.err;
     EXPECT_EQ(LinesWith(r.err, state), 1) << r.err;
+    if (*c.reason != '\0') {
+      EXPECT_EQ(LinesWith(r.err, c.reason), 1) << r.err;
+    }
     if (c.kind != FolderKind::kFull) {
       EXPECT_EQ(Describe(state), before);
       if (fs::is_directory(state)) {

@@ -10,8 +10,8 @@ namespace {
 
 // A palette where only every fourth grey level exists, in entries 0..15, and
 // every other entry repeats grey 0, so exact matches must take the lowest entry.
-Palette SparseGreys() {
-  Palette palette{};
+format::Palette SparseGreys() {
+  format::Palette palette{};
   for (std::size_t i = 0; i < 16; ++i) {
     for (std::size_t c = 0; c < 3; ++c) palette[3 * i + c] = static_cast<std::uint8_t>(4 * i);
   }
@@ -20,7 +20,7 @@ Palette SparseGreys() {
 
 // The index a colour should take, searched entry by entry: the first entry
 // that the colour's 6-bit form equals, else the nearest in 8 bits.
-std::uint8_t Expected(const Palette& palette, const Rgba& pixel, bool* exact) {
+std::uint8_t Expected(const format::Palette& palette, const Rgba& pixel, bool* exact) {
   for (int i = 0; i < 256; ++i) {
     bool same = true;
     for (int c = 0; c < 3; ++c) same = same && ToSixBit(pixel[c]) == palette[3 * i + c];
@@ -50,7 +50,7 @@ std::uint8_t Expected(const Palette& palette, const Rgba& pixel, bool* exact) {
 // one lookup table's first size) and the same colour again after others: the
 // counts, indices and first unmatched places hold as pixel by pixel.
 TEST(ColourMatch, RunsAndManyColoursMatchPixelByPixel) {
-  const Palette palette = SparseGreys();
+  const format::Palette palette = SparseGreys();
   Picture picture;
   picture.width = 99;
   picture.height = 99;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(InteropExecutable, RunsTheSubcommandsBesideTheEditor) {
   TempDir dir;
-  WriteBytes("3.PAC", interop::EncodePack(SamplePack()));
+  WriteBytes("3.PAC", format::EncodePack(SamplePack()));
   std::string out;
   std::string err;
   EXPECT_EQ(RunBrixo(dir.path(), "export 3.pac --png out", &out, &err), 0) << err;
@@ -38,16 +38,16 @@ TEST(InteropExecutable, HelpNamesTheSubcommands) {
 // in the folder it works in.
 TEST(InteropExecutable, OpensAFolderOrAPackInsteadOfTheCurrentDirectory) {
   TempDir dir;
-  interop::Pack three = SamplePack();
+  format::Pack three = SamplePack();
   three.title = "THREE            ";
-  interop::Pack seven = SamplePack();
+  format::Pack seven = SamplePack();
   seven.title = "SEVEN            ";
   seven.slots[0] = seven.slots[1];
   std::filesystem::create_directories("both");
   std::filesystem::create_directories("only7");
-  WriteBytes("both/3.PAC", interop::EncodePack(three));
-  WriteBytes("both/7.PAC", interop::EncodePack(seven));
-  WriteBytes("only7/7.PAC", interop::EncodePack(seven));
+  WriteBytes("both/3.PAC", format::EncodePack(three));
+  WriteBytes("both/7.PAC", format::EncodePack(seven));
+  WriteBytes("only7/7.PAC", format::EncodePack(seven));
   // The move is taken on the main loop's first pass, so the shot shows the editor.
   const std::string script = "move 300 300\nshot a.png\n";
   WriteBytes("s.script", std::vector<std::uint8_t>(script.begin(), script.end()));

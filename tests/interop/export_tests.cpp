@@ -13,16 +13,16 @@
 namespace brixo::test {
 namespace {
 
-using interop::Frame;
-using interop::Pack;
+using format::Frame;
+using format::Pack;
 
 class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes("3.PAC", interop::EncodePack(pack_)); }
+  void SetUp() override { WriteBytes("3.PAC", format::EncodePack(pack_)); }
 
   // The image must be a 99 x 99 (times scale) picture of the slot.
-  void ExpectSlotImage(const interop::IndexedImage& image, int slot, int scale = 1) {
-    const Frame& frame = pack_.slots[static_cast<std::size_t>(slot - 1)];
+  void ExpectSlotImage(const png::IndexedImage& image, int slot, int scale = 1) {
+    const format::Frame& frame = pack_.slots[static_cast<std::size_t>(slot - 1)];
     ASSERT_EQ(image.width, 99 * scale);
     ASSERT_EQ(image.height, 99 * scale);
     for (int y = 0; y < image.height; ++y) {
@@ -35,7 +35,7 @@ class ExportTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  Pack pack_ = SamplePack();
+  format::Pack pack_ = SamplePack();
 };
 
 TEST_F(ExportTest, PngPerUsedSlotKeepsIndicesAndTheWholePaletteInOrder) {
@@ -68,7 +68,7 @@ TEST_F(ExportTest, CropScaleAndTransparency) {
       {"export", "3.PAC", "--png", "out", "--crop", "--scale", "3", "--transparent", "17"});
   ASSERT_EQ(run.status, 0) << run.err;
   // Slot 5 holds index 17 at (3, 4) and (60, 90): a 58 x 87 extent.
-  const interop::IndexedImage image = ReadPng("out/5.png");
+  const png::IndexedImage image = ReadPng("out/5.png");
   ASSERT_EQ(image.width, 58 * 3);
   ASSERT_EQ(image.height, 87 * 3);
   EXPECT_EQ(image.pixels[0], 17);
@@ -87,14 +87,14 @@ TEST_F(ExportTest, CropScaleAndTransparency) {
 }
 
 // The slot each GIF frame shows, found by comparing pixels; 0 for an empty frame.
-std::vector<int> FrameSlots(const GifFile& gif, const Pack& pack) {
+std::vector<int> FrameSlots(const GifFile& gif, const format::Pack& pack) {
   std::vector<int> slots;
   for (const GifFrame& frame : gif.frames) {
     int found = -1;
     for (int slot = 1; slot <= 32 && found < 0; ++slot) {
-      const Frame& f = pack.slots[static_cast<std::size_t>(slot - 1)];
+      const format::Frame& f = pack.slots[static_cast<std::size_t>(slot - 1)];
       if (std::equal(frame.pixels.begin(), frame.pixels.end(), f.cells.begin(), f.cells.end())) {
-        found = interop::IsUsed(f) ? slot : 0;
+        found = format::IsUsed(f) ? slot : 0;
       }
     }
     slots.push_back(found);
@@ -186,7 +186,7 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
         RunCommand({"export", "3.PAC", "--sheet", "sheet.png", "--data", "data/sheet.json",
                     "--sheet-type", c.type, "--delay", "6", "--scale", "2", "--force"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const interop::IndexedImage sheet = ReadPng("sheet.png");
+    const png::IndexedImage sheet = ReadPng("sheet.png");
     const int cell = 198;
     ASSERT_EQ(sheet.width, c.columns * cell) << c.type;
     ASSERT_EQ(sheet.height, c.rows * cell) << c.type;
@@ -212,7 +212,7 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
       EXPECT_EQ(Number(*rect, "w"), cell);
       EXPECT_EQ(Number(*rect, "h"), cell);
       // The rectangle holds the slot's picture.
-      const Frame& frame = pack_.slots[static_cast<std::size_t>(kSampleSlots[i] - 1)];
+      const format::Frame& frame = pack_.slots[static_cast<std::size_t>(kSampleSlots[i] - 1)];
       for (int py = 0; py < cell; py += 7) {
         for (int px = 0; px < cell; px += 5) {
           ASSERT_EQ(sheet.pixels[static_cast<std::size_t>((y + py) * sheet.width + x + px)],
@@ -235,12 +235,12 @@ TEST_F(ExportTest, SheetAndJsonInAsepritesArrayForm) {
 
 TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
   WriteBytes("HERO.FME", interop::EncodeFme(pack_.slots[4]));
-  interop::Palette startup{};
+  format::Palette startup{};
   startup[3 * 17] = 40;
   WriteBytes("ridaviz.pal", std::vector<std::uint8_t>(startup.begin(), startup.end()));
   const CommandResult run = RunCommand({"export", "hero.fme", "--png", "out", "--crop"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const interop::IndexedImage image = ReadPng("out/HERO.png");
+  const png::IndexedImage image = ReadPng("out/HERO.png");
   EXPECT_EQ(image.width, 58);  // the frame file holds the extent only
   EXPECT_EQ(image.height, 87);
   EXPECT_EQ(image.pixels[0], 17);
@@ -249,7 +249,7 @@ TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
   ASSERT_EQ(
       RunCommand({"export", "HERO.FME", "--png", "out", "--force", "--palette", "3.PAC"}).status,
       0);
-  const interop::IndexedImage whole = ReadPng("out/HERO.png");
+  const png::IndexedImage whole = ReadPng("out/HERO.png");
   EXPECT_EQ(whole.width, 99);
   EXPECT_EQ(whole.palette[17][1], interop::ToEightBit(pack_.palette[3 * 17 + 1]));
 }
@@ -257,7 +257,7 @@ TEST_F(ExportTest, FrameFileTakesTheStartupPaletteOrTheOneNamed) {
 TEST_F(ExportTest, PaletteBecomesAnImageOfItsIndices) {
   WriteBytes("GAME.PAL", std::vector<std::uint8_t>(pack_.palette.begin(), pack_.palette.end()));
   ASSERT_EQ(RunCommand({"export", "GAME.PAL", "--png", ".", "--scale", "2"}).status, 0);
-  const interop::IndexedImage image = ReadPng("GAME.png");
+  const png::IndexedImage image = ReadPng("GAME.png");
   ASSERT_EQ(image.width, 32);
   EXPECT_EQ(image.pixels[0], 0);
   EXPECT_EQ(image.pixels[2 * 32 + 2], 17);  // (1, 1) of the 16 x 16 grid
@@ -282,10 +282,10 @@ TEST_F(ExportTest, ExistingOutputsAreKeptWithoutForce) {
 }
 
 TEST_F(ExportTest, FailuresNameTheFileAndTheReason) {
-  std::vector<std::uint8_t> damaged = interop::EncodePack(pack_);
+  std::vector<std::uint8_t> damaged = format::EncodePack(pack_);
   damaged[19] = 40;  // the first record's slot
   WriteBytes("4.PAC", damaged);
-  WriteBytes("7.PAC", interop::EncodePack(Pack{}));
+  WriteBytes("7.PAC", format::EncodePack(format::Pack{}));
   const struct {
     std::vector<std::string> args;
     int status;

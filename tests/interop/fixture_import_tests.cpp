@@ -12,9 +12,9 @@
 namespace brixo::test {
 namespace {
 
-using interop::Frame;
-using interop::Pack;
-using interop::Palette;
+using format::Frame;
+using format::Pack;
+using format::Palette;
 
 // The rule every fixture picture follows (the same as make_fixtures.py).
 int Entry(int x, int y, int f) { return (x * 7 + y * 3 + f * 11) % 200 + 1; }
@@ -22,16 +22,16 @@ bool Clear(int x, int y, int f) { return (x + 2 * y + f) % 5 == 0; }
 
 std::string Fixture(const std::string& name) { return std::string(BRIXO_FIXTURES) + "/" + name; }
 
-Palette FixturePalette() {
+format::Palette FixturePalette() {
   const std::vector<std::uint8_t> bytes = ReadBytes(Fixture("fixture.pal"));
-  Palette palette{};
+  format::Palette palette{};
   std::copy(bytes.begin(), bytes.end(), palette.begin());
   return palette;
 }
 
 // Frame f of the rule, w x h at (left, top); see-through pixels as `clear`.
-Frame RuleFrame(int w, int h, int f, int left = 0, int top = 0, std::uint8_t clear = 0) {
-  Frame frame;
+format::Frame RuleFrame(int w, int h, int f, int left = 0, int top = 0, std::uint8_t clear = 0) {
+  format::Frame frame;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       frame.set(left + x, top + y,
@@ -41,16 +41,16 @@ Frame RuleFrame(int w, int h, int f, int left = 0, int top = 0, std::uint8_t cle
   return frame;
 }
 
-Pack ReadPack(const std::string& name) {
+format::Pack ReadPack(const std::string& name) {
   std::string error;
   std::optional<interop::PackReading> reading = interop::DecodePack(ReadBytes(name), &error);
   EXPECT_TRUE(reading) << name << ": " << error;
-  return reading ? reading->pack : Pack{};
+  return reading ? reading->pack : format::Pack{};
 }
 
 // A pack with the fixture palette and slot 1 used, written by the project's writer.
-Pack TargetPack() {
-  Pack pack;
+format::Pack TargetPack() {
+  format::Pack pack;
   pack.title = "TARGET           ";
   pack.palette = FixturePalette();
   pack.slots[0] = FrameWith({{1, 1}}, 3);
@@ -66,11 +66,11 @@ TEST_F(FixtureImport, RgbaPngIsMatchedByColourAndSeeThroughBecomesTheChosenIndex
   CommandResult run = RunCommand({"import", Fixture("rgba.png"), "--pack", "20.PAC", "--slot", "3",
                                   "--palette", Fixture("fixture.pal")});
   ASSERT_EQ(run.status, 0) << run.err;
-  Pack pack = ReadPack("20.PAC");
+  format::Pack pack = ReadPack("20.PAC");
   EXPECT_EQ(pack.slots[2], RuleFrame(12, 10, 0));
   EXPECT_EQ(pack.palette, FixturePalette()) << "a new pack takes the named palette";
 
-  WriteBytes("4.PAC", interop::EncodePack(TargetPack()));
+  WriteBytes("4.PAC", format::EncodePack(TargetPack()));
   run = RunCommand({"import", Fixture("rgba.png"), "--fme", "A.FME", "--palette",
                     Fixture("fixture.pal"), "--transparent", "250"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -84,7 +84,7 @@ TEST_F(FixtureImport, RgbaPngIsMatchedByColourAndSeeThroughBecomesTheChosenIndex
 }
 
 TEST_F(FixtureImport, ReorderedIndexedPngIsMappedByColourUnlessIndicesAreKept) {
-  WriteBytes("4.PAC", interop::EncodePack(TargetPack()));
+  WriteBytes("4.PAC", format::EncodePack(TargetPack()));
   CommandResult run =
       RunCommand({"import", Fixture("reordered.png"), "--pack", "4.PAC", "--slot", "2"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -94,7 +94,7 @@ TEST_F(FixtureImport, ReorderedIndexedPngIsMappedByColourUnlessIndicesAreKept) {
   run = RunCommand(
       {"import", Fixture("reordered.png"), "--pack", "4.PAC", "--slot", "3", "--keep-indices"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Frame kept = ReadPack("4.PAC").slots[2];
+  const format::Frame kept = ReadPack("4.PAC").slots[2];
   for (int y = 0; y < 7; ++y) {
     for (int x = 0; x < 9; ++x) {
       EXPECT_EQ(kept.at(x, y), Clear(x, y, 1) ? 0 : 255 - Entry(x, y, 1)) << x << "," << y;
@@ -103,14 +103,14 @@ TEST_F(FixtureImport, ReorderedIndexedPngIsMappedByColourUnlessIndicesAreKept) {
 }
 
 TEST_F(FixtureImport, AnimatedGifFillsSlotsInOrderAndTooManyFramesWriteNothing) {
-  WriteBytes("4.PAC", interop::EncodePack(TargetPack()));
+  WriteBytes("4.PAC", format::EncodePack(TargetPack()));
   CommandResult run =
       RunCommand({"import", Fixture("anim.gif"), "--pack", "4.PAC", "--slot", "30"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("delays (10 to 20 hundredths of a second) are not kept"),
             std::string::npos)
       << run.err;
-  const Pack pack = ReadPack("4.PAC");
+  const format::Pack pack = ReadPack("4.PAC");
   for (int f = 0; f < 3; ++f) {
     EXPECT_EQ(pack.slots[static_cast<std::size_t>(29 + f)], RuleFrame(20, 16, f)) << "frame " << f;
   }
@@ -132,7 +132,7 @@ TEST_F(FixtureImport, JsonHashSheetPutsEachFrameAtItsPlaceAndGivesANewPackItsTit
       RunCommand({"import", Fixture("sheet.png"), "--data", Fixture("sheet.json"), "--pack",
                   "21.PAC", "--slot", "5", "--palette", Fixture("fixture.pal")});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Pack pack = ReadPack("21.PAC");
+  const format::Pack pack = ReadPack("21.PAC");
   EXPECT_EQ(pack.title, "WALKER           ");
   EXPECT_EQ(pack.slots[4], RuleFrame(5, 4, 0, 10, 20));
   EXPECT_EQ(pack.slots[5], RuleFrame(6, 3, 1, 70, 1));
@@ -140,9 +140,9 @@ TEST_F(FixtureImport, JsonHashSheetPutsEachFrameAtItsPlaceAndGivesANewPackItsTit
 }
 
 TEST_F(FixtureImport, ColoursThePaletteLacksAreRefusedOrMovedToTheNearest) {
-  Pack grey = TargetPack();
+  format::Pack grey = TargetPack();
   for (std::size_t i = 0; i < 768; ++i) grey.palette[i] = static_cast<std::uint8_t>(i / 3 % 64);
-  WriteBytes("4.PAC", interop::EncodePack(grey));
+  WriteBytes("4.PAC", format::EncodePack(grey));
   const std::vector<std::uint8_t> before = ReadBytes("4.PAC");
   CommandResult run = RunCommand({"import", Fixture("rgba.png"), "--pack", "4.PAC", "--slot", "2"});
   EXPECT_EQ(run.status, 1);
@@ -160,7 +160,7 @@ TEST_F(FixtureImport, ColoursThePaletteLacksAreRefusedOrMovedToTheNearest) {
       << run.err;
   // (0, 0) is see-through; (1, 0) is #2000a2, whose nearest grey is the mean
   // 64.7 of its levels: 6-bit level 16, 8-bit 65.
-  const Frame frame = ReadPack("4.PAC").slots[1];
+  const format::Frame frame = ReadPack("4.PAC").slots[1];
   EXPECT_EQ(frame.at(0, 0), 0);
   EXPECT_EQ(interop::ToEightBit(grey.palette[3 * frame.at(1, 0)]), 65);
 }

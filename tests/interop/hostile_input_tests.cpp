@@ -131,6 +131,36 @@ std::vector<std::uint8_t> ClaimingPng(std::uint32_t w, std::uint32_t h) {
   return png;
 }
 
+// A sound 4 x 4 picture of index 1 whose image data go on inflating, as
+// zeros, to 64 MB past its rows: a few KB that libpng would inflate whole
+// after the last row, only to find the stream's end.
+std::vector<std::uint8_t> InflateBombPng() {
+  std::vector<std::uint8_t> png = PngStart(4, 4);
+  AddChunk(png, "PLTE", {0, 0, 0, 255, 0, 0});
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < 4; ++y) rows.insert(rows.end(), {0, 1, 1, 1, 1});  // filter byte, pixels
+  const std::vector<std::uint8_t> zeros(1 << 20, 0);
+  std::vector<std::uint8_t> packed(1 << 20);
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  z.next_in = rows.data();
+  z.avail_in = static_cast<uInt>(rows.size());
+  deflate(&z, Z_NO_FLUSH);
+  for (int mb = 0; mb < 64; ++mb) {
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    deflate(&z, Z_NO_FLUSH);
+  }
+  deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  AddChunk(png, "IDAT", packed);
+  AddChunk(png, "IEND", {});
+  return png;
+}
+
 void Grow(const std::string& path, std::uint64_t size) {
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
 }
@@ -218,6 +248,9 @@ std::vector<HostileCase> Cases() {
        "larger than a picture can be"},
       {"picture whose last chunk claims 2 GB", [] { WriteBytes("a.png", TextBombPng()); },
        "import a.png --fme A.FME", 1, "the file is cut short"},
+      {"picture whose image data inflate 64 MB past its rows",
+       [] { WriteBytes("a.png", InflateBombPng()); }, "import a.png --fme A.FME", 1,
+       "inflate to more than its rows need"},
       {"sheet whose header claims 16384 x 16384",
        [] { WriteBytes("a.png", ClaimingPng(16384, 16384)); },
        "import a.png --data s.json --pack 7.PAC --slot 1", 1, "pixels, more than the"},
@@ -239,8 +272,8 @@ TEST_P(HostileInput, IsRefusedOrBoundedWithoutBlocking) {
   if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "another user's file needs a run as root";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // for the runs as nobody
-  const interop::Pack pack = SamplePack();
-  WriteBytes("3.PAC", interop::EncodePack(pack));
+  const format::Pack pack = SamplePack();
+  WriteBytes("3.PAC", format::EncodePack(pack));
   WriteBytes("pal.PAL", std::vector<std::uint8_t>(pack.palette.begin(), pack.palette.end()));
   WriteBytes("X0.FME", interop::EncodeFme(pack.slots[0]));
   Text("p0.gpl", "GIMP Palette\nName: p\n0 0 0\n");
@@ -269,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HostileInput, ::testing::ValuesIn(Cases()),
 // With the standard streams closed the converters still do their work.
 TEST(HostileStreams, ClosedStreamsLeaveTheWorkDone) {
   TempDir dir;
-  WriteBytes("3.PAC", interop::EncodePack(SamplePack()));
+  WriteBytes("3.PAC", format::EncodePack(SamplePack()));
   const std::string command = "cd '" + dir.path() + "' && timeout " +
                               std::to_string(kHangGuardSeconds) + " '" + std::string(BRIXO_BINARY) +
                               "' export 3.PAC --png out <&- >&- 2>&-";

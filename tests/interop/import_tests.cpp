@@ -14,14 +14,14 @@
 namespace brixo::test {
 namespace {
 
-using interop::Frame;
-using interop::Pack;
+using format::Frame;
+using format::Pack;
 
 // An indexed PNG of the given size whose pixel (x, y) is `pixel(x, y)`.
 template <typename Pixel>
 void WriteIndexedPng(const std::string& path, int width, int height, Pixel pixel,
-                     const interop::Palette& palette) {
-  interop::IndexedImage image;
+                     const format::Palette& palette) {
+  png::IndexedImage image;
   image.width = width;
   image.height = height;
   for (int y = 0; y < height; ++y) {
@@ -33,7 +33,7 @@ void WriteIndexedPng(const std::string& path, int width, int height, Pixel pixel
                              interop::ToEightBit(palette[3 * i + 2])});
   }
   std::string error;
-  const auto bytes = interop::EncodeIndexedPng(image, std::nullopt, &error);
+  const auto bytes = png::EncodeIndexedPng(image, std::nullopt, &error);
   ASSERT_TRUE(bytes) << error;
   WriteBytes(path, *bytes);
 }
@@ -51,11 +51,11 @@ void WriteRgbPng(const std::string& path) {
 class ImportTest : public ::testing::Test {
  protected:
   TempDir dir_;
-  Pack pack_ = SamplePack();
+  format::Pack pack_ = SamplePack();
 };
 
 TEST_F(ImportTest, PackThroughPngsAndBackIsExact) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   ASSERT_EQ(RunCommand({"export", "3.PAC", "--png", "out"}).status, 0);
   for (int slot : kSampleSlots) {
     const std::string image = "out/" + std::to_string(slot) + ".png";
@@ -64,12 +64,12 @@ TEST_F(ImportTest, PackThroughPngsAndBackIsExact) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "the first image gives the new pack its palette, the rest match";
   }
-  EXPECT_EQ(ReadBytes("9.PAC"), interop::EncodePack(pack_))
+  EXPECT_EQ(ReadBytes("9.PAC"), format::EncodePack(pack_))
       << "title (from the PNG's tEXt), slots and palette byte for byte";
 }
 
 TEST_F(ImportTest, FrameFileIsWrittenAsTheEditorWritesIt) {
-  const Frame& frame = pack_.slots[4];
+  const format::Frame& frame = pack_.slots[4];
   WriteIndexedPng(
       "in.png", 70, 95, [&](int x, int y) { return frame.at(x, y); }, pack_.palette);
   const CommandResult run = RunCommand({"import", "in.png", "--fme", "HERO.FME"});
@@ -78,8 +78,8 @@ TEST_F(ImportTest, FrameFileIsWrittenAsTheEditorWritesIt) {
 }
 
 TEST_F(ImportTest, PaletteDifferenceIsReportedAndTakenOnlyWhenAsked) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
-  interop::Palette other = pack_.palette;
+  WriteBytes("3.PAC", format::EncodePack(pack_));
+  format::Palette other = pack_.palette;
   other[3 * 9] = static_cast<std::uint8_t>((other[3 * 9] + 1) % 64);
   other[3 * 200 + 2] = static_cast<std::uint8_t>((other[3 * 200 + 2] + 5) % 64);
   WriteIndexedPng(
@@ -108,9 +108,9 @@ TEST_F(ImportTest, PaletteDifferenceIsReportedAndTakenOnlyWhenAsked) {
 }
 
 TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   WriteBytes("OLD.FME", {9, 9});
-  std::vector<std::uint8_t> damaged = interop::EncodePack(pack_);
+  std::vector<std::uint8_t> damaged = format::EncodePack(pack_);
   damaged[19] = 40;
   WriteBytes("4.PAC", damaged);
   WriteRgbPng("rgb.png");
@@ -147,7 +147,7 @@ TEST_F(ImportTest, RefusalsNameTheImageOrTheFileAndChangeNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists("A.FME"));
   EXPECT_EQ(ReadBytes("OLD.FME"), (std::vector<std::uint8_t>{9, 9}));
-  EXPECT_EQ(ReadBytes("3.PAC"), interop::EncodePack(pack_));
+  EXPECT_EQ(ReadBytes("3.PAC"), format::EncodePack(pack_));
   EXPECT_EQ(ReadBytes("4.PAC"), damaged);
 
   // With --force the used slot and the frame file are replaced.
@@ -169,13 +169,13 @@ long PeakResidentKib() {
 // short file before any memory is taken for it, whatever its type: libpng
 // would take and clear the 1.9 GB a suggested palette (sPLT) claims first.
 TEST(PngImport, AChunkClaimingMoreThanTheFileIsRefusedBeforeItIsRead) {
-  interop::IndexedImage image;
+  png::IndexedImage image;
   image.width = 2;
   image.height = 2;
   image.pixels = {0, 1, 1, 0};
   image.palette = {{0, 0, 0}, {255, 255, 255}};
   std::string error;
-  const auto sound = interop::EncodeIndexedPng(image, std::nullopt, &error);
+  const auto sound = png::EncodeIndexedPng(image, std::nullopt, &error);
   ASSERT_TRUE(sound) << error;
   constexpr std::size_t kAfterHeader = 8 + 12 + 13;            // signature, then the IHDR chunk
   constexpr std::uint8_t kClaim[] = {0x73, 0x73, 0x73, 0x73};  // 1,936,946,035 bytes

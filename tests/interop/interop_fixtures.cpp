@@ -14,11 +14,11 @@
 
 namespace brixo::test {
 
-using interop::Frame;
-using interop::Pack;
+using format::Frame;
+using format::Pack;
 
-Pack SamplePack() {
-  Pack pack;
+format::Pack SamplePack() {
+  format::Pack pack;
   pack.title = "SAMPLE PACK      ";
   for (std::size_t i = 0; i < pack.palette.size(); ++i) {
     pack.palette[i] = static_cast<std::uint8_t>((i * 7 + i / 3) % 64);
@@ -27,9 +27,9 @@ Pack SamplePack() {
   std::copy(std::begin(ui), std::end(ui), pack.palette.begin() + 762);
 
   pack.slots[0] = FrameWith({{10, 20}}, 5);
-  Frame& full = pack.slots[1];
-  for (int y = 0; y < interop::kFrameSide; ++y) {
-    for (int x = 0; x < interop::kFrameSide; ++x) {
+  format::Frame& full = pack.slots[1];
+  for (int y = 0; y < format::kFrameSide; ++y) {
+    for (int x = 0; x < format::kFrameSide; ++x) {
       full.set(x, y, static_cast<std::uint8_t>((x * 3 + y * 5) % 7 == 0 ? 0 : (x + y) % 256));
     }
   }
@@ -41,8 +41,8 @@ Pack SamplePack() {
   return pack;
 }
 
-Frame FrameWith(const std::vector<std::pair<int, int>>& cells, std::uint8_t index) {
-  Frame frame;
+format::Frame FrameWith(const std::vector<std::pair<int, int>>& cells, std::uint8_t index) {
+  format::Frame frame;
   for (const auto& [x, y] : cells) frame.set(x, y, index);
   return frame;
 }
@@ -119,13 +119,13 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   return names;
 }
 
-interop::IndexedImage ReadPng(const std::string& path) {
+png::IndexedImage ReadPng(const std::string& path) {
   std::string error;
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
   const std::optional<interop::Picture> picture =
       interop::DecodePngPicture(bytes, 1 << 16, 1 << 16, std::size_t{1} << 32, &error);
   EXPECT_TRUE(picture.has_value()) << path << ": " << error;
-  interop::IndexedImage image;
+  png::IndexedImage image;
   if (!picture) return image;
   EXPECT_TRUE(picture->indexed) << path << " is not an indexed PNG";
   image.width = picture->width;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "interop/pack_model.h"
-#include "interop/png_io.h"
+#include "interop/pack_reading.h"
+#include "png/indexed_png.h"
 
 namespace brixo::test {
 
@@ -15,13 +15,13 @@ namespace brixo::test {
 // cell away from the corner, a full 99 x 99 pattern with zero cells inside,
 // the two ends of a diagonal, and a frame using indices 254 and 255. Its
 // palette uses every level 0..63, with entries 254 and 255 unlike the panel's.
-interop::Pack SamplePack();
+format::Pack SamplePack();
 
 // The slots of SamplePack that are used.
 inline const std::vector<int> kSampleSlots = {1, 2, 5, 32};
 
 // A frame with `index` at each (x, y) of `cells`.
-interop::Frame FrameWith(const std::vector<std::pair<int, int>>& cells, std::uint8_t index);
+format::Frame FrameWith(const std::vector<std::pair<int, int>>& cells, std::uint8_t index);
 
 // What a subcommand did.
 struct CommandResult {
@@ -40,7 +40,7 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::string> ListDirectory(const std::string& path);
 
 // The decoded PNG, or a test failure.
-interop::IndexedImage ReadPng(const std::string& path);
+png::IndexedImage ReadPng(const std::string& path);
 
 // A PNG chunk's type and data, in file order.
 struct PngChunk {

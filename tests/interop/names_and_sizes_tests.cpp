@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 class NamesAndSizes : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes("3.PAC", interop::EncodePack(SamplePack())); }
+  void SetUp() override { WriteBytes("3.PAC", format::EncodePack(SamplePack())); }
   TempDir dir_;
 };
 
@@ -54,7 +54,7 @@ TEST_F(NamesAndSizes, EveryNameTheFileSystemTakesCanBeWritten) {
 }
 
 TEST_F(NamesAndSizes, AThumbnailIsNeverLargerThanItsSize) {
-  const interop::Palette palette = SamplePack().palette;
+  const format::Palette palette = SamplePack().palette;
   WriteBytes("p.PAL", std::vector<std::uint8_t>(palette.begin(), palette.end()));
   const struct {
     std::string source;
@@ -66,13 +66,13 @@ TEST_F(NamesAndSizes, AThumbnailIsNeverLargerThanItsSize) {
     const CommandResult run =
         RunCommand({"export", c.source, "--thumbnail", "t.png", "--size", std::to_string(c.size)});
     ASSERT_EQ(run.status, 0) << run.err;
-    const interop::IndexedImage image = ReadPng("t.png");
+    const png::IndexedImage image = ReadPng("t.png");
     EXPECT_LE(std::max(image.width, image.height), c.size) << c.source << " " << c.size;
     EXPECT_EQ(image.width, c.side) << c.source << " " << c.size;
   }
   // Below 16 a palette's thumbnail shows every other entry (size 8).
   ASSERT_EQ(RunCommand({"export", "p.PAL", "--thumbnail", "t.png", "--size", "8"}).status, 0);
-  const interop::IndexedImage small = ReadPng("t.png");
+  const png::IndexedImage small = ReadPng("t.png");
   EXPECT_EQ(small.pixels[1], 2);
   EXPECT_EQ(small.pixels[8], 32);
 }
@@ -125,18 +125,18 @@ TEST_F(NamesAndSizes, ControlCharactersOfAFilesTextsAreShownNotSentToTheTerminal
 }
 
 TEST_F(NamesAndSizes, AFrameFilesThumbnailTakesTheStartUpPaletteOfItsOwnFolder) {
-  interop::Palette here{};
+  format::Palette here{};
   here.fill(10);
-  interop::Palette there{};
+  format::Palette there{};
   for (std::size_t i = 0; i < there.size(); ++i) there[i] = static_cast<std::uint8_t>(i % 64);
   fs::create_directory("art");
   WriteBytes("ridaviz.pal", std::vector<std::uint8_t>(here.begin(), here.end()));
   WriteBytes("art/RIDAVIZ.PAL", std::vector<std::uint8_t>(there.begin(), there.end()));
-  const interop::Pack pack = SamplePack();
+  const format::Pack pack = SamplePack();
   WriteBytes("art/X.FME", interop::EncodeFme(pack.slots[0]));
   const CommandResult run = RunCommand({"export", "art/X.FME", "--thumbnail", "t.png"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const interop::IndexedImage image = ReadPng("t.png");
+  const png::IndexedImage image = ReadPng("t.png");
   ASSERT_EQ(image.palette.size(), 256u);
   for (std::size_t i = 0; i < 256; ++i) {
     EXPECT_EQ(image.palette[i][0], interop::ToEightBit(there[3 * i])) << "entry " << i;
@@ -157,7 +157,7 @@ TEST_F(NamesAndSizes, ADashIsRefusedAndNoFileNamedDashIsWritten) {
   }
   EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"3.PAC"});
   // After "--" it is a file's name.
-  WriteBytes("-", interop::EncodePack(SamplePack()));
+  WriteBytes("-", format::EncodePack(SamplePack()));
   EXPECT_EQ(RunCommand({"palette", "--to", "x.gpl", "--", "-"}).status, 0);
 }
 

@@ -18,17 +18,17 @@ std::string Outside(const std::string& name) {
   return std::string(BRIXO_FIXTURES) + "/outside/" + name;
 }
 
-interop::Palette ReadPaletteFixture(const std::string& name) {
+format::Palette ReadPaletteFixture(const std::string& name) {
   std::string error;
   const std::vector<std::uint8_t> bytes = ReadBytes(Outside(name));
   const std::optional<interop::PaletteReading> reading = interop::ReadPalette(bytes, &error);
   EXPECT_TRUE(reading) << name << ": " << error;
-  return reading ? reading->palette : interop::Palette{};
+  return reading ? reading->palette : format::Palette{};
 }
 
 // A pack whose frames use entries 3, 7 and 200 of its palette.
-interop::Pack PackUsingEntries() {
-  interop::Pack pack = SamplePack();
+format::Pack PackUsingEntries() {
+  format::Pack pack = SamplePack();
   pack.slots = {};
   pack.slots[0] = FrameWith({{1, 1}}, 3);
   pack.slots[1] = FrameWith({{2, 2}}, 7);
@@ -42,7 +42,7 @@ interop::Pack PackUsingEntries() {
 // of them 6-bit twins and many one 6-bit step from a neighbour.
 TEST(OutsidePalettes, APalettesOwnColoursComeBackAsItsOwnEntries) {
   TempDir dir;
-  const interop::Palette bgold = ReadPaletteFixture("Bgold.gpl");
+  const format::Palette bgold = ReadPaletteFixture("Bgold.gpl");
   for (const bool nearest : {false, true}) {
     std::vector<std::string> args = {
         "import", Outside("bgold_colours.png"), "--palette", Outside("Bgold.gpl"), "--fme", "B.FME",
@@ -51,7 +51,7 @@ TEST(OutsidePalettes, APalettesOwnColoursComeBackAsItsOwnEntries) {
     const CommandResult run = RunCommand(args);
     ASSERT_EQ(run.status, 0) << run.err;
     std::string error;
-    const std::optional<interop::Frame> frame = interop::DecodeFme(ReadBytes("B.FME"), &error);
+    const std::optional<format::Frame> frame = interop::DecodeFme(ReadBytes("B.FME"), &error);
     ASSERT_TRUE(frame) << error;
     int own = 0;
     for (int i = 0; i < 256; ++i) {
@@ -111,7 +111,7 @@ TEST(OutsidePalettes, ShortAndEmptyPalettesAreToldOrRefused) {
 // fill, with --force or without it; --pad writes it all the same.
 TEST(OutsidePalettes, APackWhoseFramesUseFilledEntriesIsRefusedUnlessPadded) {
   TempDir dir;
-  const std::vector<std::uint8_t> pack = interop::EncodePack(PackUsingEntries());
+  const std::vector<std::uint8_t> pack = format::EncodePack(PackUsingEntries());
   const std::string refusal = "the pack's frames use entries 7, 200, which";
   const struct {
     std::vector<std::string> args;

@@ -19,17 +19,17 @@ std::string Outside(const std::string& name) {
   return std::string(BRIXO_FIXTURES) + "/outside/" + name;
 }
 
-interop::Pack ReadPack(const std::string& name) {
+format::Pack ReadPack(const std::string& name) {
   std::string error;
   const std::optional<interop::PackReading> reading = interop::DecodePack(ReadBytes(name), &error);
   EXPECT_TRUE(reading) << name << ": " << error;
-  return reading ? reading->pack : interop::Pack{};
+  return reading ? reading->pack : format::Pack{};
 }
 
 // The fixtures' animation: frame f holds Warm Colors' entry (x + y + f) % 7
 // at (x, y) of its 12 x 10 pixels; `shown` is the part of it a viewer shows.
-interop::Frame WarmFrame(int f, int shown_w, int shown_h) {
-  interop::Frame frame;
+format::Frame WarmFrame(int f, int shown_w, int shown_h) {
+  format::Frame frame;
   for (int y = 0; y < shown_h; ++y) {
     for (int x = 0; x < shown_w; ++x) frame.set(x, y, static_cast<std::uint8_t>((x + y + f) % 7));
   }
@@ -40,7 +40,7 @@ struct PictureCase {
   std::string name;
   std::string picture;
   std::vector<std::string> options;  // after "--pack 7.PAC --slot 1"
-  std::function<void(const interop::Pack&)> check;
+  std::function<void(const format::Pack&)> check;
   std::string says;  // a note on stderr; "" for none expected
 };
 
@@ -59,7 +59,7 @@ TEST_P(OutsidePicture, ImportsAsTheToolMeantIt) {
 
 const std::vector<std::string> kWarm = {"--palette", Outside("Warm_Colors.gpl")};
 
-void ExpectAnimation(const interop::Pack& pack, int shown_w, int shown_h) {
+void ExpectAnimation(const format::Pack& pack, int shown_w, int shown_h) {
   for (int f = 0; f < 3; ++f) {
     EXPECT_EQ(pack.slots[static_cast<std::size_t>(f)], WarmFrame(f, shown_w, shown_h))
         << "frame " << f;
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tools, OutsidePicture,
     ::testing::Values(
         PictureCase{"ImageMagickCanvasOffset", "im_placed.png", kWarm,
-                    [](const interop::Pack& pack) {
-                      interop::Frame frame;
+                    [](const format::Pack& pack) {
+                      format::Frame frame;
                       for (int y = 30; y < 38; ++y) {
                         for (int x = 20; x < 30; ++x) frame.set(x, y, 2);
                       }
@@ -79,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ""},
         PictureCase{"NoPlaceIsNoted", "im_unplaced.png", kWarm,
-                    [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0].at(9, 7), 2); },
+                    [](const format::Pack& pack) { EXPECT_EQ(pack.slots[0].at(9, 7), 2); },
                     "it gives no place in the frame (no oFFs or caNv chunk): its 10 x 8 pixels "
                     "were placed at the frame's top left corner"},
         PictureCase{"PillowGifWithLocalTablesEqualToTheGlobal",
                     "pillow_anim.gif",
                     {},
-                    [](const interop::Pack& pack) {
+                    [](const format::Pack& pack) {
                       ExpectAnimation(pack, 12, 10);
                       EXPECT_EQ(pack.palette[3], interop::ToSixBit(216)) << "its own palette";
                     },
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"PillowGifWithLocalTablesOfEachFramesOwnColours",
                     "pillow_subsets.gif",
                     {},
-                    [](const interop::Pack& pack) {
+                    [](const format::Pack& pack) {
                       for (int f = 0; f < 3; ++f) {
-                        interop::Frame frame;
+                        format::Frame frame;
                         for (int y = 0; y < 10; ++y) {
                           for (int x = 0; x < 12; ++x) {
                             frame.set(x, y,
@@ -109,35 +109,34 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "delays"},
         PictureCase{"ScreenSmallerThanItsFramesClipsThem", "gifsicle_small_screen.gif", kWarm,
-                    [](const interop::Pack& pack) { ExpectAnimation(pack, 6, 5); }, ""},
+                    [](const format::Pack& pack) { ExpectAnimation(pack, 6, 5); }, ""},
         PictureCase{"ZeroScreenTakesTheFramesSize", "gifsicle_zero_screen.gif", kWarm,
-                    [](const interop::Pack& pack) { ExpectAnimation(pack, 12, 10); }, ""},
+                    [](const format::Pack& pack) { ExpectAnimation(pack, 12, 10); }, ""},
         PictureCase{
             "AnimatedPngGivesItsStillImageAndSaysSo", "pillow_anim.png", kWarm,
-            [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
+            [](const format::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
             "an animated PNG of 3 frames: only its still image was imported"},
         PictureCase{
             "AnimatedPngsOwnStillImageIsImportedAndTheFramesNoted", "pillow_default_image.png",
-            kWarm,
-            [](const interop::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
+            kWarm, [](const format::Pack& pack) { EXPECT_EQ(pack.slots[0], WarmFrame(0, 12, 10)); },
             "an animated PNG whose still image is not part of its animation: only the still "
             "image was imported, the animation's 1 frame was left out"},
         PictureCase{
             "ITxtTitleBecomesTheCodePageTitle",
             "pillow_title.png",
             {},
-            [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "Caf\x82 \xDB hero      "); },
+            [](const format::Pack& pack) { EXPECT_EQ(pack.title, "Caf\x82 \xDB hero      "); },
             ""},
         PictureCase{"TitleCharacterTheCodePageLacksIsNoted",
                     "pillow_title_unmapped.png",
                     {},
-                    [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "? snow           "); },
+                    [](const format::Pack& pack) { EXPECT_EQ(pack.title, "? snow           "); },
                     "its title \"? snow\" has 1 character that code page 437 lacks: "
                     "a new pack takes each as '?'"},
         PictureCase{"TitleLongerThanAPackKeepsIsNoted",
                     "pillow_title_long.png",
                     {},
-                    [](const interop::Pack& pack) { EXPECT_EQ(pack.title, "A title of more t"); },
+                    [](const format::Pack& pack) { EXPECT_EQ(pack.title, "A title of more t"); },
                     "its title is 41 characters long: a new pack takes the first 17 (\"A title "
                     "of more t\")"}),
     [](const ::testing::TestParamInfo<PictureCase>& param) { return param.param.name; });
@@ -159,9 +158,9 @@ TEST(PackTitles, GoOutAsTextAndComeBackAsTheSameBytes) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    interop::Pack pack = SamplePack();
+    format::Pack pack = SamplePack();
     pack.title = c.title;
-    const std::vector<std::uint8_t> bytes = interop::EncodePack(pack);
+    const std::vector<std::uint8_t> bytes = format::EncodePack(pack);
     WriteBytes("3.PAC", bytes);
     ASSERT_EQ(
         RunCommand({"export", "3.PAC", "--png", "out", "--sheet", "s.png", "--data", "s.json"})

@@ -2,7 +2,7 @@
 
 #include "format/fme.h"
 #include "format/pac.h"
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 #include "interop_fixtures.h"
 
 namespace brixo::interop {
@@ -50,7 +50,7 @@ TEST(PackEncoding, StoredBlockSizeRoundsHalvesToEven) {
     std::int32_t last_word;
   } cases[] = {{1, 1, 5}, {2, 1, 6}, {2, 2, 8}, {2, 4, 10}, {4, 4, 16}, {99, 99, 5003}};
   for (const auto& c : cases) {
-    EXPECT_EQ(StoredBlockLastWord(c.w, c.h), c.last_word) << c.w << " x " << c.h;
+    EXPECT_EQ(BlockLastWordFor(c.w, c.h), c.last_word) << c.w << " x " << c.h;
   }
 }
 
@@ -59,7 +59,7 @@ TEST(PackEncoding, CornersGiveTheLargestRecordAndDiagonalKeepsItsEmptyCells) {
   pack.slots[0] = FrameWith({{0, 0}, {98, 0}, {0, 98}, {98, 98}}, 7);
   pack.slots[1] = FrameWith({{3, 4}, {5, 7}}, 9);
   const std::vector<std::uint8_t> bytes = EncodePack(pack);
-  ASSERT_EQ(bytes.size(), 19 + 10022 + (14 + 2 * StoredBlockLastWord(3, 4) + 2) + 768u);
+  ASSERT_EQ(bytes.size(), 19 + 10022 + (14 + 2 * BlockLastWordFor(3, 4) + 2) + 768u);
   EXPECT_EQ(GetInt32(bytes, 19 + 10), 5003);
   // The second record's block: 3 x 4 with only its corners set.
   const std::size_t block = 19 + 10022 + 14;

@@ -18,7 +18,7 @@ class PaletteCommandTest : public ::testing::Test {
     WriteBytes("GAME.PAL", raw_);
   }
   TempDir dir_;
-  interop::Palette palette_ = SamplePack().palette;
+  format::Palette palette_ = SamplePack().palette;
   std::vector<std::uint8_t> raw_;
 };
 
@@ -45,7 +45,7 @@ TEST_F(PaletteCommandTest, EveryFormatToRawAndBackIsExact) {
 }
 
 TEST_F(PaletteCommandTest, PackPaletteAndTheFormatOfTheExtension) {
-  WriteBytes("3.PAC", interop::EncodePack(SamplePack()));
+  WriteBytes("3.PAC", format::EncodePack(SamplePack()));
   ASSERT_EQ(RunCommand({"palette", "3.pac", "--to", "out.gpl"}).status, 0);
   const std::vector<std::uint8_t> gimp = ReadBytes("out.gpl");
   EXPECT_EQ(std::string(gimp.begin(), gimp.begin() + 21), "GIMP Palette\nName: 3\n");

@@ -33,7 +33,7 @@ TEST(PaletteLevels, SixBitLevelsSurviveEightBitsAndRoundingIsToNearest) {
 }
 
 TEST(PaletteFormats, EveryFormatReadsBackToTheSameRawPaletteAndBytes) {
-  const Palette raw = test::SamplePack().palette;
+  const format::Palette raw = test::SamplePack().palette;
   const struct {
     PaletteFormat format;
     const char* kind;
@@ -53,7 +53,7 @@ TEST(PaletteFormats, EveryFormatReadsBackToTheSameRawPaletteAndBytes) {
 }
 
 TEST(PaletteFormats, WrittenLayouts) {
-  Palette palette{};
+  format::Palette palette{};
   palette[0] = 63;  // entry 0: 255, 0, 0
   palette[5] = 21;  // entry 1: 0, 0, 85
   const std::vector<std::uint8_t> jasc = WritePalette(palette, PaletteFormat::kJasc, "x");
@@ -112,7 +112,7 @@ TEST(PaletteFormats, ReadsFilesOfOtherTools) {
 
 TEST(PaletteFormats, ToldApartByContent) {
   std::string error;
-  const std::vector<std::uint8_t> pack = EncodePack(test::SamplePack());
+  const std::vector<std::uint8_t> pack = format::EncodePack(test::SamplePack());
   const std::optional<PaletteReading> from_pack = ReadPalette(pack, &error);
   ASSERT_TRUE(from_pack) << error;
   EXPECT_EQ(from_pack->kind, "pack");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 #include "interop_fixtures.h"
 #include "support/rig.h"
 
@@ -34,9 +34,9 @@ const Command kCommands[] = {
 class ReplaceRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const interop::Pack pack = SamplePack();
+    const format::Pack pack = SamplePack();
     WriteBytes("GAME.PAL", std::vector<std::uint8_t>(pack.palette.begin(), pack.palette.end()));
-    WriteBytes("3.PAC", interop::EncodePack(pack));
+    WriteBytes("3.PAC", format::EncodePack(pack));
     ASSERT_EQ(RunCommand({"export", "3.PAC", "--png", "png"}).status, 0);
   }
   // The file the command is to replace, made (or moved) to hold `old`.
@@ -62,7 +62,7 @@ TEST_F(ReplaceRulesTest, ThroughALinkTheTargetIsReplacedAndTheLinkKept) {
     EXPECT_NE(ReadBytes("elsewhere/real"), old);
     EXPECT_EQ(ListDirectory("elsewhere"), std::vector<std::string>{"real"}) << "no temporary";
     std::filesystem::remove(c.target);
-    WriteBytes("3.PAC", interop::EncodePack(SamplePack()));
+    WriteBytes("3.PAC", format::EncodePack(SamplePack()));
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(ReplaceRulesTest, ModeAndGroupAreKeptAndReadOnlyFilesRefused) {
   for (const Command& c : kCommands) {
     for (const mode_t mode : {0600, 0640, 0444, 0400}) {
       SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
-      WriteBytes("3.PAC", interop::EncodePack(SamplePack()));
+      WriteBytes("3.PAC", format::EncodePack(SamplePack()));
       Prepare(c, {1, 2, 3});
       const std::vector<std::uint8_t> old = ReadBytes(c.target);
       ASSERT_EQ(::chmod(c.target.c_str(), mode), 0);

@@ -11,25 +11,25 @@
 namespace brixo::test {
 namespace {
 
-using interop::Pack;
+using format::Pack;
 
-Pack ReadPack(const std::string& name) {
+format::Pack ReadPack(const std::string& name) {
   std::string error;
   std::optional<interop::PackReading> reading = interop::DecodePack(ReadBytes(name), &error);
   EXPECT_TRUE(reading) << name << ": " << error;
-  return reading ? reading->pack : Pack{};
+  return reading ? reading->pack : format::Pack{};
 }
 
 class RoundTrip : public ::testing::Test {
  protected:
   TempDir dir_;
-  Pack pack_ = SamplePack();
+  format::Pack pack_ = SamplePack();
 };
 
 TEST_F(RoundTrip, CroppedPngsKeepTheirPlaceAndTheTitle) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   ASSERT_EQ(RunCommand({"export", "3", "--png", "out", "--crop"}).status, 0);
-  const interop::IndexedImage image = ReadPng("out/1.png");
+  const png::IndexedImage image = ReadPng("out/1.png");
   EXPECT_LT(image.width, 99) << "cropped";
   for (int slot : kSampleSlots) {
     const std::string name = "out/" + std::to_string(slot) + ".png";
@@ -37,11 +37,11 @@ TEST_F(RoundTrip, CroppedPngsKeepTheirPlaceAndTheTitle) {
         RunCommand({"import", name, "--pack", "9.PAC", "--slot", std::to_string(slot)});
     ASSERT_EQ(run.status, 0) << run.err;
   }
-  EXPECT_EQ(ReadBytes("9.PAC"), interop::EncodePack(pack_));
+  EXPECT_EQ(ReadBytes("9.PAC"), format::EncodePack(pack_));
 }
 
 // Sheets and GIFs go into consecutive slots, in the order of the used slots.
-void ExpectSlotsInOrder(const Pack& copy, const Pack& original) {
+void ExpectSlotsInOrder(const format::Pack& copy, const format::Pack& original) {
   for (std::size_t i = 0; i < kSampleSlots.size(); ++i) {
     EXPECT_EQ(copy.slots[i], original.slots[static_cast<std::size_t>(kSampleSlots[i] - 1)])
         << "slot " << kSampleSlots[i];
@@ -51,7 +51,7 @@ void ExpectSlotsInOrder(const Pack& copy, const Pack& original) {
 
 TEST_F(RoundTrip, CroppedSheetWithJsonArrayDataComesBackFrameByFrame) {
   pack_.title = "SAMPLE PACK \x90T\x90  ";  // code page 437 bytes (E acute), as DOS titles hold
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   const CommandResult out = RunCommand({"export", "3.PAC", "--sheet", "s.png", "--data", "s.json",
                                         "--crop", "--sheet-type", "rows"});
   ASSERT_EQ(out.status, 0) << out.err;
@@ -63,13 +63,13 @@ TEST_F(RoundTrip, CroppedSheetWithJsonArrayDataComesBackFrameByFrame) {
   const CommandResult in =
       RunCommand({"import", "s.png", "--data", "s.json", "--pack", "8.PAC", "--slot", "1"});
   ASSERT_EQ(in.status, 0) << in.err;
-  const Pack copy = ReadPack("8.PAC");
+  const format::Pack copy = ReadPack("8.PAC");
   ExpectSlotsInOrder(copy, pack_);
   EXPECT_EQ(copy.title, pack_.title);
 }
 
 TEST_F(RoundTrip, GifWithATransparentIndexComesBackAsTheFramesWere) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   ASSERT_EQ(RunCommand({"export", "3.PAC", "--gif", "a.gif", "--transparent", "0"}).status, 0);
   const CommandResult in = RunCommand({"import", "a.gif", "--pack", "8.PAC", "--slot", "1"});
   ASSERT_EQ(in.status, 0) << in.err;
@@ -77,26 +77,26 @@ TEST_F(RoundTrip, GifWithATransparentIndexComesBackAsTheFramesWere) {
 }
 
 TEST_F(RoundTrip, APaletteOfEveryFormatReplacesAPacksPaletteInPlace) {
-  Pack other = pack_;
+  format::Pack other = pack_;
   for (std::size_t i = 0; i < 768; ++i) other.palette[i] = static_cast<std::uint8_t>((i * 7) % 64);
-  WriteBytes("5.PAC", interop::EncodePack(other));
+  WriteBytes("5.PAC", format::EncodePack(other));
   for (const char* format : {"raw", "jasc", "gimp", "riff"}) {
     SCOPED_TRACE(format);
-    WriteBytes("3.PAC", interop::EncodePack(pack_));
+    WriteBytes("3.PAC", format::EncodePack(pack_));
     ASSERT_EQ(RunCommand({"palette", "5", "--to", "p.out", "--format", format, "--force"}).status,
               0);
     const CommandResult run = RunCommand({"palette", "p.out", "--to", "3.pac", "--force"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Pack expected = pack_;
+    format::Pack expected = pack_;
     expected.palette = other.palette;
-    EXPECT_EQ(ReadBytes("3.PAC"), interop::EncodePack(expected))
+    EXPECT_EQ(ReadBytes("3.PAC"), format::EncodePack(expected))
         << "frames and title kept; all 256 entries, 254 and 255 too, as the palette file has them";
   }
   EXPECT_EQ(ListDirectory("."), (std::vector<std::string>{"3.PAC", "5.PAC", "p.out"}));
 }
 
 TEST_F(RoundTrip, RefusalsExitOneNameTheFileAndWriteNothing) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   ASSERT_EQ(RunCommand({"export", "3.PAC", "--png", "out"}).status, 0);
   WriteBytes("bad.json", {'{', '"', 'f'});
   auto write_text = [](const std::string& name, const std::string& text) {
@@ -153,17 +153,17 @@ TEST_F(RoundTrip, RefusalsExitOneNameTheFileAndWriteNothing) {
   EXPECT_EQ(ListDirectory("."),
             (std::vector<std::string>{"3.PAC", "a.gif", "bad.json", "many.json", "out",
                                       "outside.json", "placed.json", "rotated.json"}));
-  EXPECT_EQ(ReadBytes("3.PAC"), interop::EncodePack(pack_));
+  EXPECT_EQ(ReadBytes("3.PAC"), format::EncodePack(pack_));
   EXPECT_EQ(RunCommand({"import", "out/1.png", "--pack", "8", "--slot", "1", "--force"}).status, 0)
       << "--force writes it all the same";
 }
 
 TEST_F(RoundTrip, ThumbnailIsTheFirstUsedFrameScaledByWholeFactors) {
-  Pack whole;  // slot 3 first: the full 99 x 99 frame of the sample
+  format::Pack whole;  // slot 3 first: the full 99 x 99 frame of the sample
   whole.slots[2] = pack_.slots[1];
   whole.slots[4] = pack_.slots[0];
-  WriteBytes("3.PAC", interop::EncodePack(pack_));  // slot 1 first: one cell
-  WriteBytes("4.PAC", interop::EncodePack(whole));
+  WriteBytes("3.PAC", format::EncodePack(pack_));  // slot 1 first: one cell
+  WriteBytes("4.PAC", format::EncodePack(whole));
   const struct {
     const char* pack;
     int size;
@@ -174,16 +174,16 @@ TEST_F(RoundTrip, ThumbnailIsTheFirstUsedFrameScaledByWholeFactors) {
     const CommandResult run =
         RunCommand({"export", c.pack, "--thumbnail", "t.png", "--size", size});
     ASSERT_EQ(run.status, 0) << run.err;
-    const interop::IndexedImage image = ReadPng("t.png");
+    const png::IndexedImage image = ReadPng("t.png");
     EXPECT_EQ(image.width, c.side) << c.pack << " " << size;
     EXPECT_EQ(image.height, c.side) << c.pack << " " << size;
   }
-  const interop::IndexedImage small = ReadPng("t.png");
+  const png::IndexedImage small = ReadPng("t.png");
   EXPECT_EQ(small.pixels[1], pack_.slots[1].at(3, 0)) << "every third pixel";
 }
 
 TEST_F(RoundTrip, FormatWordsOfBothSpellingsWriteTheSameFile) {
-  WriteBytes("3.PAC", interop::EncodePack(pack_));
+  WriteBytes("3.PAC", format::EncodePack(pack_));
   for (const auto& [one, other] : {std::pair{"raw", "pal"}, std::pair{"gimp", "gpl"}}) {
     ASSERT_EQ(RunCommand({"palette", "3.PAC", "--to", "a", "--format", one, "--force"}).status, 0);
     ASSERT_EQ(RunCommand({"palette", "3.PAC", "--to", "b", "--format", other, "--force"}).status,

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "interop/png_io.h"
 #include "interop_fixtures.h"
+#include "png/indexed_png.h"
 #include "support/rig.h"
 
 namespace brixo::test {
@@ -16,9 +16,9 @@ namespace {
 
 // Slots 1, 4, 9, 17 and 32 in use, a frame of each shape the sample has
 // and one in a corner; the sample's title and palette.
-interop::Pack GappedPack() {
-  const interop::Pack sample = SamplePack();
-  interop::Pack pack = sample;
+format::Pack GappedPack() {
+  const format::Pack sample = SamplePack();
+  format::Pack pack = sample;
   pack.slots = {};
   pack.slots[0] = sample.slots[0];
   pack.slots[3] = sample.slots[1];
@@ -38,7 +38,7 @@ class SlotRoundTrip : public ::testing::TestWithParam<SlotTrip> {};
 
 TEST_P(SlotRoundTrip, ComesBackByteForByte) {
   TempDir dir;
-  const std::vector<std::uint8_t> pack = interop::EncodePack(GappedPack());
+  const std::vector<std::uint8_t> pack = format::EncodePack(GappedPack());
   WriteBytes("14.PAC", pack);
   std::vector<std::string> out = {"export", "14.PAC"};
   out.insert(out.end(), GetParam().out.begin(), GetParam().out.end());
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // tool (no meta.app "brixo") needs one.
 TEST(SlotRoundTripRules, ExplicitSlotsAndOtherToolsFillConsecutiveSlots) {
   TempDir dir;
-  WriteBytes("14.PAC", interop::EncodePack(GappedPack()));
+  WriteBytes("14.PAC", format::EncodePack(GappedPack()));
   ASSERT_EQ(RunCommand({"export", "14.PAC", "--sheet", "s.png", "--data", "s.json"}).status, 0);
   CommandResult run =
       RunCommand({"import", "s.png", "--data", "s.json", "--pack", "15.PAC", "--slot", "2"});
@@ -100,14 +100,14 @@ TEST(SlotRoundTripRules, ExplicitSlotsAndOtherToolsFillConsecutiveSlots) {
 // made smaller, and says why.
 TEST(SlotRoundTripRules, AnEnlargedSheetWithABrokenBlockIsRefused) {
   TempDir dir;
-  WriteBytes("14.PAC", interop::EncodePack(GappedPack()));
+  WriteBytes("14.PAC", format::EncodePack(GappedPack()));
   ASSERT_EQ(RunCommand({"export", "14.PAC", "--sheet", "s.png", "--data", "s.json", "--scale", "2"})
                 .status,
             0);
-  interop::IndexedImage sheet = ReadPng("s.png");
+  png::IndexedImage sheet = ReadPng("s.png");
   sheet.pixels[1] = static_cast<std::uint8_t>(sheet.pixels[0] + 1);  // the first block, broken
   std::string error;
-  const auto bytes = interop::EncodeIndexedPng(sheet, std::nullopt, &error);
+  const auto bytes = png::EncodeIndexedPng(sheet, std::nullopt, &error);
   ASSERT_TRUE(bytes) << error;
   WriteBytes("s.png", *bytes);
   const CommandResult run = RunCommand({"import", "s.png", "--data", "s.json", "--pack", "15.PAC"});

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,28 +120,28 @@ TEST(DosFiles, OpenCreatesWithTheExactNameAndReusesAMatch) {
   EXPECT_FALSE(dos.Open("a*.PAC", true).is_open());
 }
 
-TEST(DosFiles, CreateExclusiveReplaceAndDelete) {
+TEST(DosFiles, AReplacementTakesTheMatchingNameOrTheExactOne) {
   test::TempDir dir;
   dir.Write("9.pac", "old");
   MachineProfile p;
   Dos dos(p);
-  {
-    DosFile t = dos.CreateExclusive("9.tmp");
-    ASSERT_TRUE(t.is_open());
-    EXPECT_TRUE(t.WriteAt(0, Bytes("new")));
-    EXPECT_FALSE(dos.CreateExclusive("9.tmp").is_open());
-  }
-  EXPECT_TRUE(dos.Replace("9.tmp", "9.PAC"));  // onto the matching 9.pac
+  auto replace = [&](std::string_view name, std::string_view text) {
+    fileio::Failure why;
+    platform::DosReplacement r = dos.BeginReplace(name, &why);
+    if (!r.is_open() || !r.file.WriteAt(0, Bytes(text)) || !r.file.Close()) return false;
+    return dos.Commit(r, &why);
+  };
+  EXPECT_TRUE(replace("9.PAC", "new"));  // onto the matching 9.pac
   EXPECT_EQ(dir.Read("9.pac"), "new");
-  EXPECT_FALSE(dos.FileExists("9.tmp"));
-  EXPECT_EQ(dir.Read("9.PAC"), "");  // no second file beside 9.pac
-  dir.Write("10.tmp", "ten");
-  EXPECT_TRUE(dos.Replace("10.tmp", "10.PAC"));  // no match: the exact name
+  EXPECT_EQ(dir.Read("9.PAC"), "");       // no second file beside 9.pac
+  EXPECT_TRUE(replace("10.PAC", "ten"));  // no match: the exact name
   EXPECT_EQ(dir.Read("10.PAC"), "ten");
-  EXPECT_FALSE(dos.Replace("missing.tmp", "11.PAC"));
-  EXPECT_TRUE(dos.Delete("9.PAC"));
-  EXPECT_FALSE(dos.FileExists("9.pac"));
-  EXPECT_FALSE(dos.Delete("9.PAC"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"10.PAC", "9.pac"})) << "no temporary file left";
 }
 
 TEST(DosFiles, MovedFilesKeepOneDescriptor) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,28 @@ struct FaultyDos {
   Dos dos{profile};
 };
 
-// A save in small: 3 bytes then 7 bytes into a temporary file, its sync,
-// its close and its replace of the file "A".
+// A save in small, as the editor's writers make it: 3 bytes then 7 bytes
+// into the replacement of the file "A", its sync, its close and its commit.
 void SaveInSmall(const Dos& dos) {
   const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  DosFile file = dos.CreateExclusive("A.TMP");
+  fileio::Failure why;
+  platform::DosReplacement replacement = dos.BeginReplace("A", &why);
+  DosFile& file = replacement.file;
   file.WriteAt(0, std::span(bytes).first(3));
   file.WriteAt(3, std::span(bytes).subspan(3));
   file.Sync();
   file.Close();
-  dos.Replace("A.TMP", "A");
+  dos.Commit(replacement, &why);
+}
+
+// The content of the one file beside "A" in the current folder (the
+// replacement's temporary file), "-" when there is none.
+std::string Temporary(const test::TempDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "A") return dir.Read(name);
+  }
+  return "-";
 }
 
 TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
@@ -56,7 +69,7 @@ TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
   const std::string all(reinterpret_cast<const char*>("\1\2\3\4\5\6\7\10\11\12"), 10);
   struct Case {
     int units;
-    std::string temporary;  // content of A.TMP afterwards ("-" when missing)
+    std::string temporary;  // content of the temporary file afterwards ("-" when missing)
     std::string replaced;   // content of A afterwards ("-" when missing)
   };
   const Case cases[] = {
@@ -80,7 +93,7 @@ TEST(FaultHooks, KillWriteKillsWhenTheNthUnitIsDone) {
           std::exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
-    EXPECT_EQ(access("A.TMP", F_OK) == 0 ? dir.Read("A.TMP") : "-", c.temporary);
+    EXPECT_EQ(Temporary(dir), c.temporary);
     EXPECT_EQ(access("A", F_OK) == 0 ? dir.Read("A") : "-", c.replaced);
   }
   // Beyond the last unit nothing happens.
@@ -121,9 +134,9 @@ TEST(FaultHooks, ReadOnlyFolderRefusesEveryChangeButReads) {
   EXPECT_FALSE(dos.Open("old.fme", false).is_open());
   EXPECT_EQ(errno, EROFS);
   EXPECT_FALSE(dos.Open("NEW.FME", true).is_open());
-  EXPECT_FALSE(dos.CreateExclusive("NEW.TMP").is_open());
-  EXPECT_FALSE(dos.Delete("OLD.FME"));
-  EXPECT_FALSE(dos.Replace("OLD.FME", "MOVED.FME"));
+  fileio::Failure why;
+  EXPECT_FALSE(dos.BeginReplace("OLD.FME", &why).is_open());
+  EXPECT_FALSE(dos.BeginReplace("NEW.TMP", &why).is_open());
   EXPECT_EQ(dir.Read("OLD.FME"), "old");
   EXPECT_FALSE(dos.FileExists("NEW.FME"));
   EXPECT_FALSE(dos.FileExists("NEW.TMP"));

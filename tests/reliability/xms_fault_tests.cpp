@@ -88,7 +88,7 @@ Expected ExpectedFor(long n, long calls, int code) {
 }
 
 // What is wrong with how a faulted run ended ("" when nothing); the
-// FrameMessage of its error line goes to *message.
+// The store step named in its error line goes to *message.
 std::string ConsoleProblem(const ChildResult& r, const Expected& want, std::string* message) {
   if (!r.exited || r.status != 0) return r.Describe();
   const std::vector<std::string> lines = Lines(r.out);
@@ -146,7 +146,7 @@ TEST(XmsFaults, EveryCallOfASessionFailsInTurnAndEndsThroughFatalExit) {
   ASSERT_GT(calls, 100) << "the session reaches the store's every step";
 
   std::mutex lock;
-  std::map<std::string, int> seen;  // FrameMessage -> runs that ended with it
+  std::map<std::string, int> seen;  // store step -> runs that ended with it
   int survived = 0;
   ParallelFor(static_cast<int>(calls), [&](int i) {
     const long n = i + 1;

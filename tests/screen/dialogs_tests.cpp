@@ -107,9 +107,7 @@ TEST(MessageDialogTest, OnlyALeftClickStrictlyInsideTheBoxDismissesIt) {
   for (const auto& c : kCases) {
     test::Rig rig(std::string("move 0 0\n") + c.script + "\n");
     PaintUnderBox(*rig.kit);
-    rig.ed->dialog.MessageLine1 = "File is not ";
-    rig.ed->dialog.MessageLine2 = "in directory";
-    MessageDialog(*rig.ed);
+    MessageDialog(*rig.ed, "File is not ", "in directory");
     EXPECT_EQ(rig.ed->input.MouseX, c.dismissed_at_x) << c.script;
     EXPECT_FALSE(rig.kit->mouse_visible()) << c.script;
   }
@@ -121,9 +119,7 @@ TEST(MessageDialogTest, ShortLinesAreDrawnOverBlankedLinesAndTheScreenIsRestored
   test::Rig rig("press 600 100 left\nrelease\nshot " + shot + "\nclick 600 100\n");
   PaintUnderBox(*rig.kit);
   platform::Display before = rig.kit->display();
-  rig.ed->dialog.MessageLine1 = "  7.PAC   ";
-  rig.ed->dialog.MessageLine2 = "Doesnt Exist";
-  MessageDialog(*rig.ed);
+  MessageDialog(*rig.ed, "  7.PAC   ", "Doesnt Exist");
   EXPECT_TRUE(SameArea(test::View(rig.kit->display()), test::View(before), 530, 70, 639, 119));
 
   test::IndexedImage open;

@@ -13,7 +13,7 @@ struct EntryCase {
   std::string start;
   int length;
   std::string script;
-  std::string result;  // EntryText on return
+  std::string result;  // the entry's text on return
   bool accepted;       // ended with Enter
   int cursor;          // the cell the cursor bar is left on, 0 for none
 };
@@ -60,15 +60,9 @@ TEST(EnterTextTest, KeySequencesEditTheFieldByOvertyping) {
     SCOPED_TRACE("start \"" + c.start + "\", " + c.script);
     test::Rig rig(c.script + "\n");
     rig.kit->SetMode640();
-    DialogState& d = rig.ed->dialog;
-    d.EntryText = c.start;
-    d.EntryX = 503;
-    d.EntryY = 300;
-    d.EntryLength = static_cast<std::int16_t>(c.length);
-    d.EntryForeground = 255;
-    d.EntryBackground = 0;
-    EXPECT_EQ(EnterText(*rig.ed), c.accepted);
-    EXPECT_EQ(d.EntryText, c.result);
+    const Entry entry = EnterText(*rig.ed, EntryField{503, 300, c.length, 255, 0}, c.start);
+    EXPECT_EQ(entry.accepted, c.accepted);
+    EXPECT_EQ(entry.text, c.result);
     const platform::Display expected = ExpectedField(c, 503, 300, 255, 0);
     // One column past the field for the bar's ninth pixel, one row above and below.
     EXPECT_TRUE(test::SameArea(test::View(rig.kit->display()), test::View(expected), 502, 299,
@@ -80,14 +74,8 @@ TEST(EnterTextTest, TheEntryNeverReadsOrShowsThePointer) {
   test::Rig rig("type A\nkey Enter\n");
   rig.kit->SetMode640();
   rig.ed->input.MouseX = 11;
-  rig.ed->dialog.EntryText = "Filename";
-  rig.ed->dialog.EntryX = 503;
-  rig.ed->dialog.EntryY = 45;
-  rig.ed->dialog.EntryLength = 8;
-  rig.ed->dialog.EntryForeground = 255;
   const bool visible = rig.kit->mouse_visible();
-  EnterText(*rig.ed);
-  EXPECT_EQ(rig.ed->dialog.EntryText, "Ailename");
+  EXPECT_EQ(EnterText(*rig.ed, EntryField{503, 45, 8, 255, 0}, "Filename").text, "Ailename");
   EXPECT_EQ(rig.kit->mouse_visible(), visible);
   EXPECT_EQ(rig.ed->input.MouseX, 11);
 }
@@ -95,13 +83,9 @@ TEST(EnterTextTest, TheEntryNeverReadsOrShowsThePointer) {
 TEST(EnterTextTest, AMouseEventAheadOfTheKeysIsNeverTakenSoTheEntryStalls) {
   test::Rig rig("move 5 5\ntype A\nkey Enter\n");
   rig.kit->SetMode640();
-  rig.ed->dialog.EntryText = "Filename";
-  rig.ed->dialog.EntryX = 503;
-  rig.ed->dialog.EntryY = 300;
-  rig.ed->dialog.EntryLength = 8;
   int status = -1;
   try {
-    EnterText(*rig.ed);
+    EnterText(*rig.ed, EntryField{503, 300, 8, 0, 0}, "Filename");
   } catch (const platform::ProgramExit& e) {
     status = e.status;
   }

@@ -187,7 +187,7 @@ TEST_F(GeometryTest, ButtonsTakeTheFirstInclusiveSlotInsideTheStrictOuterTest) {
       {520, 60, true, PanelButton::FileNum},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(ButtonAt(ed, c.x, c.y, c.right), c.button)
+    EXPECT_EQ(ButtonAt(ed, c.x, c.y, c.right ? MouseButton::kRight : MouseButton::kLeft), c.button)
         << c.x << ", " << c.y << (c.right ? " right" : " left");
   }
 }

@@ -211,11 +211,11 @@ TEST_F(PanelTest, ReadoutsOverwriteTheLongerNumberBeforeThem) {
 
 TEST_F(PanelTest, LabelsPressedAreInvertedAndRestoredAtTheSamePoint) {
   DrawPanel(ed);
-  DrawButtonLabel(ed, PanelButton::Quit, true);
+  DrawButtonLabel(ed, PanelButton::Quit, TextLook::kPressed);
   EXPECT_TRUE(ShowsText(Screen(), "Quit", 503, 165, kGrey, kCyan));
-  DrawButtonLabel(ed, PanelButton::Quit, false);
+  DrawButtonLabel(ed, PanelButton::Quit, TextLook::kNormal);
   EXPECT_TRUE(ShowsText(Screen(), "Quit", 503, 165, kCyan, kGrey));
-  DrawPanelText(ed, "File Num", 503, 60, true);
+  DrawPanelText(ed, "File Num", 503, 60, TextLook::kPressed);
   EXPECT_TRUE(ShowsText(Screen(), "File Num", 503, 60, kGrey, kCyan));
   EXPECT_TRUE(ShowsText(Screen(), " 0", 591, 60, kCyan, kGrey));  // only its own characters
 }

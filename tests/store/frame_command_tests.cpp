@@ -60,8 +60,7 @@ TEST_P(FrameStepTest, SavesTheSlotItLeavesAndShowsTheNext) {
   r.ed().store.CurrentFrame = static_cast<std::int16_t>(c.expected);
   r.Draw(c.expected);
   const auto target_frame = r.Frame();
-  r.ed().store.KeepGridAfterSave = 1;
-  SaveFrame(r.ed());
+  SaveFrame(r.ed(), AfterSave::kKeepGrid);
   const auto target_screen = r.GridAndPreview();
   ClearFrame(r.ed());
 
@@ -71,7 +70,7 @@ TEST_P(FrameStepTest, SavesTheSlotItLeavesAndShowsTheNext) {
   ReadMouse(r.ed());
   ASSERT_EQ(r.ed().input.MouseButtons, 1);
 
-  FrameCommand(r.ed(), c.previous);
+  FrameCommand(r.ed(), c.previous ? Step::kDown : Step::kUp);
 
   EXPECT_EQ(r.ed().store.CurrentFrame, c.expected);
   EXPECT_EQ(r.StoredGrid(c.start), left_frame);
@@ -99,7 +98,7 @@ TEST(FrameCommand, ReadoutAfterTheWrapShowsOneDigit) {
   r.ed().store.CurrentFrame = 32;
   DrawSlotReadout(r.ed());
   ASSERT_TRUE(ReadoutCellHasInk(r.kit(), 2));
-  FrameCommand(r.ed(), false);
+  FrameCommand(r.ed(), Step::kUp);
   EXPECT_FALSE(ReadoutCellHasInk(r.kit(), 0));
   EXPECT_TRUE(ReadoutCellHasInk(r.kit(), 1));
   EXPECT_FALSE(ReadoutCellHasInk(r.kit(), 2));  // the old second digit is gone
@@ -110,17 +109,17 @@ TEST(FrameCommand, LeavingAnEmptiedSlotTakesItOutOfUse) {
   CommandRig r("");
   r.ed().store.CurrentFrame = 9;
   r.Draw(9);
-  FrameCommand(r.ed(), false);  // 9 in use
-  FrameCommand(r.ed(), true);   // back on 9
+  FrameCommand(r.ed(), Step::kUp);    // 9 in use
+  FrameCommand(r.ed(), Step::kDown);  // back on 9
   ASSERT_EQ(r.ed().store.FrameInfo[9].InUse, 1);
   ASSERT_EQ(r.ed().store.FrameCount, 1);
   ClearFrame(r.ed());
-  FrameCommand(r.ed(), false);
+  FrameCommand(r.ed(), Step::kUp);
   EXPECT_EQ(r.ed().store.FrameInfo[9].InUse, 0);
   EXPECT_EQ(r.ed().store.FrameCount, 0);
-  FrameCommand(r.ed(), true);
+  FrameCommand(r.ed(), Step::kDown);
   test::PaintAt(r.ed(), 50, 50, 3);
-  FrameCommand(r.ed(), true);
+  FrameCommand(r.ed(), Step::kDown);
   EXPECT_EQ(r.ed().store.FrameInfo[9].InUse, 1);
   EXPECT_EQ(r.ed().store.FrameCount, 1);
 }
@@ -162,7 +161,6 @@ TEST(InsertFrame, CopiesTheFrameOverTheTargetSlot) {
   EXPECT_EQ(r.Frame(), frame);
   EXPECT_EQ(r.GridAndPreview(), screen);
   EXPECT_EQ(r.ed().store.FrameCount, 2);
-  EXPECT_EQ(r.ed().store.KeepGridAfterSave, 0);
   EXPECT_FALSE(r.kit().mouse_visible());
 }
 

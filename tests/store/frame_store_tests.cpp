@@ -75,8 +75,7 @@ TEST_P(SlotOffsetTest, SaveWritesThePreviewAndTheGridAtTheSlotOffsets) {
   r.ed().grid.WorkGrid[9801] = 0x1234;  // travels with the frame
   const auto preview = test::Region(r.kit(), 538, 77, 637, 176);
   r.ed().store.CurrentFrame = static_cast<std::int16_t>(c.slot);
-  r.ed().store.KeepGridAfterSave = 1;
-  SaveFrame(r.ed());
+  SaveFrame(r.ed(), AfterSave::kKeepGrid);
 
   const auto image = r.Read(r.ed().store.FrameHandle, c.frame_offset, kFrameBytes);
   EXPECT_EQ(image[0] | image[1] << 8, 99);
@@ -116,7 +115,7 @@ TEST(FrameStore, ShowAndLoadPutASavedSlotBackExactly) {
   const auto grid = test::Region(r.kit(), 0, 0, 396, 396);
   const auto preview = test::Region(r.kit(), 537, 76, 638, 177);
 
-  SaveFrame(r.ed());  // without KeepGridAfterSave: blanks the frame
+  SaveFrame(r.ed());  // blanks the frame
   EXPECT_EQ(r.ed().store.FrameInfo[12].InUse, 1);
   EXPECT_EQ(r.Frame(), [] {
     std::vector<std::int16_t> blank(kGridCells + 1, 0);
@@ -138,13 +137,11 @@ TEST(FrameStore, ShowAndLoadPutASavedSlotBackExactly) {
   EXPECT_EQ(test::Region(r.kit(), 537, 76, 638, 177), preview);
 }
 
-TEST(FrameStore, KeepGridAfterSaveIsOneShot) {
+TEST(FrameStore, KeepingTheGridIsForThatSaveOnly) {
   StoreRig r;
   test::PaintAt(r.ed(), 30, 40, 8);
   const auto screen = test::Screen(r.kit());
-  r.ed().store.KeepGridAfterSave = 1;
-  SaveFrame(r.ed());
-  EXPECT_EQ(r.ed().store.KeepGridAfterSave, 0);
+  SaveFrame(r.ed(), AfterSave::kKeepGrid);
   EXPECT_EQ(r.ed().grid.WorkGrid[40 * 99 + 30], 8);
   EXPECT_EQ(test::Screen(r.kit()), screen);
   EXPECT_EQ(r.StoredGrid(1), r.Frame());
@@ -155,25 +152,19 @@ TEST(FrameStore, KeepGridAfterSaveIsOneShot) {
   EXPECT_EQ(test::PreviewColour(r.kit(), 30, 40), 0);
 }
 
-TEST(FrameStore, DuringAPackLoadSaveOnlyCopies) {
+TEST(FrameStore, TheCopyForAPackLoadOnlyCopies) {
   StoreRig r;
   test::PaintAt(r.ed(), 1, 1, 8);
   r.ed().store.CurrentFrame = 4;
-  r.ed().store.PacLoadIndex = 4;
   r.ed().store.FrameCount = 5;
-  r.ed().store.KeepGridAfterSave = 0;
   const auto screen = test::Screen(r.kit());
-  SaveFrame(r.ed());
+  CopyFrameToSlot(r.ed());
   EXPECT_EQ(r.StoredGrid(4), r.Frame());
   EXPECT_EQ(r.StoredImage(4)[0], 99);
   EXPECT_EQ(r.ed().store.FrameInfo[4].InUse, 0);
   EXPECT_EQ(r.ed().store.FrameCount, 5);
   EXPECT_EQ(r.ed().grid.WorkGrid[100], 8);
   EXPECT_EQ(test::Screen(r.kit()), screen);
-
-  r.ed().store.KeepGridAfterSave = 1;
-  SaveFrame(r.ed());
-  EXPECT_EQ(r.ed().store.KeepGridAfterSave, 1);
 }
 
 // Saves slot `slot` with a WorkGrid that holds only `cells` (index, value).
@@ -233,8 +224,6 @@ TEST_P(StoreFailureTest, EndsTheProgramWithTheFailedStep) {
   } catch (const platform::ProgramExit& e) {
     EXPECT_EQ(e.status, 0);
   }
-  EXPECT_EQ(r.ed().program.FrameMessage, c.message);
-  EXPECT_EQ(r.ed().program.XmsErrorNumber, c.code);
   EXPECT_NE(r.rig.Console().find("XMS Error number " + std::to_string(c.code) + " " + c.message +
                                  "   Please report"),
             std::string::npos)
@@ -243,18 +232,19 @@ TEST_P(StoreFailureTest, EndsTheProgramWithTheFailedStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, StoreFailureTest,
-    ::testing::Values(FailureCase{"SaveFrame", SaveFrame, 1, 167, "FRAME1 SAVE"},
-                      FailureCase{"SaveGrid", SaveFrame, 2, 165, "GRCLR1"},
-                      FailureCase{"Show", ShowFrameImage, 1, 163, "FRAME1 SHOW"},
-                      FailureCase{"Load", LoadGridColours, 1, 164, "GRCLR1 SHOW"},
-                      FailureCase{"FreeFrame", FreeFrameStore, 1, 162, "FRAME DEALLOC"},
-                      FailureCase{"FreeGrid", FreeFrameStore, 2, 166, "GRCLR DEALLOC"},
-                      FailureCase{"FrameCommandSave", [](Editor& ed) { FrameCommand(ed, false); },
-                                  2, 160, "GRCLR1"},
-                      FailureCase{"FrameCommandShow", [](Editor& ed) { FrameCommand(ed, true); }, 3,
-                                  161, "FRAME1 SHOW"},
-                      FailureCase{"FrameCommandLoad", [](Editor& ed) { FrameCommand(ed, false); },
-                                  4, 2, "GRCLR1 SHOW"}),
+    ::testing::Values(
+        FailureCase{"SaveFrame", CopyFrameToSlot, 1, 167, "FRAME1 SAVE"},
+        FailureCase{"SaveGrid", CopyFrameToSlot, 2, 165, "GRCLR1"},
+        FailureCase{"Show", ShowFrameImage, 1, 163, "FRAME1 SHOW"},
+        FailureCase{"Load", LoadGridColours, 1, 164, "GRCLR1 SHOW"},
+        FailureCase{"FreeFrame", FreeFrameStore, 1, 162, "FRAME DEALLOC"},
+        FailureCase{"FreeGrid", FreeFrameStore, 2, 166, "GRCLR DEALLOC"},
+        FailureCase{"FrameCommandSave", [](Editor& ed) { FrameCommand(ed, Step::kUp); }, 2, 160,
+                    "GRCLR1"},
+        FailureCase{"FrameCommandShow", [](Editor& ed) { FrameCommand(ed, Step::kDown); }, 3, 161,
+                    "FRAME1 SHOW"},
+        FailureCase{"FrameCommandLoad", [](Editor& ed) { FrameCommand(ed, Step::kUp); }, 4, 2,
+                    "GRCLR1 SHOW"}),
     [](const auto& tp) { return tp.param.name; });
 
 struct AllocationCase {

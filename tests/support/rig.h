@@ -1,16 +1,35 @@
 // A fresh editor for a test: scripted input and a captured console.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/headless_host.h"
 #include "platform/kit.h"
 #include "state/editor.h"
 
 namespace brixo::test {
+
+// The headless host of a test rig. It also keeps the screen as it stood at
+// each of the last few left presses, so that a test can read what a box
+// showed when it was clicked away, even where no file can be written.
+class PressRecordingHost : public platform::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  platform::MouseState PollMouse(const platform::Display& display,
+                                 const platform::MouseState& current) override;
+  // The screens at the last presses, oldest first (640 x 480 pixels each).
+  const std::deque<std::vector<std::uint8_t>>& ScreensAtPresses() const { return screens_; }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  std::deque<std::vector<std::uint8_t>> screens_;
+};
 
 class Rig {
  public:
@@ -24,7 +43,7 @@ class Rig {
   std::FILE* out = nullptr;
   char* out_buffer = nullptr;
   std::size_t out_size = 0;
-  std::unique_ptr<platform::HeadlessHost> host;
+  std::unique_ptr<PressRecordingHost> host;
   std::unique_ptr<platform::Kit> kit;
   std::unique_ptr<Editor> ed;
 };

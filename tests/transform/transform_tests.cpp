@@ -61,7 +61,6 @@ TEST_P(WorkedExampleTest, FourPixelsLandWhereTheTableSays) {
   EXPECT_EQ(r.StoredGrid(7), expected);
   EXPECT_EQ(r.ed().store.FrameInfo[7].InUse, 1);
   EXPECT_EQ(r.ed().store.FrameCount, 1);
-  EXPECT_EQ(r.ed().store.KeepGridAfterSave, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,13 +208,12 @@ TEST(Transform, ReadsThePreviewAndStoresAnEmptyResultAsNotInUse) {
 }
 
 TEST(Transform, WaitsForTheReleaseUnlessTold) {
-  for (int skip : {0, 1}) {
+  for (ReleaseWait wait : {ReleaseWait::kWait, ReleaseWait::kSkip}) {
     TransformRig r("press 560 335 left\nhold 5\nrelease\n");
     ReadMouse(r.ed());
     ASSERT_EQ(r.ed().input.MouseButtons, 1);
-    r.ed().store.SkipReleaseWait = static_cast<std::int16_t>(skip);
-    ApplyTransform(r.ed(), T::LSM);
-    EXPECT_EQ(r.ed().input.MouseButtons, skip == 1 ? 1 : 0) << "skip " << skip;
+    ApplyTransform(r.ed(), T::LSM, wait);
+    EXPECT_EQ(r.ed().input.MouseButtons, wait == ReleaseWait::kSkip ? 1 : 0);
   }
 }
 

@@ -79,5 +79,23 @@ TEST(RestoreQuestion, AStopSignalEndsTheRunAndTheWorkIsOfferedAgain) {
   Figure("restore_question_work_offered_again", offered_again);
 }
 
+// The same before the main loop's first pass for the message box about a
+// start pack that cannot be read ("Short file").
+TEST(RestoreQuestion, AStopSignalDuringTheStartPacksMessageEndsTheRun) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  const TempDir work;
+  const std::string short_pack(500, '\0');
+  work.Write("1.PAC", short_pack);
+  const TempDir state;
+  EditorWindow editor(session, 1, {"XDG_STATE_HOME=" + state.path()}, {work.path()});
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  editor.Settled();
+  ::kill(editor.pid(), SIGTERM);
+  EXPECT_EQ(editor.WaitForExit(), 0) << "-1: still running after the signal";
+  EXPECT_NE(editor.Output().find("VELDRAKE Brixo 95"), std::string::npos) << editor.Output();
+  EXPECT_EQ(work.Read("1.PAC"), short_pack);
+}
+
 }  // namespace
 }  // namespace brixo::test

@@ -2,9 +2,11 @@
 // server, driven with XTest and read back from the server.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "window/editor_window.h"
@@ -21,6 +23,27 @@ constexpr const char* kAnimate = "560 232";
 
 #define REQUIRE_SESSION(session) \
   if (!(session).ok()) GTEST_SKIP() << (session).error()
+
+// Checks `done` every 20 ms until it holds or `limit` has passed; whether it
+// held. The tests wait so for what they expect the editor or the window
+// manager to do, however loaded the machine is.
+template <typename Done>
+bool WaitUntil(Done done, milliseconds limit = milliseconds(10000)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+// The window's settled picture once it equals `want`, or the last one
+// when it does not within the limit.
+Picture SettledAs(EditorWindow& editor, const Picture& want) {
+  Picture got = editor.Settled();
+  WaitUntil([&] { return Difference(got = editor.Settled(), want).empty(); });
+  return got;
+}
 
 struct PictureCase {
   const char* name;
@@ -135,6 +158,43 @@ TEST(Recovery, AnUnusableStateFolderIsToldOnceAndTheWindowOpens) {
   }
 }
 
+// A state folder reached through a symbolic link: the run keeps its files
+// in the folder start-up checked, so a link changed later on the way to it
+// (by whoever may change it) does not send them elsewhere.
+TEST(Recovery, AStateFolderThroughALinkStaysWhereStartUpFoundIt) {
+  XSession session;
+  REQUIRE_SESSION(session);
+  const TempDir state;
+  const std::string checked = state.path() + "/checked", other = state.path() + "/other";
+  const std::string home = state.path() + "/home";
+  ::mkdir(checked.c_str(), 0700);
+  ::mkdir(other.c_str(), 0700);
+  ::mkdir((other + "/brixo").c_str(), 0700);
+  ASSERT_EQ(::symlink(checked.c_str(), home.c_str()), 0);
+  EditorWindow editor(session, 1, {"XDG_STATE_HOME=" + home});
+  ASSERT_TRUE(editor.ok()) << editor.Errors();
+  editor.Play("click 490 20\n");
+  ASSERT_EQ(::unlink(home.c_str()), 0);
+  ASSERT_EQ(::symlink(other.c_str(), home.c_str()), 0);
+  editor.Play("click 41 41\n");
+  editor.Settled();
+  const auto recovery_files = [](const std::string& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+      n += e.path().extension() == ".rec";
+    }
+    return n;
+  };
+  // The file is written on a thread of its own, soon after the change.
+  for (int i = 0; i < 100 && recovery_files(checked + "/brixo") == 0; ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(recovery_files(checked + "/brixo"), 1) << editor.Errors();
+  EXPECT_EQ(recovery_files(other + "/brixo"), 0);
+  EXPECT_EQ(editor.Errors().find("recovery"), std::string::npos) << editor.Errors();
+}
+
 // A window run whose stdout is closed (the display connection would take
 // descriptor 1) or a pipe whose reader has gone: the window opens, takes
 // clicks and draws them as the headless run does.
@@ -186,13 +246,15 @@ TEST(StaleInput, ClicksDuringAnEntryOrPlaybackAreNotCarriedOutLater) {
     EditorWindow editor(session, 1);
     ASSERT_TRUE(editor.ok());
     editor.Play(setup);
+    const Picture before = editor.Settled();
     editor.Click(560, 232);
-    std::this_thread::sleep_for(milliseconds(300));
+    // Animate first blanks the grid; the clicks come while it plays.
+    ASSERT_TRUE(WaitUntil([&] { return !(editor.x().Grab(editor.window()) == before); }))
+        << "the playback did not start";
     editor.Click(61, 61);
     editor.Click(81, 81);
-    std::this_thread::sleep_for(milliseconds(2500));
-    EXPECT_EQ(Difference(editor.Settled(), HeadlessPicture(setup + "click " + kAnimate + "\n", 1)),
-              "");
+    const Picture want = HeadlessPicture(setup + "click " + kAnimate + "\n", 1);
+    EXPECT_EQ(Difference(SettledAs(editor, want), want), "");
   }
 }
 
@@ -295,41 +357,27 @@ TEST(ApplicationWindow, UnderAWindowManager) {
   // A press tells the window manager when the user last used the window.
   const std::vector<long> before = x.Property32(w, "_NET_WM_USER_TIME");
   editor.Click(475, 18);  // the first swatch
-  long user_time = 0;
-  for (int i = 0; i < 100 && user_time <= (before.empty() ? 0 : before[0]); ++i) {
-    std::this_thread::sleep_for(milliseconds(20));
+  const long earlier = before.empty() ? 0 : before[0];
+  EXPECT_TRUE(WaitUntil([&] {
     const std::vector<long> now = x.Property32(w, "_NET_WM_USER_TIME");
-    user_time = now.empty() ? 0 : now[0];
-  }
-  EXPECT_GT(user_time, before.empty() ? 0 : before[0]) << "no user time after a press";
+    return !now.empty() && now[0] > earlier;
+  })) << "no user time after a press";
 
+  // Asked for less, the window manager keeps one whole scale.
+  auto size_is = [&](int width, int height) {
+    const XClient::Geometry g = x.GeometryOf(w);
+    return g.width == width && g.height == height;
+  };
   x.Resize(w, 300, 200);
-  std::this_thread::sleep_for(milliseconds(300));
-  XClient::Geometry g = x.GeometryOf(w);
-  EXPECT_EQ(g.width, 640);
-  EXPECT_EQ(g.height, 480);
-  // The picture follows: one whole scale, the same as the headless shot
-  // (a loaded machine may take a moment to redraw after the resize).
+  EXPECT_TRUE(WaitUntil([&] { return size_is(640, 480); })) << "not kept at 640 x 480";
+  // The picture follows: one whole scale, the same as the headless shot.
   const Picture one = HeadlessPicture("", 1);
-  std::string difference = Difference(editor.Settled(), one);
-  for (int i = 0; i < 50 && !difference.empty(); ++i) {
-    std::this_thread::sleep_for(milliseconds(100));
-    difference = Difference(editor.Settled(), one);
-  }
-  EXPECT_EQ(difference, "");
+  EXPECT_EQ(Difference(SettledAs(editor, one), one), "");
   x.Resize(w, 700, 500);
-  std::this_thread::sleep_for(milliseconds(300));
-  g = x.GeometryOf(w);
-  EXPECT_EQ(g.width, 700);
-  EXPECT_EQ(g.height, 500);
+  EXPECT_TRUE(WaitUntil([&] { return size_is(700, 500); })) << "not resized to 700 x 500";
 
   x.Iconify(w);
-  bool iconic = false;
-  for (int i = 0; i < 100 && !iconic; ++i) {
-    iconic = x.WmState(w) == 3;
-    if (!iconic) std::this_thread::sleep_for(milliseconds(20));
-  }
-  EXPECT_TRUE(iconic) << "not minimised";
+  EXPECT_TRUE(WaitUntil([&] { return x.WmState(w) == 3; })) << "not minimised";
 }
 
 }  // namespace

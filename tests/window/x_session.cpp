@@ -278,7 +278,7 @@ void XClient::Button(int button, bool down) {
   XSync(display_, False);
 }
 
-void XClient::Key(const std::string& keysym_name) {
+void XClient::Key(const std::string& keysym_name, milliseconds hold) {
   // "Ctrl+" and "Shift+" before the keysym's name hold those keys around it.
   std::string name = keysym_name;
   bool ctrl = false;
@@ -303,6 +303,10 @@ void XClient::Key(const std::string& keysym_name) {
   if (ctrl) XTestFakeKeyEvent(display_, ctrl_code, True, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  if (hold.count() > 0) {
+    XSync(display_, False);
+    std::this_thread::sleep_for(hold);
+  }
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
   if (ctrl) XTestFakeKeyEvent(display_, ctrl_code, False, CurrentTime);
@@ -323,6 +327,16 @@ void XClient::RequestClose(unsigned long window) {
 
 void XClient::Resize(unsigned long window, int width, int height) {
   XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+void XClient::Focus(unsigned long window) {
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+}
+
+void XClient::Move(unsigned long window, int x, int y) {
+  XMoveWindow(display_, window, x, y);
   XSync(display_, False);
 }
 

@@ -98,10 +98,16 @@ class XClient {
   void Button(int button, bool down);
   // A key by keysym name ("Escape", "a"); uppercase letters go with Shift,
   // and "Ctrl+" or "Shift+" before the name holds that key too ("Ctrl+z").
-  void Key(const std::string& keysym_name);
+  // The key stays down for `hold`, as a finger keeps it (none: at once).
+  void Key(const std::string& keysym_name,
+           std::chrono::milliseconds hold = std::chrono::milliseconds(0));
   // What a window manager sends for its close button (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window);
   void Resize(unsigned long window, int width, int height);
+  // Gives `window` the keyboard.
+  void Focus(unsigned long window);
+  // Moves a top-level window to (x, y) of the screen (without a window manager).
+  void Move(unsigned long window, int x, int y);
   void Iconify(unsigned long window);
 
   struct Geometry {

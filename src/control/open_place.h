@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace brixo::interop {
+namespace brixo {
 
 // Makes the folder named by `place` (a folder, or the folder of a pack, frame
 // or palette file, which must exist) the current directory. Returns the
@@ -14,4 +14,4 @@ namespace brixo::interop {
 // the current directory is then unchanged.
 std::optional<int> EnterOpenPlace(const std::string& place, std::string* error);
 
-}  // namespace brixo::interop
+}  // namespace brixo

@@ -1,4 +1,4 @@
-#include "interop/pack_model.h"
+#include "interop/pack_reading.h"
 
 namespace brixo::interop {
 

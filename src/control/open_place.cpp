@@ -1,4 +1,4 @@
-#include "interop/open_place.h"
+#include "control/open_place.h"
 
 #include <filesystem>
 
@@ -6,7 +6,12 @@
 #include "fileio/places.h"
 #include "interop/named_files.h"
 
-namespace brixo::interop {
+namespace brixo {
+
+// The pack and file names the converters read, too.
+using interop::ExtensionOf;
+using interop::kPackNameRule;
+using interop::PackNumberOfName;
 
 std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) {
   namespace fs = std::filesystem;
@@ -38,4 +43,4 @@ std::optional<int> EnterOpenPlace(const std::string& place, std::string* error) 
   return pack;
 }
 
-}  // namespace brixo::interop
+}  // namespace brixo

@@ -1,5 +1,6 @@
-// Indexed PNG images as bytes, through libpng (pictures are read back by
-// DecodePngPicture, picture.h).
+// Indexed PNG images as bytes, through libpng: the screenshots' and the
+// converters' one writer (the converters read pictures back with
+// DecodePngPicture, interop/picture.h).
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace brixo::interop {
+namespace brixo::png {
 
 // An image of palette indices, row by row from the top, with its colour
 // table of 8-bit levels in entry order.
@@ -20,9 +21,11 @@ struct IndexedImage {
   std::vector<std::array<std::uint8_t, 3>> palette;
   // Written as an oFFs chunk in pixels: where the image sits in its frame.
   std::optional<std::array<int, 2>> offset;
-  // UTF-8, written as a "Title" text chunk when not empty: tEXt in Latin-1
-  // where every character has a Latin-1 form, else iTXt in UTF-8.
+  // UTF-8, written as a "Title" text chunk when not empty: tEXt holding
+  // `title_latin1` when the title has a Latin-1 form (the caller's to give),
+  // else iTXt in UTF-8.
   std::string title;
+  std::optional<std::string> title_latin1;
 };
 
 // The bytes of an 8-bit indexed PNG of the image: every palette entry in
@@ -34,4 +37,4 @@ std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& im
                                                           std::optional<int> transparent,
                                                           std::string* error);
 
-}  // namespace brixo::interop
+}  // namespace brixo::png

@@ -1,26 +1,15 @@
 // libpng reports its errors by a long jump back to the setjmp of the function
 // that started the work; those functions keep every object with a destructor
 // in their callers, so the jump passes over nothing that needs cleaning up.
-#include "interop/png_io.h"
+#include "png/indexed_png.h"
 
 #include <png.h>
 
-#include "interop/code_page.h"
+#include "png/png_errors.h"
 
-namespace brixo::interop {
+namespace brixo::png {
 
 namespace {
-
-struct PngFailure {
-  std::string message;
-};
-
-void OnError(png_structp png, png_const_charp message) {
-  static_cast<PngFailure*>(png_get_error_ptr(png))->message = message;
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
 
 void OnWrite(png_structp png, png_bytep data, png_size_t size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
@@ -93,8 +82,8 @@ std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& im
                                                           std::string* error) {
   WriteJob job;
   job.image = &image;
-  if (const std::optional<std::string> latin1 = Utf8ToTextLatin1(image.title)) {
-    job.title = *latin1;
+  if (image.title_latin1) {
+    job.title = *image.title_latin1;
   } else {
     job.title = image.title;
     job.title_is_latin1 = false;
@@ -116,4 +105,4 @@ std::optional<std::vector<std::uint8_t>> EncodeIndexedPng(const IndexedImage& im
   return std::move(job.out);
 }
 
-}  // namespace brixo::interop
+}  // namespace brixo::png
