@@ -25,9 +25,7 @@ int main() {
   const std::unique_ptr<brixo::platform::Host> host = brixo::platform::CreateWebHost();
   brixo::platform::Kit kit(*host, std::move(profile));
   auto editor = std::make_unique<brixo::Editor>(kit);
-  // As in a window: the start asks before a restore. The page has no
-  // threads, so each write is made at once; its packing runs in the browser.
-  brixo::EnableRecovery(*editor, kRecoveryFolder, true, false);
+  brixo::EnableRecovery(*editor, kRecoveryFolder, brixo::RecoveryFor::kPage);
   const int status = brixo::RunEditor(*editor);
   brixo::platform::WebProgramEnded(status);
   return status;
