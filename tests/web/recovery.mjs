@@ -5,7 +5,7 @@
 // on an empty work. A tab opened while another runs neither offers nor
 // writes over that tab's work, which a tab opened after it closed is
 // offered. A damaged or hostile record is never offered, and the page runs
-// on.
+// on; the same work packed by zlib itself, as the native editor packs it, is.
 // recoveryChecks(tools) gives the checks; run.mjs runs them beside its own.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -67,6 +67,8 @@ const hostileRecords = [
   { name: 'a record of 8 MB', make: (f) => Buffer.concat([f, Buffer.alloc(8 << 20)]) },
   { name: 'not bytes at all', make: () => 'BRIXOREC' },
 ];
+// The same image packed by zlib itself (as the native editor does) is sound.
+const soundRecord = { name: 'its image packed by zlib', make: (f) => withImage(f, () => {}), sound: true };
 
 // The page's recovery records: [[name, bytes as base64 or the value]].
 const readRecords = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -182,8 +184,9 @@ export function recoveryChecks({ nativeBrixo, expectPictures }) {
     }
   });
 
-  for (const record of hostileRecords) {
-    check(`recovery: a record with ${record.name} is not offered and the page runs on`, async ({ browser, url }) => {
+  for (const record of [...hostileRecords, soundRecord]) {
+    const outcome = record.sound ? 'is offered' : 'is not offered and the page runs on';
+    check(`recovery: a record with ${record.name} ${outcome}`, async ({ browser, url }) => {
       const editor = await EditorPage.open(browser, url);
       try {
         await editor.play(parseScript(PAINT_A));
@@ -192,8 +195,13 @@ export function recoveryChecks({ nativeBrixo, expectPictures }) {
         const [name, sound] = records[0];
         await writeRecord(editor.page, name, record.make(Buffer.from(sound, 'base64')));
         await editor.reload();
-        expectPictures(await look(editor), await fresh());
-        expectPictures(await look(editor, PAINT_A), await painted());
+        if (record.sound) {
+          await offered(editor);
+          expectPictures(await look(editor, YES), await restored(PAINT_A));
+        } else {
+          expectPictures(await look(editor), await fresh());
+          expectPictures(await look(editor, PAINT_A), await painted());
+        }
         if (editor.errors.length) throw new Error(`page errors: ${editor.errors.join('; ')}`);
       } finally {
         await editor.close();
