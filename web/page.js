@@ -264,7 +264,10 @@
   // Writes what changed in the folder and the recovery folder to the
   // browser's storage.
   async function flushFolder() {
-    if (recovery && recovery.changed()) await recovery.flush();
+    if (recovery && recovery.changed()) {
+      const error = await recovery.flush();
+      if (error) say('Unsaved work could not be kept in the browser: ' + error);
+    }
     if (!folder || !folder.changed()) return;
     const error = await folder.flush();
     if (error) say('The folder could not be saved in the browser: ' + error);
