@@ -5,8 +5,9 @@
 // into the window (x11_window.h). Either way the 8-bit screen is converted
 // through the DAC only when presenting and only where it changed. On X11 an
 // idle editor sleeps on the server connection and the stop signals'
-// wake-up (stop_signals.h), so it uses no CPU at all while idle and still
-// ends at once on SIGTERM, SIGINT or SIGHUP.
+// wake-up (stop_signals.h); on SDL's public path it sleeps in SDL's wait,
+// which a stop request ends with an event (StopWaker). Either way it uses no
+// CPU at all while idle and still ends at once on SIGTERM, SIGINT or SIGHUP.
 #include "platform/sdl_host.h"
 
 #include <algorithm>
@@ -43,9 +44,8 @@ constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;
 // Width and height of the window icon in pixels.
 constexpr int kIconSize = 64;
-// Longest single wait where the backend cannot sleep on its own descriptors
-// (a video driver other than X11): bounds the delay before a stop signal is
-// noticed.
+// Longest single wait on SDL's queue when no waker pushes an event there on
+// a stop request (StopWaker): bounds the delay before the request is noticed.
 constexpr int kIdleWaitMs = 250;
 // Shortest time between two presents under a stream of changes.
 constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
@@ -141,6 +141,8 @@ class SdlHost : public Host {
 
   // The requests to end the run from outside the window, taken while it is open.
   StopSignals stop_;
+  // On SDL's public path a request pushes an event, which ends SDL's wait.
+  std::optional<StopWaker> waker_;
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
@@ -152,9 +154,18 @@ SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
+  if (x_fd_ < 0) {
+    waker_.emplace(stop_, [push = sdl_.PushEvent] {
+      SDL_Event event{};
+      event.type = SDL_USEREVENT;
+      push(&event);
+    });
+  }
 }
 
 SdlHost::~SdlHost() {
+  // Before SDL's queue goes.
+  waker_.reset();
   sdl_.StopTextInput();
   presenter_.reset();
   sdl_.DestroyWindow(window_);
@@ -288,7 +299,7 @@ void SdlHost::Handle(const SDL_Event& event) {
 void SdlHost::QueueMouse(int x, int y) { rule_.Pointer(PointerSample{x, y, buttons_}); }
 
 void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_point> until) {
-  int timeout_ms = x_fd_ >= 0 ? -1 : kIdleWaitMs;
+  int timeout_ms = x_fd_ >= 0 || (waker_ && waker_->watching()) ? -1 : kIdleWaitMs;
   if (until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
     const int left_ms = static_cast<int>(std::max<decltype(left)>(0, left));
