@@ -52,9 +52,7 @@ constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
 
 class SdlHost : public Host {
  public:
-  // `x11_path`: the window is an X11 one and may take the X11 path.
-  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<WindowPresenter> presenter,
-          bool x11_path);
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<WindowPresenter> presenter);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -119,7 +117,6 @@ class SdlHost : public Host {
   SdlLibrary sdl_;
   SDL_Window* window_;
   std::unique_ptr<WindowPresenter> presenter_;
-  int x_fd_ = -1;  // the X server connection, or -1 (SDL's public path)
   bool full_redraw_ = true;
   std::uint64_t shown_version_ = 0;
   Clock::time_point last_present_{};
@@ -146,21 +143,16 @@ class SdlHost : public Host {
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
-                 std::unique_ptr<WindowPresenter> presenter, bool x11_path)
-    : sdl_(sdl),
-      window_(window),
-      presenter_(std::move(presenter)),
-      x_fd_(x11_path ? X11ConnectionFd(sdl, window) : -1) {
+                 std::unique_ptr<WindowPresenter> presenter)
+    : sdl_(sdl), window_(window), presenter_(std::move(presenter)) {
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
-  if (x_fd_ < 0) {
-    waker_.emplace(stop_, [push = sdl_.PushEvent] {
-      SDL_Event event{};
-      event.type = SDL_USEREVENT;
-      push(&event);
-    });
-  }
+  waker_.emplace(stop_, [push = sdl_.PushEvent] {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    push(&event);
+  });
 }
 
 SdlHost::~SdlHost() {
@@ -299,7 +291,7 @@ void SdlHost::Handle(const SDL_Event& event) {
 void SdlHost::QueueMouse(int x, int y) { rule_.Pointer(PointerSample{x, y, buttons_}); }
 
 void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_point> until) {
-  int timeout_ms = x_fd_ >= 0 || (waker_ && waker_->watching()) ? -1 : kIdleWaitMs;
+  int timeout_ms = waker_ && waker_->watching() ? -1 : kIdleWaitMs;
   if (until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
     const int left_ms = static_cast<int>(std::max<decltype(left)>(0, left));
@@ -322,14 +314,9 @@ void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_poi
 
 void SdlHost::WaitForEvents(int timeout_ms) {
   ApplyPointer();
-  // Every event the X library has read goes to the rule first (presenting
-  // may have read some while it synchronised with the server), so the
-  // connection's descriptor tells when the next one comes.
   if (Drain()) return;
-  if (x_fd_ < 0 || !stop_.WaitReadable(x_fd_, timeout_ms)) {
-    SDL_Event event;
-    if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
-  }
+  SDL_Event event;
+  if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
   Drain();
 }
 
@@ -448,7 +435,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(sdl, window, std::move(presenter), x11_path);
+  return std::make_unique<SdlHost>(sdl, window, std::move(presenter));
 }
 
 }  // namespace brixo::platform

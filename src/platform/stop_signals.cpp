@@ -59,18 +59,6 @@ StopSignals::~StopSignals() {
 
 bool StopSignals::Requested() { return g_stop_requested != 0; }
 
-bool StopSignals::WaitReadable(int fd, int timeout_ms) {
-  if (wake_fd_ < 0) return false;
-  if (Requested()) return true;
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeout_ms);
-  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
-  }
-  return true;
-}
-
 StopWaker::StopWaker(const StopSignals& signals, std::function<void()> wake)
     : quit_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   const int wake_fd = signals.wake_fd_;

@@ -22,11 +22,6 @@ class StopSignals {
   // Whether a request has come.
   static bool Requested();
 
-  // Sleeps until `fd` is readable, a request comes or `timeout_ms` pass
-  // (-1: no limit). false where the system has no such wait (the caller
-  // then waits on SDL's queue in slices and checks Requested between them).
-  bool WaitReadable(int fd, int timeout_ms);
-
  private:
   friend class StopWaker;
   int wake_fd_ = -1;  // readable once a request has come (POSIX)

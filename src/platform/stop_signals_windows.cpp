@@ -78,7 +78,6 @@ StopSignals::~StopSignals() {
 bool StopSignals::Requested() { return g_stop_requested; }
 
 // Windows has no X connection to wait on: the caller waits on SDL's queue.
-bool StopSignals::WaitReadable(int, int) { return false; }
 
 StopWaker::StopWaker(const StopSignals&, std::function<void()> wake)
     : quit_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
