@@ -2,8 +2,10 @@
 // table.h): headless start to exit, start-up to the window mapped, the ends
 // on SIGTERM and SIGINT, and a window session (window_session.cpp).
 //
-//   brixo_process_bench --brixo build/brixo --demo demo [--quick]
+//   brixo_process_bench --brixo build/brixo --demo demo [--quick] [--sessions PATH]
 //
+// --sessions PATH measures only the window sessions of one path (x11 or sdl),
+// for looking at one figure without the rest of the run.
 // The window figures need an X display with XTest ($DISPLAY).
 #include "process_bench.h"
 
@@ -171,16 +173,21 @@ void PinProbe(ProcessOptions* options) {
 int main(int argc, char** argv) {
   using namespace brixo::bench;
   ProcessOptions options;
+  std::string only;  // the one window path measured, or empty for the whole run
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--brixo" && i + 1 < argc) {
       options.brixo = argv[++i];
     } else if (arg == "--demo" && i + 1 < argc) {
       options.demo = argv[++i];
+    } else if (arg == "--sessions" && i + 1 < argc) {
+      only = argv[++i];
     } else if (arg == "--quick") {
       options = ProcessOptions{options.brixo, options.demo, 20, 10, 20, 2, 1};
     } else {
-      std::fprintf(stderr, "usage: %s --brixo BINARY --demo FOLDER [--quick]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s --brixo BINARY --demo FOLDER [--quick] [--sessions x11|sdl]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -191,15 +198,17 @@ int main(int argc, char** argv) {
   PinProbe(&options);
   const std::string packs = PackFolder(options.demo);
   const std::string empty = EmptyFolder();
-  HeadlessRow(options, packs);
+  if (only.empty()) HeadlessRow(options, packs);
 
   XProbe x;
   if (!x.ok()) {
     PrintRow({"window figures", "-", "-", "not measured: no X display"});
   } else {
-    StartupRows(options, packs, x);
-    for (const int signal : {SIGTERM, SIGINT}) {
-      for (const bool in_dialog : {false, true}) SignalRow(options, packs, x, signal, in_dialog);
+    if (only.empty()) {
+      StartupRows(options, packs, x);
+      for (const int signal : {SIGTERM, SIGINT}) {
+        for (const bool in_dialog : {false, true}) SignalRow(options, packs, x, signal, in_dialog);
+      }
     }
     using Kind = ReferenceWindow::Kind;
     const WindowPath x11{"X11 path", {}, {{Kind::BareX, "a bare X window", 2.0}}, true};
@@ -209,6 +218,7 @@ int main(int argc, char** argv) {
                           {Kind::SdlTexture, "a plain SDL program's streaming texture", 0}},
                          false};
     for (const WindowPath& path : {x11, sdl}) {
+      if (!only.empty() && only != (path.env.empty() ? "x11" : "sdl")) continue;
       RunWindowSession(options, empty, x, {}, "default scale", path);
       RunWindowSession(options, empty, x, {"--scale", "1"}, "--scale 1", path);
     }

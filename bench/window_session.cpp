@@ -236,10 +236,16 @@ bool OpenDialog(const XProbe& x, const EditorWindow& w) {
 
 void RssRow(const Child& child, const std::string& label, bool budget) {
   const long hwm = child.StatusKb("VmHWM");
-  const long shmem = child.StatusKb("RssShmem");
-  char measured[96];
-  std::snprintf(measured, sizeof measured, "%.1f MiB (of it %.1f MiB shared window memory)",
-                static_cast<double>(hwm) / 1024.0, static_cast<double>(shmem) / 1024.0);
+  // What is resident now, by kind: the process's own memory, pages of the
+  // files it maps (libraries, mostly shared with every other program that
+  // uses them), and shared memory that the X server reads the window from.
+  auto mib = [&child](const char* field) {
+    return static_cast<double>(child.StatusKb(field)) / 1024.0;
+  };
+  char measured[160];
+  std::snprintf(measured, sizeof measured,
+                "%.1f MiB (now %.1f MiB own, %.1f MiB mapped files, %.1f MiB shared window memory)",
+                static_cast<double>(hwm) / 1024.0, mib("RssAnon"), mib("RssFile"), mib("RssShmem"));
   PrintRow({"peak RSS (VmHWM) in a window, " + label, measured, budget ? "< 12 MiB" : "-",
             budget ? Verdict(hwm > 0 && hwm < kBudgetRssKb) : "info"});
 }

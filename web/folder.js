@@ -19,6 +19,7 @@ window.BrixoFolder = (function () {
   const OLD_STORE = 'FILE_DATA';
   const O_ACCMODE = 3;
   const O_RDONLY = 0;
+  const PRIVATE_FOLDER = 0o700;
 
   // A file of the folder that every tab sees: not a hidden temporary.
   const shared = (name) => name.length > 0 && !name.startsWith('.');
@@ -33,9 +34,9 @@ window.BrixoFolder = (function () {
     transaction.onabort = () => reject(transaction.error || new Error('the write was abandoned'));
   });
 
-  async function openDatabase() {
+  async function openDatabase(name) {
     if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
-    const opening = indexedDB.open(DATABASE, 1);
+    const opening = indexedDB.open(name, 1);
     opening.onupgradeneeded = () => {
       opening.result.createObjectStore(FILES);
       opening.result.createObjectStore(META);
@@ -86,8 +87,11 @@ window.BrixoFolder = (function () {
   // Opens the folder at `path` of Emscripten's FS. `tell(text)` shows the
   // page's messages; `changed()` is called when another tab changed a file.
   // Resolves to the folder, kept in IndexedDB when the browser allows it
-  // (`kept`), else in memory for this page only.
-  async function open(FS, path, { tell, changed }) {
+  // (`kept`), else in memory for this page only. A folder of the page's own
+  // (`own`: the recovery files) has a database of that name, made private
+  // (0700), and its tabs share no changes while they run: each tab reads the
+  // records once, at its start.
+  async function open(FS, path, { tell, changed, own = null }) {
     const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
     let serial = 0;
     const dirty = new Set();      // names the editor changed since the last flush
@@ -100,11 +104,12 @@ window.BrixoFolder = (function () {
     let db = null;
     let channel = null;
 
-    FS.mkdir(path);
+    if (own) FS.mkdir(path, PRIVATE_FOLDER);
+    else FS.mkdir(path);
     try {
-      db = await openDatabase();
+      db = await openDatabase(own || DATABASE);
       try {
-        await importOldFolder(db);
+        if (!own) await importOldFolder(db);
       } catch (e) { /* the old folder stays where it is; the new one starts empty */ }
       for (const [name, record] of await readAll(db)) {
         if (typeof name !== 'string' || !shared(name) || name.includes('/') ||
@@ -205,7 +210,7 @@ window.BrixoFolder = (function () {
       if (any) changed();
     }
 
-    if (db && typeof BroadcastChannel !== 'undefined') {
+    if (db && !own && typeof BroadcastChannel !== 'undefined') {
       channel = new BroadcastChannel(CHANNEL);
       channel.onmessage = (event) => {
         const message = event.data;

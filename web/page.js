@@ -6,6 +6,10 @@
 
 (function () {
   const FOLDER = '/brixo';
+  // The recovery files of unsaved work, one per tab's editor, kept in a
+  // database of their own and never listed (see web_main.cpp).
+  const RECOVERY_FOLDER = '/brixo-recovery';
+  const RECOVERY_DATABASE = 'brixo-recovery';
   const FILE_LIMIT = 1 << 20;
 
   const canvas = document.getElementById('screen');
@@ -27,6 +31,8 @@
   let handledSince = null;   // when the page's handler took that input
   let firstPicture = true;
   let folder = null;         // the folder (folder.js), once open
+  let recovery = null;       // the recovery folder, once open
+  const locks = new Map();   // name -> releases the Web Lock this tab holds
   let freeBytes = -1;
 
   function setState(state) { document.body.dataset.editor = state; }
@@ -252,8 +258,16 @@
     freeSpace.textContent = freeBytes >= 0 ? 'Free space: ' + Math.floor(freeBytes) + ' bytes' : '';
   }
 
-  // Writes what changed in the folder to the browser's storage.
+  const folderChanged = () => (folder !== null && folder.changed()) ||
+    (recovery !== null && recovery.changed());
+
+  // Writes what changed in the folder and the recovery folder to the
+  // browser's storage.
   async function flushFolder() {
+    if (recovery && recovery.changed()) {
+      const error = await recovery.flush();
+      if (error) say('Unsaved work could not be kept in the browser: ' + error);
+    }
     if (!folder || !folder.changed()) return;
     const error = await folder.flush();
     if (error) say('The folder could not be saved in the browser: ' + error);
@@ -358,6 +372,10 @@
   // (storage refused) gets a folder in memory.
   async function openFolder() {
     folder = await BrixoFolder.open(FS, FOLDER, { tell: say, changed: listFolder });
+    // The in-memory file system's root lets anyone write by default; the
+    // editor keeps recovery files only below folders no one else may change.
+    FS.chmod('/', 0o755);
+    recovery = await BrixoFolder.open(FS, RECOVERY_FOLDER, { tell: say, changed: () => {}, own: RECOVERY_DATABASE });
     FS.chdir(FOLDER);
     noteStorage(null);
     await estimateFreeSpace();
@@ -424,7 +442,29 @@
         setState('waiting');
       }),
       yieldToPage,
-      folderChanged: () => folder !== null && folder.changed(),
+      folderChanged,
+      // Resolves to 1 once this tab holds the Web Lock `name` (until the tab
+      // goes or releaseLock), 0 when another live tab holds it, -1 without
+      // Web Locks.
+      takeLock: (name) => new Promise((resolve) => {
+        if (!navigator.locks || !navigator.locks.request) {
+          resolve(-1);
+          return;
+        }
+        navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+          if (!lock) {
+            resolve(0);
+            return undefined;
+          }
+          resolve(1);
+          return new Promise((release) => locks.set(name, release));
+        }).catch(() => resolve(-1));
+      }),
+      releaseLock: (name) => {
+        const release = locks.get(name);
+        locks.delete(name);
+        if (release) release();
+      },
       flushFolder,
       freeBytes: () => freeBytes,
       ended: () => {

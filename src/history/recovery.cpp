@@ -233,7 +233,7 @@ std::string DefaultRecoveryFolder() { return fileio::ProgramStateFolder(); }
 void EnableRecovery(Editor& ed, const std::string& folder, RecoveryFor run) {
   RecoveryState& r = ed.recovery;
   r.enabled = true;
-  r.ask = run == RecoveryFor::kWindow;
+  r.ask = run != RecoveryFor::kScript;
   r.background = run == RecoveryFor::kWindow;
   r.path = folder;  // the folder until start-up names the file in it
 }

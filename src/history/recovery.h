@@ -27,9 +27,11 @@ std::vector<std::uint8_t> EncodePackedWork(const std::string& folder,
 
 // Whom a run's recovery serves: a person at the window, who is asked before
 // a restore and whose input never waits for a write (the file is written on
-// a thread of its own), or a script, restored without a question and
+// a thread of its own); a person at the web page, asked too, whose file is
+// written at once (the page has no threads; the packing runs in the browser
+// while the editor sleeps); or a script, restored without a question and
 // written at once.
-enum class RecoveryFor { kWindow, kScript };
+enum class RecoveryFor { kWindow, kPage, kScript };
 
 // Turns recovery on for this run, with the files in `folder`. Start-up
 // checks the folder; one that cannot be made, or that someone else could

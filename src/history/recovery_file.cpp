@@ -3,21 +3,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if BRIXO_RECOVERY_FILES
-#include <zlib.h>
-#endif
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "fileio/bounded_read.h"
 #include "fileio/replacement.h"
+#include "history/recovery_codec.h"
 
 namespace brixo {
-
-#if BRIXO_RECOVERY_FILES
 
 namespace {
 
@@ -29,15 +24,6 @@ constexpr std::size_t kPackedLengthAt = 18;
 constexpr std::size_t kCrcAt = 22;
 // Folder names longer than this are not ours.
 constexpr std::size_t kLongestFolder = 1 << 16;
-// How the image is packed: zlib's fastest level, with a 4 KiB window and a
-// smaller match table than its defaults (48 KiB of deflate state instead of
-// 256 KiB; a work image packs as small either way, within 1%). Any zlib
-// stream reads back the same, so files packed with other settings load too.
-constexpr int kPackLevel = 1;
-constexpr int kWindowBits = 12;
-constexpr int kMemoryLevel = 6;
-// Packed bytes are taken from deflate this many at a time.
-constexpr std::size_t kOutputBytes = 4 * 1024;
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
   for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -51,11 +37,7 @@ std::uint32_t Get32(std::span<const std::uint8_t> in, std::size_t at) {
 
 // CRC-32 of the file without its CRC field.
 std::uint32_t FileCrc(std::span<const std::uint8_t> file) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, file.data(), static_cast<uInt>(kCrcAt));
-  crc = crc32(crc, file.data() + kRecoveryHeaderBytes,
-              static_cast<uInt>(file.size() - kRecoveryHeaderBytes));
-  return static_cast<std::uint32_t>(crc);
+  return recovery_codec::Crc32({file.first(kCrcAt), file.subspan(kRecoveryHeaderBytes)});
 }
 
 }  // namespace
@@ -63,33 +45,9 @@ std::uint32_t FileCrc(std::span<const std::uint8_t> file) {
 std::vector<std::uint8_t> EncodeRecoveryPieces(
     std::string_view folder, std::size_t image_bytes,
     const std::function<std::span<const std::uint8_t>()>& next) {
-  z_stream z{};
-  if (deflateInit2(&z, kPackLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    return {};
-  }
-  // The file grows as deflate fills an output buffer, so it takes only the
-  // memory its packed form needs.
   std::vector<std::uint8_t> file(kRecoveryHeaderBytes + folder.size());
-  std::array<std::uint8_t, kOutputBytes> out;
-  std::size_t fed = 0;
-  int rc = Z_OK;
-  for (bool last = false; rc == Z_OK;) {
-    if (z.avail_in == 0 && !last) {
-      const std::span<const std::uint8_t> piece = next();
-      last = piece.empty();
-      fed += piece.size();
-      z.next_in = const_cast<Bytef*>(piece.data());
-      z.avail_in = static_cast<uInt>(piece.size());
-    }
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-    if (rc == Z_BUF_ERROR) rc = Z_OK;  // no progress possible until the next piece
-    file.insert(file.end(), out.data(), out.data() + (out.size() - z.avail_out));
-  }
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END || fed != image_bytes) return {};
+  const std::optional<std::size_t> fed = recovery_codec::Pack(next, file);
+  if (!fed || *fed != image_bytes) return {};
   const std::size_t packed = file.size() - kRecoveryHeaderBytes - folder.size();
   std::memcpy(file.data(), kMark, sizeof kMark);
   file[kVersionAt] = static_cast<std::uint8_t>(kRecoveryVersion & 0xFF);
@@ -129,40 +87,12 @@ std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uin
   if (std::string_view(reinterpret_cast<const char*>(name.data()), name.size()) != folder) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t> image(image_length);
-  uLongf unpacked = static_cast<uLongf>(image_length);
-  const int rc =
-      uncompress(image.data(), &unpacked, file.data() + kRecoveryHeaderBytes + folder_length,
-                 static_cast<uLong>(packed_length));
-  if (rc != Z_OK || unpacked != image_length) return std::nullopt;
-  return image;
+  return recovery_codec::Unpack(file.subspan(kRecoveryHeaderBytes + folder_length), image_length);
 }
 
 std::size_t LargestRecoveryFile(std::size_t image_bytes) {
-  return kRecoveryHeaderBytes + kLongestFolder + compressBound(static_cast<uLong>(image_bytes));
+  return kRecoveryHeaderBytes + kLongestFolder + recovery_codec::PackBound(image_bytes);
 }
-
-#else
-
-std::size_t LargestRecoveryFile(std::size_t) { return kRecoveryHeaderBytes; }
-
-// Built without zlib (the web edition), the program writes no recovery file
-// and takes none as sound.
-std::vector<std::uint8_t> EncodeRecoveryPieces(
-    std::string_view, std::size_t, const std::function<std::span<const std::uint8_t>()>&) {
-  return {};
-}
-
-std::vector<std::uint8_t> EncodeRecovery(std::string_view, std::span<const std::uint8_t>) {
-  return {};
-}
-
-std::optional<std::vector<std::uint8_t>> DecodeRecovery(std::span<const std::uint8_t>,
-                                                        std::string_view, std::size_t) {
-  return std::nullopt;
-}
-
-#endif
 
 bool ReplaceFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
                        fileio::Failure* why) {

@@ -5,8 +5,9 @@
 // into the window (x11_window.h). Either way the 8-bit screen is converted
 // through the DAC only when presenting and only where it changed. On X11 an
 // idle editor sleeps on the server connection and the stop signals'
-// wake-up (stop_signals.h), so it uses no CPU at all while idle and still
-// ends at once on SIGTERM, SIGINT or SIGHUP.
+// wake-up (stop_signals.h); on SDL's public path it sleeps in SDL's wait,
+// which a stop request ends with an event (StopWaker). Either way it uses no
+// CPU at all while idle and still ends at once on SIGTERM, SIGINT or SIGHUP.
 #include "platform/sdl_host.h"
 
 #include <algorithm>
@@ -43,9 +44,8 @@ constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;
 // Width and height of the window icon in pixels.
 constexpr int kIconSize = 64;
-// Longest single wait where the backend cannot sleep on its own descriptors
-// (a video driver other than X11): bounds the delay before a stop signal is
-// noticed.
+// Longest single wait on SDL's queue when no waker pushes an event there on
+// a stop request (StopWaker): bounds the delay before the request is noticed.
 constexpr int kIdleWaitMs = 250;
 // Shortest time between two presents under a stream of changes.
 constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
@@ -60,9 +60,7 @@ static_assert(kViewUnits % 640 == 0 && kViewUnits % 320 == 0 && kViewUnits % 480
 
 class SdlHost : public Host {
  public:
-  // `x11_path`: the window is an X11 one and may take the X11 path.
-  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<WindowPresenter> presenter,
-          bool x11_path);
+  SdlHost(const SdlLibrary& sdl, SDL_Window* window, std::unique_ptr<WindowPresenter> presenter);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -129,7 +127,6 @@ class SdlHost : public Host {
   SdlLibrary sdl_;
   SDL_Window* window_;
   std::unique_ptr<WindowPresenter> presenter_;
-  int x_fd_ = -1;  // the X server connection, or -1 (SDL's public path)
   bool full_redraw_ = true;
   std::uint64_t shown_version_ = 0;
   Clock::time_point last_present_{};
@@ -151,20 +148,26 @@ class SdlHost : public Host {
 
   // The requests to end the run from outside the window, taken while it is open.
   StopSignals stop_;
+  // On SDL's public path a request pushes an event, which ends SDL's wait.
+  std::optional<StopWaker> waker_;
 };
 
 SdlHost::SdlHost(const SdlLibrary& sdl, SDL_Window* window,
-                 std::unique_ptr<WindowPresenter> presenter, bool x11_path)
-    : sdl_(sdl),
-      window_(window),
-      presenter_(std::move(presenter)),
-      x_fd_(x11_path ? X11ConnectionFd(sdl, window) : -1) {
+                 std::unique_ptr<WindowPresenter> presenter)
+    : sdl_(sdl), window_(window), presenter_(std::move(presenter)) {
   sdl_.ShowCursor(SDL_DISABLE);
   sdl_.StartTextInput();
   ReadWindowSize();
+  waker_.emplace(stop_, [push = sdl_.PushEvent] {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    push(&event);
+  });
 }
 
 SdlHost::~SdlHost() {
+  // Before SDL's queue goes.
+  waker_.reset();
   sdl_.StopTextInput();
   presenter_.reset();
   sdl_.DestroyWindow(window_);
@@ -308,7 +311,7 @@ void SdlHost::QueueMouse(int x, int y) {
 }
 
 void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_point> until) {
-  int timeout_ms = x_fd_ >= 0 ? -1 : kIdleWaitMs;
+  int timeout_ms = waker_ && waker_->watching() ? -1 : kIdleWaitMs;
   if (until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
     const int left_ms = static_cast<int>(std::max<decltype(left)>(0, left));
@@ -331,14 +334,9 @@ void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_poi
 
 void SdlHost::WaitForEvents(int timeout_ms) {
   ApplyPointer();
-  // Every event the X library has read goes to the rule first (presenting
-  // may have read some while it synchronised with the server), so the
-  // connection's descriptor tells when the next one comes.
   if (Drain()) return;
-  if (x_fd_ < 0 || !stop_.WaitReadable(x_fd_, timeout_ms)) {
-    SDL_Event event;
-    if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
-  }
+  SDL_Event event;
+  if (sdl_.WaitEventTimeout(&event, timeout_ms) != 0) Handle(event);
   Drain();
 }
 
@@ -458,7 +456,7 @@ std::unique_ptr<Host> CreateSdlHost(const WindowOptions& options, std::string* e
     sdl.DestroyWindow(window);
     return fail("cannot draw into the window");
   }
-  return std::make_unique<SdlHost>(sdl, window, std::move(presenter), x11_path);
+  return std::make_unique<SdlHost>(sdl, window, std::move(presenter));
 }
 
 }  // namespace brixo::platform

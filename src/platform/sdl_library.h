@@ -38,6 +38,7 @@ namespace brixo::platform {
   X(PumpEvents)                     \
   X(PeepEvents)                     \
   X(WaitEventTimeout)               \
+  X(PushEvent)                      \
   X(ShowCursor)                     \
   X(StartTextInput)                 \
   X(StopTextInput)

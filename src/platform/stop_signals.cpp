@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <utility>
 
 namespace brixo::platform {
 
@@ -58,16 +59,28 @@ StopSignals::~StopSignals() {
 
 bool StopSignals::Requested() { return g_stop_requested != 0; }
 
-bool StopSignals::WaitReadable(int fd, int timeout_ms) {
-  if (wake_fd_ < 0) return false;
-  if (Requested()) return true;
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeout_ms);
-  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
+StopWaker::StopWaker(const StopSignals& signals, std::function<void()> wake)
+    : quit_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  const int wake_fd = signals.wake_fd_;
+  if (wake_fd < 0 || quit_fd_ < 0) return;
+  thread_ = std::thread([wake_fd, quit_fd = quit_fd_, wake = std::move(wake)] {
+    // The request's descriptor is only watched here, never read, so that a
+    // wait of the caller's own on it sees it as well.
+    pollfd fds[2] = {{wake_fd, POLLIN, 0}, {quit_fd, POLLIN, 0}};
+    while (!StopSignals::Requested()) {
+      if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) return;
+    }
+    wake();
+  });
+}
+
+StopWaker::~StopWaker() {
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quit_fd_, &one, sizeof one);
+    thread_.join();
   }
-  return true;
+  if (quit_fd_ >= 0) ::close(quit_fd_);
 }
 
 }  // namespace brixo::platform

@@ -5,6 +5,9 @@
 // never in the middle of a save.
 #pragma once
 
+#include <functional>
+#include <thread>
+
 namespace brixo::platform {
 
 class StopSignals {
@@ -19,13 +22,34 @@ class StopSignals {
   // Whether a request has come.
   static bool Requested();
 
-  // Sleeps until `fd` is readable, a request comes or `timeout_ms` pass
-  // (-1: no limit). false where the system has no such wait (the caller
-  // then waits on SDL's queue in slices and checks Requested between them).
-  bool WaitReadable(int fd, int timeout_ms);
+ private:
+  friend class StopWaker;
+  int wake_fd_ = -1;  // readable once a request has come (POSIX)
+};
+
+// Calls `wake` once, on a thread of its own, when a request comes, for as
+// long as it lives: for a caller that sleeps in a wait a request does not
+// end (SDL's event wait goes on waiting after a signal has interrupted it,
+// since no event came), so that waking it is left to an event pushed
+// meanwhile. `wake` must be safe to call from another thread.
+class StopWaker {
+ public:
+  StopWaker(const StopSignals& signals, std::function<void()> wake);
+  ~StopWaker();
+  StopWaker(const StopWaker&) = delete;
+  StopWaker& operator=(const StopWaker&) = delete;
+
+  // Whether it watches for the request (false where the system refused
+  // what it needs to).
+  bool watching() const { return thread_.joinable(); }
 
  private:
-  int wake_fd_ = -1;  // readable once a request has come (POSIX)
+#if defined(_WIN32)
+  void* quit_event_ = nullptr;  // set once the waker is to end
+#else
+  int quit_fd_ = -1;  // readable once the waker is to end
+#endif
+  std::thread thread_;
 };
 
 }  // namespace brixo::platform

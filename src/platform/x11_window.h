@@ -17,8 +17,8 @@ namespace brixo::platform {
 // False when the environment says BRIXO_X11=off.
 bool X11PathWanted();
 
-// The descriptor of the window's X server connection, which becomes readable
-// when events arrive; -1 when the window is not an X11 window.
+// The descriptor of the window's X server connection; -1 when the window is
+// not an X11 window.
 int X11ConnectionFd(const SdlLibrary& sdl, SDL_Window* window);
 
 // Makes an X11 window an ordinary application window before it is shown:

@@ -1,9 +1,18 @@
 // Extended memory: areas in ordinary memory with the XMS driver's results.
 #include "platform/xms.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brixo::platform {
+
+namespace {
+
+// The size of the system's memory pages on every platform the editor runs
+// on; a smaller page than the real one only makes the comparison finer.
+constexpr std::size_t kPageBytes = 4096;
+
+}  // namespace
 
 Xms::Xms(const MachineProfile& profile) : profile_(profile), free_kb_(profile.xms_kb) {}
 
@@ -36,8 +45,12 @@ int Xms::Allocate(long kb) {
   if (!profile_.xms_driver) return Fail(xms_error::kNoDriver);
   if (kb < 0 || kb > free_kb_) return Fail(xms_error::kOutOfMemory);
   if (static_cast<int>(areas_.size()) >= kHandleLimit) return Fail(xms_error::kNoHandle);
+  const auto size = static_cast<std::size_t>(kb) * 1024;
+  std::unique_ptr<std::uint8_t[], FreeBytes> bytes(
+      static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(size, 1), 1)));
+  if (bytes == nullptr) return Fail(xms_error::kOutOfMemory);
   const int handle = next_handle_++;
-  areas_[handle].assign(static_cast<std::size_t>(kb) * 1024, 0);
+  areas_[handle] = Area{std::move(bytes), size};
   free_kb_ -= kb;
   return Succeed(handle);
 }
@@ -47,7 +60,7 @@ int Xms::Free(int handle) {
   if (!profile_.xms_driver) return Fail(xms_error::kNoDriver);
   const auto area = areas_.find(handle);
   if (area == areas_.end()) return Fail(xms_error::kBadHandle);
-  free_kb_ += static_cast<long>(area->second.size() / 1024);
+  free_kb_ += static_cast<long>(area->second.size / 1024);
   areas_.erase(area);
   return Succeed(1);
 }
@@ -60,7 +73,7 @@ int Xms::CheckCopy(int handle, std::int32_t offset, std::int32_t length, int bad
   if (offset < 0) return xms_error::kNegativeOffset;
   const auto area = areas_.find(handle);
   if (area == areas_.end()) return bad_handle;
-  const auto size = static_cast<std::int64_t>(area->second.size());
+  const auto size = static_cast<std::int64_t>(area->second.size);
   if (offset >= size) return bad_offset;
   // A negative even length is a huge unsigned count for the driver.
   if (length < 0 || static_cast<std::int64_t>(offset) + length > size) return xms_error::kBadLength;
@@ -72,7 +85,7 @@ int Xms::Put(const void* source, int handle, std::int32_t offset, std::int32_t l
   const int code =
       CheckCopy(handle, offset, length, xms_error::kBadDestHandle, xms_error::kBadDestOffset);
   if (code != 0) return Fail(code);
-  std::memcpy(areas_[handle].data() + offset, source, static_cast<std::size_t>(length));
+  Store(handle, offset, source, length);
   return Succeed(1);
 }
 
@@ -81,20 +94,36 @@ int Xms::Get(int handle, std::int32_t offset, void* dest, std::int32_t length) {
   const int code =
       CheckCopy(handle, offset, length, xms_error::kBadSourceHandle, xms_error::kBadSourceOffset);
   if (code != 0) return Fail(code);
-  std::memcpy(dest, areas_[handle].data() + offset, static_cast<std::size_t>(length));
+  std::memcpy(dest, areas_[handle].bytes.get() + offset, static_cast<std::size_t>(length));
   return Succeed(1);
 }
 
 bool Xms::Peek(int handle, std::int32_t offset, void* dest, std::int32_t length) const {
   if (CheckCopy(handle, offset, length, 1, 1) != 0) return false;
-  std::memcpy(dest, areas_.at(handle).data() + offset, static_cast<std::size_t>(length));
+  std::memcpy(dest, areas_.at(handle).bytes.get() + offset, static_cast<std::size_t>(length));
   return true;
 }
 
 bool Xms::Poke(const void* source, int handle, std::int32_t offset, std::int32_t length) {
   if (CheckCopy(handle, offset, length, 1, 1) != 0) return false;
-  std::memcpy(areas_[handle].data() + offset, source, static_cast<std::size_t>(length));
+  Store(handle, offset, source, length);
   return true;
+}
+
+void Xms::Store(int handle, std::int32_t offset, const void* source, std::int32_t length) {
+  std::uint8_t* to = areas_.at(handle).bytes.get() + offset;
+  const auto* from = static_cast<const std::uint8_t*>(source);
+  auto left = static_cast<std::size_t>(length);
+  while (left > 0) {
+    // Up to the end of the page that `to` lies in; reading a page never
+    // written maps the system's shared zero page, which costs nothing.
+    const std::size_t run =
+        std::min(left, kPageBytes - reinterpret_cast<std::uintptr_t>(to) % kPageBytes);
+    if (std::memcmp(to, from, run) != 0) std::memcpy(to, from, run);
+    to += run;
+    from += run;
+    left -= run;
+  }
 }
 
 bool Xms::Counted() {

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
-#include <vector>
+#include <memory>
 
 #include "platform/machine_profile.h"
 
@@ -61,8 +62,22 @@ class Xms {
   int Fail(int code);
   int Succeed(int result);
 
+  // An area's bytes, zero when allocated. They come from the system's
+  // zeroed pages, which take no memory until written, and a copy into the
+  // area leaves alone every page it would not change: slots the editor
+  // stores blank cost nothing until something is drawn in them.
+  struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  struct Area {
+    std::unique_ptr<std::uint8_t[], FreeBytes> bytes;
+    std::size_t size = 0;
+  };
+  // Copies `length` bytes into the area at `offset` (checked by CheckCopy).
+  void Store(int handle, std::int32_t offset, const void* source, std::int32_t length);
+
   const MachineProfile& profile_;
-  std::map<int, std::vector<std::uint8_t>> areas_;
+  std::map<int, Area> areas_;
   long free_kb_;
   int next_handle_ = 1;
   int last_error_ = 0;

@@ -1,9 +1,11 @@
 // Extended memory: allocation accounting, copies, error codes and injected faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "platform/xms.h"
@@ -88,6 +90,40 @@ TEST(XmsCopy, RoundTripAtOddAndEvenOffsets) {
   EXPECT_EQ(edge[1], 0);
   // The very last bytes of the area can be copied.
   ASSERT_NE(xms.Put(in.data(), h, 327680 - 2, 2), 0);
+}
+
+// Copies that change a few bytes of what an area holds, or none, at offsets
+// on and across page edges, by Put and by Poke: the area always reads back as
+// a plain array given the same copies does.
+TEST(XmsCopy, RewritesThatChangeLittleReadBackExactly) {
+  MachineProfile p;
+  Xms xms(p);
+  constexpr std::int32_t kArea = 20 * 1024;
+  const int h = xms.Allocate(kArea / 1024);
+  ASSERT_NE(h, 0);
+  std::vector<std::uint8_t> model(kArea, 0);
+  std::mt19937 random(25);
+  for (int step = 0; step < 3000; ++step) {
+    const auto length = static_cast<std::int32_t>(2 * (1 + random() % 4600));
+    const auto offset = static_cast<std::int32_t>(random() % (kArea - length + 1));
+    // What the range holds already, with up to three bytes changed (zero
+    // among the values, as a blank slot stores).
+    std::vector<std::uint8_t> data(model.begin() + offset, model.begin() + offset + length);
+    const int changes = static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) {
+      data[random() % data.size()] = static_cast<std::uint8_t>(random() % 3);
+    }
+    if (step % 2 == 0) {
+      ASSERT_NE(xms.Put(data.data(), h, offset, length), 0) << step;
+    } else {
+      ASSERT_TRUE(xms.Poke(data.data(), h, offset, length)) << step;
+    }
+    std::copy(data.begin(), data.end(), model.begin() + offset);
+    std::vector<std::uint8_t> back(kArea, 0xEE);
+    ASSERT_NE(xms.Get(h, 0, back.data(), kArea), 0);
+    ASSERT_EQ(back, model) << "after step " << step << " (" << length << " bytes at " << offset
+                           << ")";
+  }
 }
 
 TEST(XmsCopy, ErrorCodesInTheDriversOrder) {

@@ -19,18 +19,6 @@ std::vector<platform::ScriptEvent> Script(std::string_view text) {
   return events.value_or(std::vector<platform::ScriptEvent>{});
 }
 
-platform::MouseState PressRecordingHost::PollMouse(const platform::Display& display,
-                                                   const platform::MouseState& current) {
-  const platform::MouseState next = HeadlessHost::PollMouse(display, current);
-  constexpr int kLeft = 1;
-  if ((next.buttons & kLeft) != 0 && (current.buttons & kLeft) == 0) {
-    const auto pixels = display.pixels();
-    screens_.emplace_back(pixels.begin(), pixels.end());
-    if (screens_.size() > kKept) screens_.pop_front();
-  }
-  return next;
-}
-
 Rig::Rig(std::string_view script, platform::MachineProfile profile) {
   out = open_memstream(&out_buffer, &out_size);
   host = std::make_unique<PressRecordingHost>(Script(script));

@@ -41,7 +41,7 @@ std::FILE* ConsoleFile() {
 
 Rig::Rig(std::string_view script, platform::MachineProfile profile) {
   out = ConsoleFile();
-  host = std::make_unique<platform::HeadlessHost>(Script(script));
+  host = std::make_unique<PressRecordingHost>(Script(script));
   kit = std::make_unique<platform::Kit>(*host, std::move(profile), out);
   ed = std::make_unique<Editor>(*kit);
 }

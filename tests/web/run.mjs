@@ -16,6 +16,7 @@ import { EditorPage, comparePictures, launchBrowser, startServer } from './brows
 import { freezeCases, playFreezeCase } from './freeze.mjs';
 import { handChecks } from './hands.mjs';
 import { readIndexedPng } from './png.mjs';
+import { recoveryChecks } from './recovery.mjs';
 import { pageChecks } from './page.mjs';
 import { parseScript } from './script.mjs';
 import { serveChecks } from './serve.mjs';
@@ -277,6 +278,7 @@ check('the console lines show beside the canvas; Quit ends the editor and the pa
 });
 
 checks.push(...handChecks({ runNative, pageWithFiles, expectPictures, expectFiles, demoPack, colours }));
+checks.push(...recoveryChecks({ nativeBrixo, expectPictures }));
 checks.push(...pageChecks({ runNative, pageWithFiles, expectPictures, demoPack }), ...serveChecks({ root }));
 
 // Only the checks whose names hold ONLY, when it is set.

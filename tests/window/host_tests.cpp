@@ -129,6 +129,24 @@ TEST(WindowStartUp, PointerElsewhereDoesNotWakeTheEditor) {
   EXPECT_LT(woken, kMotions / 10) << woken << " wake-ups for " << kMotions << " motions";
 }
 
+// An idle editor sleeps until something comes, in the main loop and in a
+// dialog, on either path: on SDL's public path it once woke four times a
+// second to look for a stop signal, which now ends SDL's wait itself.
+TEST(WindowStartUp, AnIdleEditorDoesNotWake) {
+  XSession session;
+  if (!session.ok()) GTEST_SKIP() << session.error();
+  for (const char* open : {"", "key Esc\n"}) {
+    SCOPED_TRACE(*open == '\0' ? "main loop" : "Quit box");
+    EditorWindow editor(session, 1);
+    ASSERT_TRUE(editor.ok());
+    editor.Play(open);
+    editor.Settled();
+    const long before = Wakeups(editor.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LE(Wakeups(editor.pid()) - before, 2);
+  }
+}
+
 // The processes, other than this one, whose environment holds `marker`.
 int ProcessesMarked(const std::string& marker) {
   int count = 0;
