@@ -49,6 +49,14 @@ constexpr int kIconSize = 64;
 constexpr int kIdleWaitMs = 250;
 // Shortest time between two presents under a stream of changes.
 constexpr Clock::duration kPresentInterval = std::chrono::microseconds(16'667);
+// The pointer's position is kept in units of the view at the time of its
+// event, kViewUnits across and down, so that a sample taken before a resize
+// still means the spot it pointed at. A whole multiple of every mode's width
+// and height (640, 320; 480, 200), so that converting to the screen later
+// gives exactly the pixel a direct conversion gives.
+constexpr int kViewUnits = 9600;
+static_assert(kViewUnits % 640 == 0 && kViewUnits % 320 == 0 && kViewUnits % 480 == 0 &&
+              kViewUnits % 200 == 0);
 
 class SdlHost : public Host {
  public:
@@ -106,7 +114,9 @@ class SdlHost : public Host {
   void PresentIfDue(const Display& display);
   void Present(const Display& display);
   MouseState ToScreen(const Display& display, const PointerSample& sample) const;
-  // Reads the window's size in coordinates and in pixels.
+  // Reads the window's size in coordinates and in pixels: from the server
+  // where the presenter can ask it (on X11 coordinates are pixels), else
+  // SDL's notion of it.
   void ReadWindowSize();
   // Shows or hides the X cursor as the editor last asked. Changing it costs
   // a request and a reply from the server, so it waits until after the next
@@ -123,8 +133,8 @@ class SdlHost : public Host {
   int surface_w_ = 1, surface_h_ = 1;  // window pixels (HiDPI: more than points)
   int window_w_ = 1, window_h_ = 1;    // window coordinates of mouse events
 
-  // What the editor's polls see and when they sleep; samples are in window
-  // coordinates, converted when they are handed out.
+  // What the editor's polls see and when they sleep; samples are in view
+  // units (kViewUnits), converted to the screen when they are handed out.
   InputRule rule_;
   // Set by a mouse poll, which always reads the connection; the key poll
   // that follows it in the same pass of the main loop takes what that read
@@ -277,9 +287,10 @@ void SdlHost::Handle(const SDL_Event& event) {
       rule_.Close();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReadWindowSize();
+      // An expose may follow a change of size whose notice SDL dropped.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        ReadWindowSize();
         full_redraw_ = true;
       }
       break;
@@ -288,7 +299,16 @@ void SdlHost::Handle(const SDL_Event& event) {
   }
 }
 
-void SdlHost::QueueMouse(int x, int y) { rule_.Pointer(PointerSample{x, y, buttons_}); }
+void SdlHost::QueueMouse(int x, int y) {
+  // Mouse events come in window coordinates; on HiDPI screens the surface
+  // has more pixels than the window has coordinates.
+  const int px = static_cast<int>(static_cast<std::int64_t>(x) * surface_w_ / window_w_);
+  const int py = static_cast<int>(static_cast<std::int64_t>(y) * surface_h_ / window_h_);
+  PointerSample sample{0, 0, buttons_};
+  ViewToScreen(FitView(surface_w_, surface_h_), kViewUnits, kViewUnits, px, py, &sample.x,
+               &sample.y);
+  rule_.Pointer(sample);
+}
 
 void SdlHost::WaitForInput(const Display& display, std::optional<Clock::time_point> until) {
   int timeout_ms = waker_ && waker_->watching() ? -1 : kIdleWaitMs;
@@ -339,22 +359,23 @@ void SdlHost::Present(const Display& display) {
 }
 
 MouseState SdlHost::ToScreen(const Display& display, const PointerSample& sample) const {
-  // Mouse events come in window coordinates; on HiDPI screens the surface
-  // has more pixels than the window has coordinates.
-  const int px = static_cast<int>(static_cast<std::int64_t>(sample.x) * surface_w_ / window_w_);
-  const int py = static_cast<int>(static_cast<std::int64_t>(sample.y) * surface_h_ / window_h_);
   MouseState state;
-  ViewToScreen(FitView(surface_w_, surface_h_), display.width(), display.height(), px, py, &state.x,
-               &state.y);
+  ViewToScreen(ViewRect{0, 0, kViewUnits, kViewUnits}, display.width(), display.height(), sample.x,
+               sample.y, &state.x, &state.y);
   state.buttons = sample.buttons;
   return state;
 }
 
 void SdlHost::ReadWindowSize() {
-  sdl_.GetWindowSize(window_, &window_w_, &window_h_);
-  surface_w_ = window_w_;
-  surface_h_ = window_h_;
-  if (sdl_.GetWindowSizeInPixels) sdl_.GetWindowSizeInPixels(window_, &surface_w_, &surface_h_);
+  if (presenter_->ServerSize(&window_w_, &window_h_)) {
+    surface_w_ = window_w_;
+    surface_h_ = window_h_;
+  } else {
+    sdl_.GetWindowSize(window_, &window_w_, &window_h_);
+    surface_w_ = window_w_;
+    surface_h_ = window_h_;
+    if (sdl_.GetWindowSizeInPixels) sdl_.GetWindowSizeInPixels(window_, &surface_w_, &surface_h_);
+  }
   window_w_ = std::max(1, window_w_);
   window_h_ = std::max(1, window_h_);
   surface_w_ = std::max(1, surface_w_);

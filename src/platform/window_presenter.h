@@ -21,6 +21,15 @@ class WindowPresenter {
   virtual bool Present(const Display& display, int width, int height) = 0;
   // The next present draws everything (the window's contents were lost).
   virtual void Invalidate() = 0;
+  // The window's size in pixels as the display server has it now, in
+  // width and height, where the presenter can ask the server itself; false
+  // when only SDL's own notion of it is at hand. SDL takes its notion from
+  // the size notices it reads and drops a notice of the size it already
+  // holds, so a late notice of an older size leaves it behind the window.
+  virtual bool ServerSize(int* width, int* height) {
+    (void)width, (void)height;
+    return false;
+  }
 };
 
 // Draws into SDL's window surface, converting only the changed parts and

@@ -111,6 +111,7 @@ class X11Canvas : public WindowPresenter {
 
   bool Present(const Display& display, int width, int height) override;
   void Invalidate() override { view_.Invalidate(); }
+  bool ServerSize(int* width, int* height) override;
 
  private:
   std::uint32_t Map(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
@@ -202,6 +203,14 @@ bool X11Canvas::Present(const Display& display, int width, int height) {
   if (changed.w <= 0 || changed.h <= 0) return true;
   for (const ViewRect& band : view_.changed_rects()) SendBand(band);
   x_.Flush(display_);
+  return true;
+}
+
+bool X11Canvas::ServerSize(int* width, int* height) {
+  XWindowAttributes attributes{};
+  if (x_.GetWindowAttributes(display_, window_, &attributes) == 0) return false;
+  *width = attributes.width;
+  *height = attributes.height;
   return true;
 }
 

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "window/editor_window.h"
@@ -378,6 +381,76 @@ TEST(ApplicationWindow, UnderAWindowManager) {
 
   x.Iconify(w);
   EXPECT_TRUE(WaitUntil([&] { return x.WmState(w) == 3; })) << "not minimised";
+}
+
+// However the sizes come (one after another faster than the editor reads
+// them, through a window manager that keeps the minimum, while a playback
+// runs, or followed by a window manager's late notice of an older size),
+// the picture ends at the window's last real size, as the headless shot
+// scaled to it.
+struct ResizeCase {
+  const char* name;
+  bool window_manager;
+  // Played before the sizes, each event once the picture has settled, then
+  // events sent at once, just before them.
+  const char* played;
+  const char* sent;
+  // The editor is stopped while `sent` and the sizes go out, as on a loaded
+  // machine, so that it reads them all at once when it goes on.
+  bool stopped;
+  // Sizes asked for one after another without waiting in between.
+  std::vector<std::pair<int, int>> sizes;
+  // A size the window manager then tells the editor, stale (0: none).
+  std::pair<int, int> told;
+  int final_scale;  // the whole scale the window ends at
+};
+
+// Swatch 2, slots 1 to 4 painted; then Animate plays them.
+constexpr const char* kFourSlots =
+    "click 490 20\nclick 41 41\nclick 600 246\nclick 600 246\nclick 600 246\n"
+    "click 600 246\n";
+
+const ResizeCase kResizeCases[] = {
+    {"shrink", false, "", "", false, {{640, 480}}, {}, 1},
+    {"shrink_grow_shrink", false, "", "", false, {{640, 480}, {1280, 960}, {640, 480}}, {}, 1},
+    {"shrink_and_back", false, "", "", false, {{640, 480}, {1280, 960}}, {}, 2},
+    {"many", false, "", "", false, {{700, 500}, {900, 700}, {1280, 960}, {640, 480}}, {}, 1},
+    {"wm_below_minimum", true, "", "", false, {{300, 200}}, {}, 1},
+    {"wm_below_minimum_and_back", true, "", "", false, {{300, 200}, {1280, 960}}, {}, 2},
+    {"wm_twice", true, "", "", false, {{300, 200}, {1280, 960}, {300, 200}}, {}, 1},
+    {"during_playback", false, kFourSlots, "click 560 232\n", false, {{640, 480}}, {}, 1},
+    // A click made at the old size means the spot it was made on.
+    {"click_then_shrink", false, "click 490 20\n", "click 41 41\n", true, {{640, 480}}, {}, 1},
+    // The notice of the old size comes after the shrink.
+    {"stale_notice_after_shrink", false, "", "", false, {{640, 480}}, {1280, 960}, 1},
+    {"wm_stale_notice_after_shrink", true, "", "", false, {{300, 200}}, {1280, 960}, 1},
+};
+
+TEST(WindowResize, ThePictureFollowsTheWindowsLastSize) {
+  for (const ResizeCase& c : kResizeCases) {
+    SCOPED_TRACE(c.name);
+    // SDL's public path (BRIXO_X11=off) knows the size only as SDL's
+    // notices tell it.
+    const char* x11 = std::getenv("BRIXO_X11");
+    if (c.told.first > 0 && x11 != nullptr && std::string_view(x11) == "off") continue;
+    XSession session(c.window_manager);
+    REQUIRE_SESSION(session);
+    EditorWindow editor(session, 2);
+    ASSERT_TRUE(editor.ok()) << editor.Errors();
+    editor.Play(c.played);
+    if (c.stopped) ::kill(editor.pid(), SIGSTOP);
+    for (const platform::ScriptEvent& event : Script(c.sent)) editor.Send(event);
+    for (const auto& [w, h] : c.sizes) editor.x().Resize(editor.window(), w, h);
+    if (c.stopped) ::kill(editor.pid(), SIGCONT);
+    if (c.told.first > 0) {
+      const int last_w = c.window_manager ? 640 : c.sizes.back().first;
+      ASSERT_TRUE(
+          WaitUntil([&] { return editor.x().GeometryOf(editor.window()).width == last_w; }));
+      editor.x().TellSize(editor.window(), c.told.first, c.told.second);
+    }
+    const Picture want = HeadlessPicture(std::string(c.played) + c.sent, c.final_scale);
+    EXPECT_EQ(Difference(SettledAs(editor, want), want), "");
+  }
 }
 
 }  // namespace

@@ -330,6 +330,20 @@ void XClient::Resize(unsigned long window, int width, int height) {
   XSync(display_, False);
 }
 
+void XClient::TellSize(unsigned long window, int width, int height) {
+  const Geometry g = GeometryOf(window);
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.event = window;
+  event.xconfigure.window = window;
+  event.xconfigure.x = g.x;
+  event.xconfigure.y = g.y;
+  event.xconfigure.width = width;
+  event.xconfigure.height = height;
+  XSendEvent(display_, window, False, StructureNotifyMask, &event);
+  XSync(display_, False);
+}
+
 void XClient::Focus(unsigned long window) {
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);

@@ -104,6 +104,9 @@ class XClient {
   // What a window manager sends for its close button (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window);
   void Resize(unsigned long window, int width, int height);
+  // What a window manager sends to tell a client its geometry (a synthetic
+  // ConfigureNotify), here claiming width x height whatever the real size.
+  void TellSize(unsigned long window, int width, int height);
   // Gives `window` the keyboard.
   void Focus(unsigned long window);
   // Moves a top-level window to (x, y) of the screen (without a window manager).
