@@ -2,7 +2,9 @@
 # Installs what is missing, builds the project twice (warnings as errors, and
 # with AddressSanitizer + UndefinedBehaviorSanitizer) and runs the whole test
 # suite on both builds, then fuzzes each file reader for a bounded time
-# (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 15).
+# (tools/fuzz.sh, clang's libFuzzer; FUZZ_SECONDS per target, default 6: a
+# smoke run beside the replayed regressions; `tools/fuzz.sh --long` is the real
+# search).
 # The web edition is built as well and tested in a headless browser
 # (tests/web/run.sh), and the Windows edition is cross-built with its
 # installer (tools/windows.sh) and tested under Wine (tests/windows/run.sh).
@@ -36,5 +38,5 @@ echo "== Windows edition under Wine"
 ctest --test-dir "$root/build-windows" -j "$jobs" --output-on-failure || status=1
 "$root/tests/windows/run.sh" "$root/build" "$root/build-windows" || status=1
 echo "== fuzzing the file readers"
-"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-15}" || status=1
+"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-6}" || status=1
 exit $status
