@@ -143,45 +143,12 @@ std::optional<Replacement> Replacement::Begin(std::string_view name, Reach reach
   return replacement;
 }
 
-Replacement::Replacement(std::string target, std::string temporary, bool existed, int fd,
-                         int lock_fd)
-    : target_(std::move(target)),
-      temporary_(std::move(temporary)),
-      existed_(existed),
-      fd_(fd),
-      lock_fd_(lock_fd) {}
-
-Replacement::Replacement(Replacement&& other) noexcept
-    : target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      existed_(other.existed_),
-      fd_(std::exchange(other.fd_, -1)),
-      lock_fd_(std::exchange(other.lock_fd_, -1)),
-      done_(std::exchange(other.done_, true)) {}
-
-Replacement& Replacement::operator=(Replacement&& other) noexcept {
-  if (this != &other) {
-    Release();
-    target_ = std::move(other.target_);
-    temporary_ = std::move(other.temporary_);
-    existed_ = other.existed_;
-    fd_ = std::exchange(other.fd_, -1);
-    lock_fd_ = std::exchange(other.lock_fd_, -1);
-    done_ = std::exchange(other.done_, true);
-  }
-  return *this;
-}
-
-Replacement::~Replacement() { Release(); }
-
 void Replacement::Release() {
   if (fd_ >= 0) ::_close(std::exchange(fd_, -1));
   if (lock_fd_ >= 0) ::_close(std::exchange(lock_fd_, -1));
   if (!done_) ::DeleteFileW(Widen(temporary_).c_str());
   done_ = true;
 }
-
-int Replacement::TakeDescriptor() { return std::exchange(fd_, -1); }
 
 bool Replacement::Commit(bool keep_existing, Failure* why) {
   if (done_) return Fail(why, Refusal::kSystem, EINVAL);
