@@ -138,25 +138,6 @@ int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why) {
   return fd;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd) {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return bytes;
-}
-
 std::string PrivateFolderFault(const std::string& dir) {
   const std::string real = RealPath(dir);
   if (real.empty()) return std::string("it cannot be found: ") + std::strerror(errno);

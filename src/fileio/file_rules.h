@@ -5,10 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace brixo::fileio {
 
@@ -94,10 +92,6 @@ bool MayWrite(const std::string& path);
 // a link put in its place after the check is refused. A descriptor, or -1
 // with *why set.
 int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why);
-
-// Reads `fd` to its end and closes it (on every path). Nothing, with errno
-// set, on a read error.
-std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd);
 
 // Whether `dir` is a folder that no one but this user can change, as ssh
 // asks of ~/.ssh: the folder, at the end of its links, belongs to the user

@@ -172,24 +172,6 @@ int OpenExisting(std::string_view name, Reach reach, int flags, Failure* why) {
   return fd;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadAllAndClose(int fd) {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const int got = ::_read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      const int saved = errno;
-      ::_close(fd);
-      errno = saved;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::_close(fd);
-  return bytes;
-}
-
 // Folders under the user's profile carry its ACL, which only the user and the
 // administrators may change; what is checked here is that the place is a
 // folder of its own, not a link or junction to somewhere else.

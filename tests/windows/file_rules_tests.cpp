@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileio/bounded_read.h"
+#include "fileio/descriptors.h"
 #include "fileio/file_rules.h"
 #include "fileio/name_match.h"
 #include "fileio/replacement.h"
@@ -83,7 +84,7 @@ TEST(WindowsFileRules, EachKindOfEntryIsNamedAndOnlyRegularFilesOpen) {
     const int fd = fileio::OpenExisting(c.name, fileio::Reach::kAnywhere, O_RDONLY, &why);
     EXPECT_EQ(fd >= 0, c.opens) << why.Describe();
     if (fd >= 0) {
-      fileio::ReadAllAndClose(fd);
+      fileio::CloseDescriptor(fd);
     } else if (c.kind != EntryKind::kMissing) {
       EXPECT_EQ(why.refusal, Refusal::kNotRegular) << why.Describe();
     }
