@@ -8,15 +8,15 @@
 // the main loop's next key read, and a click made during an entry is not
 // carried out.
 
-// The points the cases use, in screen pixels.
-const PAL = '515 157';
-const EXTRACT = '560 291';
-const LOAD_FME = '560 321';
-const SAVE = '615 37';
-const ERAS = '515 81';
-const PREV = '515 126';
-const YES = '560 100';
-const NO = '600 100';
+// The points the cases use, in screen pixels (hands.mjs takes them too).
+export const PAL = '515 157';
+export const EXTRACT = '560 291';
+export const LOAD_FME = '560 321';
+export const SAVE = '615 37';
+export const ERAS = '515 81';
+export const PREV = '515 126';
+export const YES = '560 100';
+export const NO = '600 100';
 
 export const freezeCases = [
   {

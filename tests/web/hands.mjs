@@ -12,24 +12,16 @@
 // window's close button): closing or reloading the tab is its only close.
 // handChecks(tools) gives the checks; run.mjs runs them beside its own.
 import { EditorPage } from './browser.mjs';
-import { playFreezeCase } from './freeze.mjs';
+import { ERAS, EXTRACT, LOAD_FME, NO, PAL, PREV, SAVE, YES, playFreezeCase } from './freeze.mjs';
 import { parseScript } from './script.mjs';
 
-// The points the rows use, in screen pixels.
-const PAL = '515 157';
-const EXTRACT = '560 291';
-const LOAD_FME = '560 321';
-const SAVE = '615 37';
-const ERAS = '515 81';
-const PREV = '515 126';
+// The points the rows use beside the freeze cases', in screen pixels.
 const ANPR = '519 142';
 const ANIMATE = '575 232';
 // File Num pauses a quarter of a second after its press (and steps on
 // while held), so the next click waits for the editor, as a person's does.
 const FILE_NUM = '510 76';
 const LOAD = '567 37';
-const YES = '560 100';
-const NO = '600 100';
 // Between the yes and the no zones of a box: neither.
 const BETWEEN = '588 100';
 const GRID = '300 300';
