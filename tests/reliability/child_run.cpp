@@ -103,8 +103,18 @@ std::optional<Account> FindAccount(const std::string& name) {
 
 ChildResult RunChild(const ChildOptions& options) {
   ChildResult result;
-  const std::string binary = options.fault_hooks ? BRIXO_FAULTY_BINARY : BRIXO_BINARY;
+  std::string binary = options.fault_hooks ? BRIXO_FAULTY_BINARY : BRIXO_BINARY;
   const std::string scratch = ScratchDir();
+  if (options.user && *options.user != ::getuid()) {
+    // Another user may not reach the build folder (a checkout in a private
+    // folder): that run starts a copy in a folder anyone may enter.
+    const std::string copy = scratch + "/brixo";
+    std::error_code ignored;
+    std::filesystem::copy_file(binary, copy, ignored);
+    ::chmod(scratch.c_str(), 0755);
+    ::chmod(copy.c_str(), 0755);
+    binary = copy;
+  }
   const std::string out_path = scratch + "/out", err_path = scratch + "/err";
   const std::string probe = options.dir + "/.read-only-probe";
   const std::string uid_map = "0 " + std::to_string(::getuid()) + " 1";

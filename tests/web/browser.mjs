@@ -15,7 +15,17 @@ export const serveScript = fileURLToPath(new URL('../../web/serve.py', import.me
 // resolves to { url, port, stop }.
 export function startServer(directory, port = 0, prefix = []) {
   return new Promise((resolve, reject) => {
-    const command = [...prefix, 'python3', serveScript, '--quiet', '--port', String(port), directory];
+    // Another user may not reach the checkout (a private folder): that server
+    // runs a copy of the script in a folder anyone may enter.
+    let script = serveScript;
+    if (prefix.length > 0) {
+      const open = fs.mkdtempSync(path.join(os.tmpdir(), 'brixo-serve-'));
+      fs.chmodSync(open, 0o755);
+      script = path.join(open, 'serve.py');
+      fs.copyFileSync(serveScript, script);
+      fs.chmodSync(script, 0o644);
+    }
+    const command = [...prefix, 'python3', script, '--quiet', '--port', String(port), directory];
     const server = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
     const onData = (data) => {
